@@ -1,0 +1,30 @@
+#include "server/wire/acilisekran.h"
+
+namespace kervo {
+
+TAcilisEkran::TAcilisEkran() = default;
+
+std::unique_ptr<TransferObject> TAcilisEkran::clone() const
+{
+    return std::make_unique<TAcilisEkran>(*this);
+}
+
+nlohmann::json TAcilisEkran::fieldsToJson() const
+{
+    nlohmann::json j = nlohmann::json::object();
+    j["FSiraNo"] = FSiraNo;
+    j["FResim"] = FResim.toStdString();
+    j["FBaslik"] = FBaslik.toStdString();
+    j["FArama"] = FArama.toStdString();
+    return j;
+}
+
+void TAcilisEkran::fieldsFromJson(const nlohmann::json &fields)
+{
+    wire::readInt32(fields, "FSiraNo", FSiraNo);
+    wire::readString(fields, "FResim", FResim);
+    wire::readString(fields, "FBaslik", FBaslik);
+    wire::readString(fields, "FArama", FArama);
+}
+
+} // namespace kervo

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
+
+namespace kervo {
+
+// Raised when a value on the wire does not have the shape its receiver expects.
+class WireError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Base of the objects that travel as parameters and results of remote methods. On the wire an
+// object is {"type": "unit.Class", "id": n, "fields": {"FName": value, ...}} with every field in
+// the class's order; a receiver builds the object with its defaults and then sets the fields
+// present.
+class TransferObject
+{
+public:
+    virtual ~TransferObject();
+    virtual const char *unitName() const = 0;
+    virtual const char *className() const = 0;
+    // "unit.Class", the type written on the wire.
+    std::string typeName() const;
+    virtual std::unique_ptr<TransferObject> clone() const = 0;
+    // The "fields" member. Lists number their items from nextId on.
+    virtual nlohmann::json fieldsToJson() const = 0;
+    virtual nlohmann::json fieldsToJson(int &nextId) const { return fieldsToJson(); }
+    // Sets the fields present; throws WireError on a field of the wrong kind.
+    virtual void fieldsFromJson(const nlohmann::json &fields) = 0;
+};
+
+namespace wire {
+
+// The object as its JSON value (null for no object); ids count from 1 within the value.
+nlohmann::json marshal(const TransferObject *object);
+nlohmann::json marshal(const TransferObject *object, int &nextId);
+// A new object of the class the JSON names; no object for null. Throws WireError.
+std::unique_ptr<TransferObject> unmarshal(const nlohmann::json &value);
+// A new object of the class the JSON names; a new empty object for the type name; nullptr when
+// the type is unknown.
+std::unique_ptr<TransferObject> createByTypeName(const std::string &typeName);
+
+// Like unmarshal, but the JSON must name class T. No object for null.
+template<class T>
+std::unique_ptr<T> unmarshalAs(const nlohmann::json &value)
+{
+    std::unique_ptr<TransferObject> o = unmarshal(value);
+    if (!o)
+        return nullptr;
+    if (std::string(o->className()) != T::kClass)
+        throw WireError("Beklenen nesne " + std::string(T::kClass) + ", gelen " + o->typeName());
+    return std::unique_ptr<T>(static_cast<T *>(o.release()));
+}
+
+// Field readers of the generated classes: leave the target as it is when the field is absent;
+// throw WireError when it has the wrong kind.
+void readString(const nlohmann::json &fields, const char *name, QString &target);
+void readInt32(const nlohmann::json &fields, const char *name, qint32 &target);
+void readDouble(const nlohmann::json &fields, const char *name, double &target);
+void readBoolean(const nlohmann::json &fields, const char *name, bool &target);
+
+} // namespace wire
+} // namespace kervo
