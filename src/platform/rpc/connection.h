@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace kervo {
+
+// Raised by a remote call that did not succeed: the connection could not be made, the transport
+// broke, or the server answered with an error. Carries the exception class and the message as
+// the server (or the transport, with class "EIdSocketError"-like names of its own) reports them.
+class RemoteError : public std::runtime_error
+{
+public:
+    RemoteError(const QString &className, const QString &message, int httpStatus = 0);
+    const QString &className() const { return m_className; }
+    const QString &message() const { return m_message; }
+    int httpStatus() const { return m_status; }   // 0 when no answer came
+
+private:
+    QString m_className;
+    QString m_message;
+    int m_status;
+};
+
+// Answer of one HTTP exchange, as the client object reads it.
+struct HttpAnswer
+{
+    int status = 0;
+    std::string contentType;
+    std::string xResult;   // header X-Result of a stream answer
+    std::string body;
+};
+
+// Called while a stream answer arrives: bytes so far and the announced total (-1 if unknown).
+// Returning false aborts the transfer.
+using ProgressFn = std::function<bool(qint64 received, qint64 total)>;
+
+// A connection to the application server with named parameters (HostName, Port,
+// DatasnapContext, ...). Open makes the TCP connection and fails fast when nothing answers;
+// calls reuse it (keep-alive); Close drops it. Used by one thread at a time.
+class Connection
+{
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    QString param(const QString &name) const;
+    void setParam(const QString &name, const QString &value);
+    const QMap<QString, QString> &params() const { return m_params; }
+
+    // Opens the connection; throws RemoteError when the server cannot be reached.
+    void open();
+    void close();
+    bool isOpen() const;
+    // A new, closed connection with the same parameters.
+    std::unique_ptr<Connection> cloneConnection() const;
+
+    // One POST of a JSON body to {DatasnapContext}rest/{className}/{method} on the open
+    // connection. Throws RemoteError when the connection is closed or the transport fails.
+    // Stream answers go to sink in pieces when a sink is given (bounded memory), else to body.
+    HttpAnswer post(const std::string &className, const std::string &method,
+                    const std::string &jsonBody, const ProgressFn &progress = {},
+                    const std::function<bool(const char *, size_t)> &sink = {});
+
+    // Milliseconds to wait for a connect and for an answer.
+    void setTimeouts(int connectMs, int readMs);
+
+private:
+    struct Impl;
+    QMap<QString, QString> m_params;
+    std::unique_ptr<Impl> m_impl;
+    int m_connectTimeoutMs = 3000;
+    int m_readTimeoutMs = 120000;
+};
+
+// Points a connection at the application server: the fixed host and port of this build, or the
+// address in the environment variable KERVO_SERVER ("host:port") when it is set.
+void pointAtApplicationServer(Connection &connection);
+
+} // namespace kervo
