@@ -1,0 +1,286 @@
+#include "platform/rpc/connection.h"
+
+#include "buildconfig.h"
+
+#include <httplib.h>
+
+#include <QByteArray>
+#include <QtGlobal>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace kervo {
+
+namespace {
+
+const QString kTransportError = QStringLiteral("ETransportError");
+
+QString transportMessage(const QString &detail)
+{
+    return QStringLiteral("Sunucuyla bağlantı kurulamadı / could not reach the server: %1")
+        .arg(detail);
+}
+
+// Tries a TCP connect with a bounded wait, so that open() answers quickly when nothing listens
+// (httplib itself would only notice at the first call).
+bool probeTcp(const std::string &host, int port, int timeoutMs, QString *error)
+{
+    addrinfo hints {};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo *list = nullptr;
+    const std::string service = std::to_string(port);
+    const int rc = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &list);
+    if (rc != 0 || !list) {
+        *error = QStringLiteral("%1: %2").arg(QString::fromStdString(host),
+                                              QString::fromUtf8(::gai_strerror(rc)));
+        return false;
+    }
+    bool ok = false;
+    QString lastError = QStringLiteral("connect");
+    for (addrinfo *ai = list; ai && !ok; ai = ai->ai_next) {
+        const int fd = ::socket(ai->ai_family, ai->ai_socktype | SOCK_CLOEXEC, ai->ai_protocol);
+        if (fd < 0)
+            continue;
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL, 0) | O_NONBLOCK);
+        int r = ::connect(fd, ai->ai_addr, ai->ai_addrlen);
+        if (r == 0) {
+            ok = true;
+        } else if (errno == EINPROGRESS) {
+            pollfd p {fd, POLLOUT, 0};
+            r = ::poll(&p, 1, timeoutMs);
+            if (r == 1) {
+                int soError = 0;
+                socklen_t len = sizeof soError;
+                ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &soError, &len);
+                if (soError == 0)
+                    ok = true;
+                else
+                    lastError = QString::fromLocal8Bit(std::strerror(soError));
+            } else {
+                lastError = QStringLiteral("zaman aşımı / timed out");
+            }
+        } else {
+            lastError = QString::fromLocal8Bit(std::strerror(errno));
+        }
+        ::close(fd);
+    }
+    ::freeaddrinfo(list);
+    if (!ok)
+        *error = QStringLiteral("%1:%2: %3").arg(QString::fromStdString(host)).arg(port).arg(
+            lastError);
+    return ok;
+}
+
+std::string lower(std::string s)
+{
+    for (char &c : s)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+} // namespace
+
+RemoteError::RemoteError(const QString &className, const QString &message, int httpStatus)
+    : std::runtime_error((className + QStringLiteral(": ") + message).toStdString()),
+      m_className(className), m_message(message), m_status(httpStatus)
+{
+}
+
+struct Connection::Impl
+{
+    std::unique_ptr<httplib::Client> client;
+    std::string context;   // "datasnap/" with a trailing slash
+};
+
+Connection::Connection()
+{
+    m_params.insert(QStringLiteral("ConnectionName"), QStringLiteral("DataSnapCONNECTION"));
+    m_params.insert(QStringLiteral("DriverName"), QStringLiteral("DataSnap"));
+    m_params.insert(QStringLiteral("CommunicationProtocol"), QStringLiteral("tcp/ip"));
+    m_params.insert(QStringLiteral("HostName"), QStringLiteral("localhost"));
+    m_params.insert(QStringLiteral("Port"), QStringLiteral("9090"));
+    m_params.insert(QStringLiteral("DatasnapContext"), QStringLiteral("datasnap/"));
+    m_params.insert(QStringLiteral("DSProxyPort"), QStringLiteral("8094"));
+    m_params.insert(QStringLiteral("Filters"), QStringLiteral("{}"));
+    m_params.insert(QStringLiteral("LoginPrompt"), QStringLiteral("False"));
+}
+
+Connection::~Connection()
+{
+    close();
+}
+
+QString Connection::param(const QString &name) const
+{
+    return m_params.value(name);
+}
+
+void Connection::setParam(const QString &name, const QString &value)
+{
+    m_params.insert(name, value);
+}
+
+void Connection::open()
+{
+    if (isOpen())
+        return;
+    const std::string host = param(QStringLiteral("HostName")).trimmed().toStdString();
+    bool portOk = false;
+    const int port = param(QStringLiteral("Port")).trimmed().toInt(&portOk);
+    if (host.empty() || !portOk || port <= 0 || port > 65535)
+        throw RemoteError(kTransportError,
+                          transportMessage(QStringLiteral("geçersiz adres / invalid address %1:%2")
+                                               .arg(param(QStringLiteral("HostName")),
+                                                    param(QStringLiteral("Port")))));
+    QString error;
+    if (!probeTcp(host, port, m_connectTimeoutMs, &error))
+        throw RemoteError(kTransportError, transportMessage(error));
+
+    auto impl = std::make_unique<Impl>();
+    impl->client = std::make_unique<httplib::Client>(host, port);
+    impl->client->set_tcp_nodelay(true);
+    impl->client->set_keep_alive(true);
+    impl->client->set_connection_timeout(std::chrono::milliseconds(m_connectTimeoutMs));
+    impl->client->set_read_timeout(std::chrono::milliseconds(m_readTimeoutMs));
+    impl->client->set_write_timeout(std::chrono::milliseconds(m_readTimeoutMs));
+    impl->client->set_compress(false);
+    impl->client->set_decompress(false);
+    std::string context = param(QStringLiteral("DatasnapContext")).trimmed().toStdString();
+    while (!context.empty() && context.front() == '/')
+        context.erase(context.begin());
+    if (!context.empty() && context.back() != '/')
+        context += '/';
+    impl->context = context;
+    m_impl = std::move(impl);
+}
+
+void Connection::close()
+{
+    if (m_impl && m_impl->client)
+        m_impl->client->stop();
+    m_impl.reset();
+}
+
+bool Connection::isOpen() const
+{
+    return m_impl != nullptr;
+}
+
+std::unique_ptr<Connection> Connection::cloneConnection() const
+{
+    auto c = std::make_unique<Connection>();
+    c->m_params = m_params;
+    c->m_connectTimeoutMs = m_connectTimeoutMs;
+    c->m_readTimeoutMs = m_readTimeoutMs;
+    return c;
+}
+
+void Connection::setTimeouts(int connectMs, int readMs)
+{
+    m_connectTimeoutMs = qMax(1, connectMs);
+    m_readTimeoutMs = qMax(1, readMs);
+    if (m_impl) {
+        m_impl->client->set_connection_timeout(std::chrono::milliseconds(m_connectTimeoutMs));
+        m_impl->client->set_read_timeout(std::chrono::milliseconds(m_readTimeoutMs));
+        m_impl->client->set_write_timeout(std::chrono::milliseconds(m_readTimeoutMs));
+    }
+}
+
+HttpAnswer Connection::post(const std::string &className, const std::string &method,
+                            const std::string &jsonBody, const ProgressFn &progress,
+                            const std::function<bool(const char *, size_t)> &sink)
+{
+    if (!m_impl)
+        throw RemoteError(kTransportError,
+                          QStringLiteral("Bağlantı açık değil / the connection is not open"));
+
+    HttpAnswer answer;
+    bool streaming = false;
+    qint64 total = -1;
+    qint64 received = 0;
+    bool aborted = false;
+
+    httplib::Request req;
+    req.method = "POST";
+    req.path = "/" + m_impl->context + "rest/" + className + "/" + method;
+    req.headers = {{"Accept", "application/json, application/octet-stream"}};
+    req.body = jsonBody;
+    req.set_header("Content-Type", "application/json; charset=utf-8");
+    req.response_handler = [&](const httplib::Response &r) {
+        answer.status = r.status;
+        answer.contentType = r.get_header_value("Content-Type");
+        answer.xResult = r.get_header_value("X-Result");
+        if (r.has_header("Content-Length"))
+            total = qint64(std::strtoll(r.get_header_value("Content-Length").c_str(), nullptr, 10));
+        streaming = r.status == 200
+                    && lower(answer.contentType).rfind("application/octet-stream", 0) == 0;
+        return true;
+    };
+    req.content_receiver = [&](const char *data, size_t len, uint64_t, uint64_t) {
+        received += qint64(len);
+        if (streaming && sink) {
+            if (!sink(data, len)) {
+                aborted = true;
+                return false;
+            }
+        } else {
+            answer.body.append(data, len);
+        }
+        if (streaming && progress && !progress(received, total)) {
+            aborted = true;
+            return false;
+        }
+        return true;
+    };
+
+    httplib::Response res;
+    httplib::Error err = httplib::Error::Success;
+    const bool ok = m_impl->client->send(req, res, err);
+    if (aborted)
+        throw RemoteError(QStringLiteral("EAbort"),
+                          QStringLiteral("Aktarım durduruldu / transfer aborted"));
+    if (!ok) {
+        const QString detail = QString::fromStdString(httplib::to_string(err));
+        // A broken keep-alive connection is not reused: the next call starts afresh.
+        m_impl->client->stop();
+        throw RemoteError(kTransportError, transportMessage(detail));
+    }
+    if (answer.status == 0)
+        answer.status = res.status;
+    if (streaming && total >= 0 && received != total)
+        throw RemoteError(kTransportError,
+                          transportMessage(QStringLiteral("eksik yanıt / truncated answer")));
+    return answer;
+}
+
+void pointAtApplicationServer(Connection &connection)
+{
+    QString host = QStringLiteral(KERVO_SERVER_HOST);
+    QString port = QStringLiteral(KERVO_SERVER_PORT);
+    const QByteArray override = qgetenv("KERVO_SERVER").trimmed();
+    if (!override.isEmpty()) {
+        const QString text = QString::fromUtf8(override);
+        const int colon = text.lastIndexOf(QLatin1Char(':'));
+        if (colon > 0) {
+            host = text.left(colon).trimmed();
+            port = text.mid(colon + 1).trimmed();
+        } else {
+            host = text.trimmed();
+        }
+        if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']')))
+            host = host.mid(1, host.size() - 2);
+    }
+    connection.setParam(QStringLiteral("HostName"), host);
+    connection.setParam(QStringLiteral("Port"), port);
+}
+
+} // namespace kervo
