@@ -1,0 +1,42 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace kervo::appserver {
+
+class MethodRegistry;
+
+// The HTTP face of the server: POST /datasnap/rest/TServerMethods1/{Method} with
+// {"_parameters": [...]}, checked against the method catalogue and answered by the registry's
+// handlers (see protocol.md). Serves on a pool of background threads, each with its own database
+// connection on databasePath, opened when the thread first needs it. The registry must outlive
+// the endpoint and not change while it serves.
+class HttpEndpoint
+{
+public:
+    HttpEndpoint(std::string databasePath, const MethodRegistry &registry);
+    ~HttpEndpoint();
+    HttpEndpoint(const HttpEndpoint &) = delete;
+    HttpEndpoint &operator=(const HttpEndpoint &) = delete;
+
+    // Binds and starts serving in the background; port 0 picks a free port. False when the
+    // address cannot be bound (or the endpoint already serves).
+    bool start(const std::string &bindAddress, int port);
+    // The bound port (0 before start).
+    int port() const;
+    bool isRunning() const;
+    // Stops serving and joins the threads; the per-thread database connections are closed.
+    void stop();
+    // One line per call on stderr (method, status, milliseconds); on by default.
+    void setLogging(bool enabled);
+
+    // Largest request body accepted; larger ones answer 413.
+    static constexpr size_t kMaxBodyBytes = 8u * 1024u * 1024u;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace kervo::appserver
