@@ -1,0 +1,44 @@
+#include "common/tarayici.h"
+
+#include <QFileInfo>
+
+#if defined(KERVO_HAVE_WEBENGINE)
+#include <QtWebEngineCore/qtwebenginecoreglobal.h>
+#endif
+
+namespace kervo {
+
+QStringList chromeAdaylari()
+{
+    return {
+        QStringLiteral("/usr/bin/google-chrome"),
+        QStringLiteral("/usr/bin/google-chrome-stable"),
+        QStringLiteral("/opt/google/chrome/chrome"),
+        QStringLiteral("/usr/bin/chromium"),
+        QStringLiteral("/usr/bin/chromium-browser"),
+        QStringLiteral("/snap/bin/chromium"),
+        QStringLiteral("/var/lib/flatpak/exports/bin/com.google.Chrome"),
+        QStringLiteral("/var/lib/flatpak/exports/bin/org.chromium.Chromium"),
+    };
+}
+
+QString ChromeYolu()
+{
+    for (const QString &path : chromeAdaylari()) {
+        const QFileInfo info(path);
+        if (info.exists() && info.isExecutable())
+            return path;
+    }
+    return QString();
+}
+
+int IESurumu()
+{
+#if defined(KERVO_HAVE_WEBENGINE)
+    return QString::fromLatin1(qWebEngineChromiumVersion()).section(QLatin1Char('.'), 0, 0).toInt();
+#else
+    return 0;
+#endif
+}
+
+} // namespace kervo
