@@ -1,0 +1,94 @@
+#include "server/cagridesenleri.h"
+
+#include "common/baglantiac.h"
+#include "common/mesajgoster.h"
+#include "common/parabicimle.h"
+#include "platform/rpc/connection.h"
+#include "platform/table/localtable.h"
+#include "platform/tasks/backgroundtask.h"
+#include "server/servermethods1client.h"
+#include "server/wire/sonucbilgisi.h"
+
+namespace kervo {
+
+namespace {
+
+// Holds a table's refreshing for a scope, so that an error while loading resumes it too.
+class RefreshHold
+{
+public:
+    explicit RefreshHold(LocalTable &table) : m_table(table) { m_table.disableControls(); }
+    ~RefreshHold() { m_table.enableControls(); }
+
+private:
+    LocalTable &m_table;
+};
+
+bool callOnClone(const Connection &sablon, int mesajBayragi, const UzakCagri &cagri,
+                 LocalTable *hedef, const TabloAdimi &sonra)
+{
+    std::unique_ptr<Connection> clone = sablon.cloneConnection();
+    if (!BaglantiAc(*clone, mesajBayragi))
+        return false;
+    {
+        TServerMethods1Client client(*clone);
+        LocalTable *result = cagri ? cagri(client) : nullptr;
+        if (result && hedef) {
+            RefreshHold hold(*hedef);
+            hedef->copyFrom(*result);
+            ParaBicimle(*hedef);
+            if (sonra)
+                sonra(*hedef);
+        }
+    }
+    clone->close();
+    return true;
+}
+
+} // namespace
+
+bool SunucuCagrisi(const Connection &sablon, int mesajBayragi, const UzakCagri &cagri,
+                   LocalTable *hedef, const TabloAdimi &sonra, bool guarded)
+{
+    if (!guarded)
+        return callOnClone(sablon, mesajBayragi, cagri, hedef, sonra);
+    try {
+        return callOnClone(sablon, mesajBayragi, cagri, hedef, sonra);
+    } catch (...) {
+        return false;
+    }
+}
+
+void SekmeYukle(QObject *baglam, const std::function<void()> &once, std::function<bool()> cagri,
+                std::function<void(bool hata)> bitti)
+{
+    if (once)
+        once();
+    auto hata = std::make_shared<bool>(true);
+    runInBackground(
+        baglam,
+        [hata, cagri = std::move(cagri)] {
+            // An exception must not leave the pool thread; it is a failed load like any other.
+            try {
+                *hata = !(cagri && cagri());
+            } catch (...) {
+                *hata = true;
+            }
+        },
+        [hata, bitti = std::move(bitti)] {
+            if (bitti)
+                bitti(*hata);
+            if (*hata)
+                MesajGoster(baglantiKurulamiyorMesaji(), MessageKind::Error, MessageButton::Ok,
+                            MessageButton::Ok);
+        });
+}
+
+std::unique_ptr<TSonucBilgisi> kopya(const TSonucBilgisi &kaynak)
+{
+    auto copy = std::make_unique<TSonucBilgisi>();
+    copy->Kopyala(kaynak);
+    return copy;
+}
+
+} // namespace kervo

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+namespace kervo {
+
+class Connection;
+class LocalTable;
+class TServerMethods1Client;
+class TSonucBilgisi;
+
+// The remote work of one SunucuCagrisi: makes the call (or a few) on the client and answers the
+// result table to load into the target, or nullptr when there is nothing to load.
+using UzakCagri = std::function<LocalTable *(TServerMethods1Client &client)>;
+// The caller's own step on the loaded table, after ParaBicimle and while refreshing is still
+// held (for example a tab badge with the row count).
+using TabloAdimi = std::function<void(LocalTable &table)>;
+
+// One remote call as the screens make it: clones the connection template, opens the clone with
+// BaglantiAc(clone, mesajBayragi), creates a client on it and runs cagri. A table it answers is
+// copied into hedef (columns and rows replaced) with hedef's refreshing held, then ParaBicimle
+// and sonra run. Closes and releases the clone and the client in every case. Answers true on
+// success, false when the connection could not be opened or (guarded) the call failed; an
+// unguarded call lets the error through. Runs on any thread; hedef must have no view attached
+// when it runs off the UI thread.
+bool SunucuCagrisi(const Connection &sablon, int mesajBayragi, const UzakCagri &cagri,
+                   LocalTable *hedef = nullptr, const TabloAdimi &sonra = {},
+                   bool guarded = true);
+
+// Loads a tab's data in the background: once runs now on the UI thread (the caller shows the
+// busy animation, disables the grid and detaches it from its table), cagri runs on the global
+// thread pool (typically a SunucuCagrisi; false or an exception counts as failure), then on the
+// thread of baglam the caller's bitti step runs with the failure flag, and after it, on failure,
+// the message "Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!". Nothing runs afterwards when
+// baglam is gone by then.
+void SekmeYukle(QObject *baglam, const std::function<void()> &once, std::function<bool()> cagri,
+                std::function<void(bool hata)> bitti);
+
+// A fresh copy of the session record for one call (the call consumes what it is given).
+std::unique_ptr<TSonucBilgisi> kopya(const TSonucBilgisi &kaynak);
+
+} // namespace kervo
