@@ -1,4 +1,361 @@
-int main()
+// kervo-appserver: the application server and its administrative commands.
+
+#include "admin.h"
+#include "database.h"
+#include "demodata.h"
+#include "httpendpoint.h"
+#include "methodregistry.h"
+#include "schema.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+#include <csignal>
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <pthread.h>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace kervo::appserver;
+
+namespace {
+
+enum ExitCode { Ok = 0, Failed = 1, Usage = 2 };
+
+const char *const kHelp =
+    "Kullanım: kervo-appserver KOMUT [SEÇENEKLER]\n"
+    "\n"
+    "KERVO Otomotiv uygulama sunucusu: bayi sipariş programının bağlandığı sunucu ve yönetim\n"
+    "komutları. Veriler tek bir SQLite dosyasında tutulur.\n"
+    "\n"
+    "Komutlar:\n"
+    "  init --db DOSYA [--demo]\n"
+    "      Veritabanı şemasını oluşturur (var olan tablolar korunur). --demo ile boş bir\n"
+    "      veritabanına demo verisini de yükler: 50.000 stok, resimler, cariler, siparişler,\n"
+    "      faturalar ve BAYI, BAYI3, BAYI4, BDMBAYI, SATICI1, SATICI2 kullanıcıları (şifre 1234;\n"
+    "      her biri \"DEMO-\" + kullanıcı adı bilgisayar kimliğine kayıtlı).\n"
+    "  serve --db DOSYA [--port 9093] [--bind 127.0.0.1]\n"
+    "      Sunucuyu başlatır; SIGINT (Ctrl+C) veya SIGTERM gelene kadar çalışır, sonra düzgünce\n"
+    "      durur. --port 0 boş bir port seçer; dinlenen adres standart çıktıya yazılır.\n"
+    "  register --db DOSYA --computer-id KİMLİK --user AD\n"
+    "      Bilgisayarı kullanıcı hesabına bağlar (yeni bayi kaydı). Daha önce başka bir\n"
+    "      hesaba bağlı olan bilgisayar bu hesaba taşınır.\n"
+    "  set --db DOSYA --release N\n"
+    "      İstemcilere bildirilen sürüm numarasını ayarlar (varsayılan 19). İstemcinin kendi\n"
+    "      sürümünden farklı bir numara, girişte güncellemeyi başlatır.\n"
+    "  help, --help, -h\n"
+    "      Bu yardımı gösterir.\n"
+    "\n"
+    "Çıkış kodları: 0 başarılı, 1 işlem başarısız, 2 hatalı kullanım.\n";
+
+void error(const std::string &message)
 {
-    return 0;
+    std::fprintf(stderr, "kervo-appserver: %s\n", message.c_str());
+}
+
+int usageError(const std::string &message)
+{
+    error(message);
+    std::fprintf(stderr, "Yardım için: kervo-appserver --help\n");
+    return Usage;
+}
+
+// The options of one command: "--name value", "--name=value" or a flag "--name".
+struct Options
+{
+    std::map<std::string, std::string> values;
+    std::set<std::string> flags;
+
+    bool has(const std::string &name) const { return values.count(name) || flags.count(name); }
+    std::optional<std::string> value(const std::string &name) const
+    {
+        const auto it = values.find(name);
+        return it == values.end() ? std::nullopt : std::optional<std::string>(it->second);
+    }
+};
+
+// Parses the arguments after the command; false with a message on anything not allowed.
+bool parseOptions(const std::vector<std::string> &args, const std::set<std::string> &valueNames,
+                  const std::set<std::string> &flagNames, Options &out, std::string &message)
+{
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string &arg = args[i];
+        if (arg.rfind("--", 0) != 0) {
+            message = "beklenmeyen argüman: " + arg;
+            return false;
+        }
+        std::string name = arg.substr(2);
+        std::optional<std::string> inlineValue;
+        if (const size_t eq = name.find('='); eq != std::string::npos) {
+            inlineValue = name.substr(eq + 1);
+            name = name.substr(0, eq);
+        }
+        if (flagNames.count(name)) {
+            if (inlineValue) {
+                message = "--" + name + " değer almaz";
+                return false;
+            }
+            out.flags.insert(name);
+        } else if (valueNames.count(name)) {
+            if (out.values.count(name)) {
+                message = "--" + name + " birden fazla verildi";
+                return false;
+            }
+            if (inlineValue) {
+                out.values[name] = *inlineValue;
+            } else if (i + 1 < args.size()) {
+                out.values[name] = args[++i];
+            } else {
+                message = "--" + name + " için değer eksik";
+                return false;
+            }
+        } else {
+            message = "bilinmeyen seçenek: --" + name;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool requireValue(const Options &o, const std::string &name, std::string &value,
+                  std::string &message)
+{
+    const auto v = o.value(name);
+    if (!v || v->empty()) {
+        message = "--" + name + " gerekli";
+        return false;
+    }
+    value = *v;
+    return true;
+}
+
+std::optional<int> parseInt(const std::string &text, int min, int max)
+{
+    if (text.empty() || text.size() > 9)
+        return std::nullopt;
+    int v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        v = v * 10 + (c - '0');
+    }
+    if (v < min || v > max)
+        return std::nullopt;
+    return v;
+}
+
+// Opens an existing database that holds the schema; nothing (after a message) otherwise.
+std::unique_ptr<Database> openExisting(const std::string &path)
+{
+    if (!QFileInfo::exists(QString::fromStdString(path))) {
+        error("veritabanı bulunamadı: " + path + " (önce: kervo-appserver init --db " + path + ")");
+        return nullptr;
+    }
+    try {
+        auto db = std::make_unique<Database>(path);
+        if (!hasSchema(*db)) {
+            error("veritabanında sunucu şeması yok: " + path +
+                  " (önce: kervo-appserver init --db " + path + ")");
+            return nullptr;
+        }
+        return db;
+    } catch (const DatabaseError &e) {
+        error(std::string("veritabanı açılamadı: ") + e.what());
+        return nullptr;
+    }
+}
+
+int commandInit(const std::vector<std::string> &args)
+{
+    Options o;
+    std::string message, path;
+    // The --demo-* counts are for tests and experiments; the help does not list them.
+    if (!parseOptions(args, {"db", "demo-items", "demo-pictures", "demo-customers"}, {"demo"}, o,
+                      message) ||
+        !requireValue(o, "db", path, message))
+        return usageError("init: " + message);
+    DemoOptions demo;
+    for (const auto &[name, target] :
+         std::vector<std::pair<std::string, int *>>{{"demo-items", &demo.stockItems},
+                                                    {"demo-pictures", &demo.pictures},
+                                                    {"demo-customers", &demo.customers}}) {
+        if (const auto v = o.value(name)) {
+            const auto n = parseInt(*v, 0, 10000000);
+            if (!n)
+                return usageError("init: --" + name + " bir sayı olmalı: " + *v);
+            *target = *n;
+        }
+    }
+    if (!o.has("demo") &&
+        (o.has("demo-items") || o.has("demo-pictures") || o.has("demo-customers")))
+        return usageError("init: --demo-* seçenekleri yalnızca --demo ile kullanılır");
+    demo.originalPrices = std::min(demo.originalPrices, std::max(1, demo.stockItems / 10));
+    try {
+        Database db(path);
+        createSchema(db);
+        if (!o.has("demo")) {
+            std::printf("Veritabanı şeması hazır: %s\n", path.c_str());
+            return Ok;
+        }
+        QElapsedTimer timer;
+        timer.start();
+        loadDemoData(db, demo);
+        const auto count = [&](const char *sql) { return db.scalarInt(sql).value_or(0); };
+        std::printf("Demo verisi yüklendi: %s (%lld stok, %lld resim, %lld cari, %lld sipariş, "
+                    "%lld fatura; %.1f sn)\n",
+                    path.c_str(), (long long)count("SELECT COUNT(*) FROM stok"),
+                    (long long)count("SELECT COUNT(*) FROM stok_resim"),
+                    (long long)count("SELECT COUNT(*) FROM cariler"),
+                    (long long)count("SELECT COUNT(*) FROM siparis"),
+                    (long long)count("SELECT COUNT(*) FROM fatura"), timer.elapsed() / 1000.0);
+        return Ok;
+    } catch (const DemoDataError &e) {
+        error(std::string("demo verisi yüklenmedi: ") + e.what());
+    } catch (const DatabaseError &e) {
+        error(std::string("veritabanı hatası: ") + e.what());
+    }
+    return Failed;
+}
+
+int commandRegister(const std::vector<std::string> &args)
+{
+    Options o;
+    std::string message, path, computer, user;
+    if (!parseOptions(args, {"db", "computer-id", "user"}, {}, o, message) ||
+        !requireValue(o, "db", path, message) ||
+        !requireValue(o, "computer-id", computer, message) ||
+        !requireValue(o, "user", user, message))
+        return usageError("register: " + message);
+    const auto db = openExisting(path);
+    if (!db)
+        return Failed;
+    try {
+        const QString now = QDateTime::currentDateTime().toString(Qt::ISODate).left(19);
+        const int userNo = registerComputer(*db, QString::fromStdString(computer),
+                                            QString::fromStdString(user), now);
+        std::printf("Bilgisayar %s, %s kullanıcısına (kayıt no %d) bağlandı.\n", computer.c_str(),
+                    user.c_str(), userNo);
+        return Ok;
+    } catch (const AdminError &e) {
+        error(e.what());
+    } catch (const DatabaseError &e) {
+        error(std::string("veritabanı hatası: ") + e.what());
+    }
+    return Failed;
+}
+
+int commandSet(const std::vector<std::string> &args)
+{
+    Options o;
+    std::string message, path, releaseText;
+    if (!parseOptions(args, {"db", "release"}, {}, o, message) ||
+        !requireValue(o, "db", path, message) || !requireValue(o, "release", releaseText, message))
+        return usageError("set: " + message);
+    const auto release = parseInt(releaseText, 1, 1000000);
+    if (!release)
+        return usageError("set: --release 1 veya daha büyük bir tam sayı olmalı: " + releaseText);
+    const auto db = openExisting(path);
+    if (!db)
+        return Failed;
+    try {
+        setRelease(*db, *release);
+        std::printf("Sürüm numarası %d olarak ayarlandı.\n", *release);
+        return Ok;
+    } catch (const AdminError &e) {
+        error(e.what());
+    } catch (const DatabaseError &e) {
+        error(std::string("veritabanı hatası: ") + e.what());
+    }
+    return Failed;
+}
+
+int commandServe(const std::vector<std::string> &args)
+{
+    Options o;
+    std::string message, path;
+    if (!parseOptions(args, {"db", "port", "bind"}, {}, o, message) ||
+        !requireValue(o, "db", path, message))
+        return usageError("serve: " + message);
+    const std::string portText = o.value("port").value_or("9093");
+    const auto port = parseInt(portText, 0, 65535);
+    if (!port)
+        return usageError("serve: --port 0 ile 65535 arasında bir sayı olmalı: " + portText);
+    const std::string bind = o.value("bind").value_or("127.0.0.1");
+    {
+        const auto db = openExisting(path);
+        if (!db)
+            return Failed;
+        try {
+            createSchema(*db); // adds what a newer server needs to an older database
+        } catch (const DatabaseError &e) {
+            error(std::string("veritabanı hatası: ") + e.what());
+            return Failed;
+        }
+    }
+
+    // SIGINT and SIGTERM are blocked before any thread starts, so every server thread inherits
+    // the mask and the signals wait for sigwait below instead of interrupting a call.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    MethodRegistry registry;
+    registerAllMethods(registry);
+    HttpEndpoint endpoint(path, registry);
+    if (!endpoint.start(bind, *port)) {
+        error("dinlenemiyor: " + bind + ":" + portText);
+        return Failed;
+    }
+    std::printf("Uygulama sunucusu dinliyor: %s:%d (veritabanı %s)\n", bind.c_str(),
+                endpoint.port(), path.c_str());
+    std::fflush(stdout);
+
+    int received = 0;
+    sigwait(&stopSignals, &received);
+    std::printf("%s alındı, sunucu durduruluyor.\n", received == SIGINT ? "SIGINT" : "SIGTERM");
+    std::fflush(stdout);
+    endpoint.stop();
+    return Ok;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    // Qt is needed for the demo pictures (image plugins); it takes no arguments of ours.
+    int qtArgc = 1;
+    QCoreApplication app(qtArgc, argv);
+
+    if (args.empty())
+        return usageError("komut eksik");
+    const std::string command = args.front();
+    args.erase(args.begin());
+    if (command == "help" || command == "--help" || command == "-h") {
+        std::fputs(kHelp, stdout);
+        return Ok;
+    }
+    for (const std::string &a : args) {
+        if (a == "--help" || a == "-h") {
+            std::fputs(kHelp, stdout);
+            return Ok;
+        }
+    }
+    if (command == "init")
+        return commandInit(args);
+    if (command == "serve")
+        return commandServe(args);
+    if (command == "register")
+        return commandRegister(args);
+    if (command == "set")
+        return commandSet(args);
+    return usageError("bilinmeyen komut: " + command);
 }

@@ -1,9 +1,11 @@
+#include "areas.h"
 #include "methodregistry.h"
 
 namespace kervo::appserver {
 
 void registerAllMethods(MethodRegistry &registry)
 {
+    registerSystemMethods(registry);
 }
 
 } // namespace kervo::appserver

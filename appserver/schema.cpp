@@ -2,11 +2,541 @@
 
 #include "database.h"
 
+#include <array>
+
+// Conventions of the tables below (the result tables of the remote methods use the same column
+// names, so most queries select columns as they are):
+// - keys are INTEGER PRIMARY KEY (SQLite assigns them; on PostgreSQL they become identity
+//   columns), money and quantities DOUBLE PRECISION rounded to two decimals by the writer,
+//   flags INTEGER 0/1, texts NOT NULL with '' as the empty value so that results need no
+//   COALESCE;
+// - dates are ISO text: "YYYY-MM-DD" for a date, "YYYY-MM-DDTHH:MM:SS" for a moment (local time);
+//   they sort and compare as text, and PostgreSQL reads them as DATE / TIMESTAMP;
+// - money is in TL unless a KUR column names the currency ("TL", "USD", "EUR");
+// - ARAMA columns hold the searchFold form of the searchable texts (serverutil.h), written by the
+//   code that writes the row, because SQL has no Turkish case folding;
+// - BLOB becomes BYTEA on PostgreSQL; the stock search index (FTS5 with trigrams) becomes a
+//   pg_trgm GIN index there. Nothing else is specific to SQLite.
+
 namespace kervo::appserver {
+
+namespace {
+
+constexpr std::array kTables = {
+    // Server settings: release number, news line text, schema version, demo seed.
+    R"(CREATE TABLE IF NOT EXISTS ayarlar (
+        ADI   VARCHAR(60) PRIMARY KEY,
+        DEGER TEXT NOT NULL))",
+
+    // Salespeople of the distributor.
+    R"(CREATE TABLE IF NOT EXISTS saticilar (
+        SATICINO INTEGER PRIMARY KEY,
+        ADI      VARCHAR(100) NOT NULL,
+        TELEFON  VARCHAR(40) NOT NULL DEFAULT '',
+        MAIL     VARCHAR(100) NOT NULL DEFAULT '',
+        AKTIF    INTEGER NOT NULL DEFAULT 1))",
+
+    // Customer accounts (dealers). Balances come from the statement (view cari_bakiye).
+    R"(CREATE TABLE IF NOT EXISTS cariler (
+        CARINO         INTEGER PRIMARY KEY,
+        CARIKOD        VARCHAR(40) NOT NULL UNIQUE,
+        CARIADI        VARCHAR(200) NOT NULL,
+        ADRES1         VARCHAR(200) NOT NULL DEFAULT '',
+        ADRES2         VARCHAR(200) NOT NULL DEFAULT '',
+        ILCE           VARCHAR(60) NOT NULL DEFAULT '',
+        IL             VARCHAR(60) NOT NULL DEFAULT '',
+        ULKE           VARCHAR(60) NOT NULL DEFAULT 'TÜRKİYE',
+        TEL1           VARCHAR(40) NOT NULL DEFAULT '',
+        TEL2           VARCHAR(40) NOT NULL DEFAULT '',
+        GSM            VARCHAR(40) NOT NULL DEFAULT '',
+        FAX1           VARCHAR(40) NOT NULL DEFAULT '',
+        FAX2           VARCHAR(40) NOT NULL DEFAULT '',
+        EMAIL          VARCHAR(100) NOT NULL DEFAULT '',
+        YETKILI        VARCHAR(100) NOT NULL DEFAULT '',
+        VERGIDAIRESI   VARCHAR(60) NOT NULL DEFAULT '',
+        VERGINO        VARCHAR(20) NOT NULL DEFAULT '',
+        OZELKOD        VARCHAR(40) NOT NULL DEFAULT '',
+        ANAGRUP        VARCHAR(60) NOT NULL DEFAULT '',
+        ALTGRUP        VARCHAR(60) NOT NULL DEFAULT '',
+        KOD1           VARCHAR(40) NOT NULL DEFAULT '',
+        KOD2           VARCHAR(40) NOT NULL DEFAULT '',
+        KOD3           VARCHAR(40) NOT NULL DEFAULT '',
+        KOD4           VARCHAR(40) NOT NULL DEFAULT '',
+        KOD5           VARCHAR(40) NOT NULL DEFAULT '',
+        INDIRIM        DOUBLE PRECISION NOT NULL DEFAULT 0,
+        VADE           INTEGER NOT NULL DEFAULT 0,
+        VADEKONTROLGUN INTEGER NOT NULL DEFAULT 0,
+        VADEKONTROLAY  INTEGER NOT NULL DEFAULT 0,
+        SATICINO       INTEGER REFERENCES saticilar(SATICINO),
+        AKTIF          INTEGER NOT NULL DEFAULT 1,
+        ARAMA          TEXT NOT NULL DEFAULT ''))",
+
+    // User accounts. SIRANO is the session record's Sirano. Dealer accounts (MUSTERITIPI 0, 3,
+    // 4) belong to one customer; salesperson accounts (1, 2) to a salesperson. The password is
+    // kept as typed: the login compares it on the client, which receives it from BuyukGetir.
+    R"(CREATE TABLE IF NOT EXISTS kullanicilar (
+        SIRANO        INTEGER PRIMARY KEY,
+        ADI           VARCHAR(60) NOT NULL UNIQUE,
+        SIFRE         VARCHAR(60) NOT NULL,
+        AKTIF         INTEGER NOT NULL DEFAULT 1,
+        MUSTERITIPI   INTEGER NOT NULL DEFAULT 0,
+        KULLANICIMAIL VARCHAR(100) NOT NULL DEFAULT '',
+        CARINO        INTEGER REFERENCES cariler(CARINO),
+        SATICINO      INTEGER REFERENCES saticilar(SATICINO)))",
+
+    // Computers registered to a user account (BuyukGetir looks the computer up here).
+    R"(CREATE TABLE IF NOT EXISTS bilgisayarlar (
+        BILGISAYARID VARCHAR(200) PRIMARY KEY,
+        KULLANICINO  INTEGER NOT NULL REFERENCES kullanicilar(SIRANO) ON DELETE CASCADE,
+        KAYITTARIHI  VARCHAR(19) NOT NULL DEFAULT ''))",
+
+    // Stock items. LISTEFIYATI, KAMPANYAFIYATI and MALIYET are in the item's currency KUR;
+    // LISTEFIYATI and KAMPANYAFIYATI without VAT, MALIYET (cost) including VAT. INDIRIM is the
+    // item's dealer discount rate in per cent. DURUM is the availability code 0-5, KALAN the
+    // quantity in stock, ALINANSIPARIS the quantity on customers' orders, VERILENSIPARIS on
+    // orders given to suppliers. ARAMA is the folded search text over KOD, BARKOD, FINISHKOD,
+    // OEM numbers, URETICIKODU, ADI and DIGERADI; the stok_ara index follows it.
+    R"(CREATE TABLE IF NOT EXISTS stok (
+        STOKNO         INTEGER PRIMARY KEY,
+        KOD            VARCHAR(40) NOT NULL,
+        BARKOD         VARCHAR(40) NOT NULL DEFAULT '',
+        BARKODNO       INTEGER NOT NULL DEFAULT 0,
+        FINISHKOD      VARCHAR(40) NOT NULL DEFAULT '',
+        URETICIKODU    VARCHAR(40) NOT NULL DEFAULT '',
+        OEMNO          VARCHAR(40) NOT NULL DEFAULT '',
+        OEM1           VARCHAR(40) NOT NULL DEFAULT '',
+        OEM2           VARCHAR(40) NOT NULL DEFAULT '',
+        OEM3           VARCHAR(40) NOT NULL DEFAULT '',
+        OEM4           VARCHAR(40) NOT NULL DEFAULT '',
+        ADI            VARCHAR(200) NOT NULL,
+        DIGERADI       VARCHAR(200) NOT NULL DEFAULT '',
+        DPKOD          VARCHAR(40) NOT NULL DEFAULT '',
+        PKOD           VARCHAR(40) NOT NULL DEFAULT '',
+        BIRIM          VARCHAR(20) NOT NULL DEFAULT 'ADET',
+        MARKA          VARCHAR(60) NOT NULL DEFAULT '',
+        MODEL          VARCHAR(60) NOT NULL DEFAULT '',
+        ANAGRUP        VARCHAR(60) NOT NULL DEFAULT '',
+        ALTGRUP        VARCHAR(60) NOT NULL DEFAULT '',
+        DEPARTMAN      VARCHAR(60) NOT NULL DEFAULT '',
+        OZELKOD        VARCHAR(40) NOT NULL DEFAULT '',
+        RENK           VARCHAR(40) NOT NULL DEFAULT '',
+        BEDEN          VARCHAR(40) NOT NULL DEFAULT '',
+        KDV            DOUBLE PRECISION NOT NULL DEFAULT 18,
+        KUR            VARCHAR(3) NOT NULL DEFAULT 'TL',
+        LISTEFIYATI    DOUBLE PRECISION NOT NULL DEFAULT 0,
+        INDIRIM        DOUBLE PRECISION NOT NULL DEFAULT 0,
+        KAMPANYALI     INTEGER NOT NULL DEFAULT 0,
+        KAMPANYAFIYATI DOUBLE PRECISION NOT NULL DEFAULT 0,
+        YENI           INTEGER NOT NULL DEFAULT 0,
+        DURUM          INTEGER NOT NULL DEFAULT 0,
+        KALAN          DOUBLE PRECISION NOT NULL DEFAULT 0,
+        ALINANSIPARIS  DOUBLE PRECISION NOT NULL DEFAULT 0,
+        VERILENSIPARIS DOUBLE PRECISION NOT NULL DEFAULT 0,
+        MALIYET        DOUBLE PRECISION NOT NULL DEFAULT 0,
+        AKTIF          INTEGER NOT NULL DEFAULT 1,
+        ARAMA          TEXT NOT NULL DEFAULT ''))",
+
+    // Picture of a stock item: JPEG bytes.
+    R"(CREATE TABLE IF NOT EXISTS stok_resim (
+        STOKNO INTEGER PRIMARY KEY REFERENCES stok(STOKNO) ON DELETE CASCADE,
+        RESIM  BLOB NOT NULL))",
+
+    // Price list of original parts (the "Orjinal Fiyatlar" search). KOD is the original part
+    // number; ARAMA the folded KOD and ACIKLAMA.
+    R"(CREATE TABLE IF NOT EXISTS orjinal_fiyat (
+        SIRANO   INTEGER PRIMARY KEY,
+        KOD      VARCHAR(40) NOT NULL,
+        ACIKLAMA VARCHAR(200) NOT NULL DEFAULT '',
+        KDVHARIC DOUBLE PRECISION NOT NULL DEFAULT 0,
+        KDVDAHIL DOUBLE PRECISION NOT NULL DEFAULT 0,
+        ARAMA    TEXT NOT NULL DEFAULT ''))",
+
+    // Delivery options, carrier types and carriers of the order submission. A carrier belongs
+    // to one carrier type; UYARI is the warning shown when it is chosen.
+    R"(CREATE TABLE IF NOT EXISTS teslim (
+        TESLIMID INTEGER PRIMARY KEY,
+        ADI      VARCHAR(100) NOT NULL,
+        SIRA     INTEGER NOT NULL DEFAULT 0,
+        AKTIF    INTEGER NOT NULL DEFAULT 1))",
+    R"(CREATE TABLE IF NOT EXISTS kargo_tur (
+        KARGOTURID INTEGER PRIMARY KEY,
+        ADI        VARCHAR(100) NOT NULL,
+        SIRA       INTEGER NOT NULL DEFAULT 0,
+        AKTIF      INTEGER NOT NULL DEFAULT 1))",
+    R"(CREATE TABLE IF NOT EXISTS kargo (
+        SIRANO     INTEGER PRIMARY KEY,
+        KARGOTURID INTEGER NOT NULL REFERENCES kargo_tur(KARGOTURID),
+        ADI        VARCHAR(100) NOT NULL,
+        UYARI      TEXT NOT NULL DEFAULT '',
+        SIRA       INTEGER NOT NULL DEFAULT 0,
+        AKTIF      INTEGER NOT NULL DEFAULT 1))",
+
+    // Basket lines, one basket per customer. Amounts as computed by lineAmounts (serverutil.h)
+    // from MIKTAR, BIRIMFIYAT (TL, without VAT), INDIRIMORANI1 and KDV. SEC 1 = selected for the
+    // order. VERENIDNO is the user who placed the line; TARIH the moment it was placed.
+    R"(CREATE TABLE IF NOT EXISTS sepet (
+        SIRANO        INTEGER PRIMARY KEY,
+        CARINO        INTEGER NOT NULL REFERENCES cariler(CARINO),
+        STOKNO        INTEGER NOT NULL REFERENCES stok(STOKNO),
+        BARKOD        VARCHAR(40) NOT NULL DEFAULT '',
+        STOKADI       VARCHAR(200) NOT NULL DEFAULT '',
+        MIKTAR        DOUBLE PRECISION NOT NULL,
+        BIRIMFIYAT    DOUBLE PRECISION NOT NULL,
+        INDIRIMORANI1 DOUBLE PRECISION NOT NULL DEFAULT 0,
+        INDIRIMORANI2 DOUBLE PRECISION NOT NULL DEFAULT 0,
+        INDIRIMORANI3 DOUBLE PRECISION NOT NULL DEFAULT 0,
+        TUTAR         DOUBLE PRECISION NOT NULL DEFAULT 0,
+        INDIRIMTUTAR  DOUBLE PRECISION NOT NULL DEFAULT 0,
+        NETBIRIMFIYAT DOUBLE PRECISION NOT NULL DEFAULT 0,
+        NETTUTAR      DOUBLE PRECISION NOT NULL DEFAULT 0,
+        KDV           DOUBLE PRECISION NOT NULL DEFAULT 18,
+        VERGITUTARI   DOUBLE PRECISION NOT NULL DEFAULT 0,
+        KDVLITUTAR    DOUBLE PRECISION NOT NULL DEFAULT 0,
+        KUR           VARCHAR(3) NOT NULL DEFAULT 'TL',
+        KURTL         DOUBLE PRECISION NOT NULL DEFAULT 1,
+        KAMPANYALI    INTEGER NOT NULL DEFAULT 0,
+        SEC           INTEGER NOT NULL DEFAULT 1,
+        VERENIDNO     INTEGER REFERENCES kullanicilar(SIRANO),
+        TARIH         VARCHAR(19) NOT NULL,
+        ACIKLAMA      TEXT NOT NULL DEFAULT ''))",
+
+    // Order stages: 2 Alındı, 3 Onaylandı, 4 Görüldü, 5 Parçalı Hazırlandı, 6 Hazırlandı,
+    // 7 Sevk Edildi (the numbers of the salesperson console's stage buttons), 8 Tamamlandı,
+    // 9 İptal Edildi.
+    R"(CREATE TABLE IF NOT EXISTS siparis_durum (
+        DURUMNO INTEGER PRIMARY KEY,
+        ADI     VARCHAR(60) NOT NULL))",
+
+    // Orders. VERENINNOTU is the customer's message, ALANNOTU the distributor's, SATICINOTU the
+    // salesperson's note. The totals are those of the lines when the order was saved.
+    R"(CREATE TABLE IF NOT EXISTS siparis (
+        IDNO         INTEGER PRIMARY KEY,
+        CARINO       INTEGER NOT NULL REFERENCES cariler(CARINO),
+        TARIH        VARCHAR(19) NOT NULL,
+        VERENIDNO    INTEGER REFERENCES kullanicilar(SIRANO),
+        TESLIMID     INTEGER REFERENCES teslim(TESLIMID),
+        KARGOTURID   INTEGER REFERENCES kargo_tur(KARGOTURID),
+        KARGOID      INTEGER REFERENCES kargo(SIRANO),
+        VERENINNOTU  TEXT NOT NULL DEFAULT '',
+        ALANNOTU     TEXT NOT NULL DEFAULT '',
+        SATICINOTU   TEXT NOT NULL DEFAULT '',
+        DURUM        INTEGER NOT NULL DEFAULT 2 REFERENCES siparis_durum(DURUMNO),
+        KUR          VARCHAR(3) NOT NULL DEFAULT 'TL',
+        KURTL        DOUBLE PRECISION NOT NULL DEFAULT 1,
+        TUTAR        DOUBLE PRECISION NOT NULL DEFAULT 0,
+        INDIRIMTUTAR DOUBLE PRECISION NOT NULL DEFAULT 0,
+        NETTUTAR     DOUBLE PRECISION NOT NULL DEFAULT 0,
+        VERGI        DOUBLE PRECISION NOT NULL DEFAULT 0,
+        KDVDAHIL     DOUBLE PRECISION NOT NULL DEFAULT 0))",
+
+    // Order lines (each is also a stock movement: its SIRANO is the STOKHAR_NO the open balance
+    // screens send). TESLIMEDILEN is the delivered quantity; KALAN the open balance still to be
+    // delivered (0 = closed). ILKFIYAT is the unit price the line was ordered with, before any
+    // price change. SEPETSIRANO is the basket line the order line came from.
+    R"(CREATE TABLE IF NOT EXISTS siparis_satir (
+        SIRANO        INTEGER PRIMARY KEY,
+        IDNO          INTEGER NOT NULL REFERENCES siparis(IDNO) ON DELETE CASCADE,
+        STOKNO        INTEGER NOT NULL REFERENCES stok(STOKNO),
+        BARKOD        VARCHAR(40) NOT NULL DEFAULT '',
+        STOKADI       VARCHAR(200) NOT NULL DEFAULT '',
+        MIKTAR        DOUBLE PRECISION NOT NULL,
+        BIRIMFIYAT    DOUBLE PRECISION NOT NULL,
+        ILKFIYAT      DOUBLE PRECISION NOT NULL DEFAULT 0,
+        INDIRIMORANI1 DOUBLE PRECISION NOT NULL DEFAULT 0,
+        INDIRIMORANI2 DOUBLE PRECISION NOT NULL DEFAULT 0,
+        INDIRIMORANI3 DOUBLE PRECISION NOT NULL DEFAULT 0,
+        TUTAR         DOUBLE PRECISION NOT NULL DEFAULT 0,
+        INDIRIMTUTAR  DOUBLE PRECISION NOT NULL DEFAULT 0,
+        NETBIRIMFIYAT DOUBLE PRECISION NOT NULL DEFAULT 0,
+        NETTUTAR      DOUBLE PRECISION NOT NULL DEFAULT 0,
+        KDV           DOUBLE PRECISION NOT NULL DEFAULT 18,
+        VERGITUTARI   DOUBLE PRECISION NOT NULL DEFAULT 0,
+        KDVLITUTAR    DOUBLE PRECISION NOT NULL DEFAULT 0,
+        KUR           VARCHAR(3) NOT NULL DEFAULT 'TL',
+        KURTL         DOUBLE PRECISION NOT NULL DEFAULT 1,
+        KAMPANYALI    INTEGER NOT NULL DEFAULT 0,
+        TESLIMEDILEN  DOUBLE PRECISION NOT NULL DEFAULT 0,
+        KALAN         DOUBLE PRECISION NOT NULL DEFAULT 0,
+        ACIKLAMA      TEXT NOT NULL DEFAULT '',
+        SEPETSIRANO   INTEGER NOT NULL DEFAULT 0))",
+
+    // Account statement movements. TURADI is the kind ("Satış Faturası", "İade Faturası",
+    // "Tahsilat", "Tediye", "Devir", ...); IDNO the document behind the row: fatura.IDNO for
+    // kinds containing "Fatura", tahsilat.IDNO for "Tahsilat" and "Tediye", 0 for none.
+    R"(CREATE TABLE IF NOT EXISTS ekstre (
+        SIRANO   INTEGER PRIMARY KEY,
+        CARINO   INTEGER NOT NULL REFERENCES cariler(CARINO),
+        TARIH    VARCHAR(19) NOT NULL,
+        TURADI   VARCHAR(60) NOT NULL,
+        EVRAK    VARCHAR(40) NOT NULL DEFAULT '',
+        BORC     DOUBLE PRECISION NOT NULL DEFAULT 0,
+        ALACAK   DOUBLE PRECISION NOT NULL DEFAULT 0,
+        KUR      VARCHAR(3) NOT NULL DEFAULT 'TL',
+        ACIKLAMA TEXT NOT NULL DEFAULT '',
+        IDNO     INTEGER NOT NULL DEFAULT 0,
+        VADE     VARCHAR(10) NOT NULL DEFAULT ''))",
+
+    // Invoices with their totals; HAREKETTIPI is the kind shown as "Evrak Cinsi", VADE the
+    // payment term in days. Lines in fatura_satir, in TL; foreign currency values follow from
+    // KURTL.
+    R"(CREATE TABLE IF NOT EXISTS fatura (
+        IDNO            INTEGER PRIMARY KEY,
+        CARINO          INTEGER NOT NULL REFERENCES cariler(CARINO),
+        EVRAKNO         VARCHAR(40) NOT NULL,
+        TARIH           VARCHAR(19) NOT NULL,
+        HAREKETTIPI     VARCHAR(60) NOT NULL DEFAULT 'Satış Faturası',
+        SATICINO        INTEGER REFERENCES saticilar(SATICINO),
+        VADE            INTEGER NOT NULL DEFAULT 0,
+        IRSALIYEEVRAKNO VARCHAR(40) NOT NULL DEFAULT '',
+        IRSALIYETARIHI  VARCHAR(19) NOT NULL DEFAULT '',
+        IRSALIYETIPI    VARCHAR(60) NOT NULL DEFAULT '',
+        SIPARISIDNO     INTEGER NOT NULL DEFAULT 0,
+        SUBENO          INTEGER NOT NULL DEFAULT 0,
+        BELGENO         VARCHAR(40) NOT NULL DEFAULT '',
+        KUR             VARCHAR(3) NOT NULL DEFAULT 'TL',
+        KURTL           DOUBLE PRECISION NOT NULL DEFAULT 1,
+        TOPLAM          DOUBLE PRECISION NOT NULL DEFAULT 0,
+        TOPLAMINDIRIM   DOUBLE PRECISION NOT NULL DEFAULT 0,
+        MATRAH          DOUBLE PRECISION NOT NULL DEFAULT 0,
+        KDVTUTAR        DOUBLE PRECISION NOT NULL DEFAULT 0,
+        KDVDAHIL        DOUBLE PRECISION NOT NULL DEFAULT 0))",
+    R"(CREATE TABLE IF NOT EXISTS fatura_satir (
+        SIRANO          INTEGER PRIMARY KEY,
+        IDNO            INTEGER NOT NULL REFERENCES fatura(IDNO) ON DELETE CASCADE,
+        STOKNO          INTEGER NOT NULL REFERENCES stok(STOKNO),
+        MIKTAR          DOUBLE PRECISION NOT NULL,
+        BIRIMFIYATI     DOUBLE PRECISION NOT NULL,
+        TUTAR           DOUBLE PRECISION NOT NULL DEFAULT 0,
+        INDIRIM1        DOUBLE PRECISION NOT NULL DEFAULT 0,
+        INDIRIM2        DOUBLE PRECISION NOT NULL DEFAULT 0,
+        INDIRIM3        DOUBLE PRECISION NOT NULL DEFAULT 0,
+        TOPLAMINDIRIM   DOUBLE PRECISION NOT NULL DEFAULT 0,
+        MASRAF1         DOUBLE PRECISION NOT NULL DEFAULT 0,
+        MASRAF2         DOUBLE PRECISION NOT NULL DEFAULT 0,
+        TOPLAMMASRAF    DOUBLE PRECISION NOT NULL DEFAULT 0,
+        NETBIRIMFIYATI  DOUBLE PRECISION NOT NULL DEFAULT 0,
+        NETTUTAR        DOUBLE PRECISION NOT NULL DEFAULT 0,
+        KDV             DOUBLE PRECISION NOT NULL DEFAULT 18,
+        VERGI           DOUBLE PRECISION NOT NULL DEFAULT 0,
+        KUR             VARCHAR(3) NOT NULL DEFAULT 'TL',
+        KURTL           DOUBLE PRECISION NOT NULL DEFAULT 1,
+        PARTI           VARCHAR(40) NOT NULL DEFAULT '',
+        BEDEN           VARCHAR(40) NOT NULL DEFAULT '',
+        RENK            VARCHAR(40) NOT NULL DEFAULT '',
+        SATIRACIKLAMASI TEXT NOT NULL DEFAULT ''))",
+
+    // Collection ("Tahsilat") and payment ("Tediye") documents and their lines; CINS is the
+    // means ("Nakit", "Kredi Kartı", "Çek", "Senet", "Havale/EFT"), VADE the due date.
+    R"(CREATE TABLE IF NOT EXISTS tahsilat (
+        IDNO     INTEGER PRIMARY KEY,
+        CARINO   INTEGER NOT NULL REFERENCES cariler(CARINO),
+        TARIH    VARCHAR(19) NOT NULL,
+        TURU     VARCHAR(40) NOT NULL,
+        EVRAKNO  VARCHAR(40) NOT NULL DEFAULT '',
+        ACIKLAMA TEXT NOT NULL DEFAULT ''))",
+    R"(CREATE TABLE IF NOT EXISTS tahsilat_satir (
+        SIRANO     INTEGER PRIMARY KEY,
+        IDNO       INTEGER NOT NULL REFERENCES tahsilat(IDNO) ON DELETE CASCADE,
+        CINS       VARCHAR(40) NOT NULL,
+        EVRAKNO    VARCHAR(40) NOT NULL DEFAULT '',
+        VADE       VARCHAR(10) NOT NULL DEFAULT '',
+        TUTAR      DOUBLE PRECISION NOT NULL DEFAULT 0,
+        KUR        VARCHAR(3) NOT NULL DEFAULT 'TL',
+        KURTL      DOUBLE PRECISION NOT NULL DEFAULT 1,
+        DOVIZTUTAR DOUBLE PRECISION NOT NULL DEFAULT 0,
+        ACIKLAMA   TEXT NOT NULL DEFAULT '',
+        REF        VARCHAR(60) NOT NULL DEFAULT ''))",
+
+    // Opening screens: the opening adverts and the announcements tab. RESIM holds JPEG bytes
+    // (NULL: no picture); ARAMA is the search text ("#KAMPANYA#", "#YENİ#" or a stock search).
+    R"(CREATE TABLE IF NOT EXISTS acilis_ekran (
+        SIRANO INTEGER PRIMARY KEY,
+        SIRA   INTEGER NOT NULL DEFAULT 0,
+        BASLIK VARCHAR(200) NOT NULL DEFAULT '',
+        ARAMA  VARCHAR(200) NOT NULL DEFAULT '',
+        RESIM  BLOB,
+        AKTIF  INTEGER NOT NULL DEFAULT 1))",
+
+    // Downloadable documents: ADI is the file name the client saves under, DOSYAYOL the path on
+    // the distributor's side (the client takes the type icon from its extension).
+    R"(CREATE TABLE IF NOT EXISTS belge (
+        SIRANO   INTEGER PRIMARY KEY,
+        SIRA     INTEGER NOT NULL DEFAULT 0,
+        ACIKLAMA VARCHAR(200) NOT NULL,
+        DOSYAYOL VARCHAR(260) NOT NULL DEFAULT '',
+        ADI      VARCHAR(200) NOT NULL,
+        DOSYA    BLOB NOT NULL,
+        TARIH    VARCHAR(19) NOT NULL DEFAULT '',
+        AKTIF    INTEGER NOT NULL DEFAULT 1))",
+
+    // Banner pictures (GIF, PNG or JPEG bytes); the active one with the highest SIRANO is shown.
+    R"(CREATE TABLE IF NOT EXISTS banner (
+        SIRANO INTEGER PRIMARY KEY,
+        RESIM  BLOB NOT NULL,
+        AKTIF  INTEGER NOT NULL DEFAULT 1))",
+
+    // Currency rates to TL ("USD", "EUR").
+    R"(CREATE TABLE IF NOT EXISTS doviz_kuru (
+        KUR   VARCHAR(3) PRIMARY KEY,
+        DEGER DOUBLE PRECISION NOT NULL,
+        TARIH VARCHAR(19) NOT NULL DEFAULT ''))",
+
+    // Mails the server sends on behalf of clients (account requests, mails to the company).
+    // TUR: "istek" (MailGonserCari) or "mesaj" (MailGonserCariNormal); DURUM: "bekliyor",
+    // "gonderildi" or "hata" (HATA then holds the reason).
+    R"(CREATE TABLE IF NOT EXISTS giden_mail (
+        SIRANO         INTEGER PRIMARY KEY,
+        TARIH          VARCHAR(19) NOT NULL,
+        TUR            VARCHAR(20) NOT NULL,
+        BILGISAYARID   VARCHAR(200) NOT NULL DEFAULT '',
+        BASLIK         VARCHAR(200) NOT NULL DEFAULT '',
+        FIRMAADI       VARCHAR(200) NOT NULL DEFAULT '',
+        ADRES1         VARCHAR(200) NOT NULL DEFAULT '',
+        ADRES2         VARCHAR(200) NOT NULL DEFAULT '',
+        ILCE           VARCHAR(60) NOT NULL DEFAULT '',
+        SEHIR          VARCHAR(60) NOT NULL DEFAULT '',
+        TELEFON        VARCHAR(40) NOT NULL DEFAULT '',
+        FAX            VARCHAR(40) NOT NULL DEFAULT '',
+        VERGIDAIRESI   VARCHAR(60) NOT NULL DEFAULT '',
+        VERGINO        VARCHAR(20) NOT NULL DEFAULT '',
+        YETKILI        VARCHAR(100) NOT NULL DEFAULT '',
+        KULLANICIADI   VARCHAR(60) NOT NULL DEFAULT '',
+        SIFRE          VARCHAR(60) NOT NULL DEFAULT '',
+        MAIL           VARCHAR(100) NOT NULL DEFAULT '',
+        KARGOAMBAR     VARCHAR(100) NOT NULL DEFAULT '',
+        KONU           TEXT NOT NULL DEFAULT '',
+        ALICI          VARCHAR(200) NOT NULL DEFAULT '',
+        DURUM          VARCHAR(20) NOT NULL DEFAULT 'bekliyor',
+        GONDERIMTARIHI VARCHAR(19) NOT NULL DEFAULT '',
+        HATA           TEXT NOT NULL DEFAULT ''))",
+};
+
+constexpr std::array kIndexes = {
+    "CREATE INDEX IF NOT EXISTS cariler_satici ON cariler(SATICINO)",
+    "CREATE INDEX IF NOT EXISTS kullanicilar_cari ON kullanicilar(CARINO)",
+    "CREATE INDEX IF NOT EXISTS kullanicilar_satici ON kullanicilar(SATICINO)",
+    "CREATE INDEX IF NOT EXISTS bilgisayarlar_kullanici ON bilgisayarlar(KULLANICINO)",
+    "CREATE INDEX IF NOT EXISTS stok_kod ON stok(KOD)",
+    "CREATE INDEX IF NOT EXISTS stok_barkod ON stok(BARKOD)",
+    "CREATE INDEX IF NOT EXISTS stok_yeni ON stok(STOKNO) WHERE YENI = 1",
+    "CREATE INDEX IF NOT EXISTS stok_kampanyali ON stok(STOKNO) WHERE KAMPANYALI = 1",
+    "CREATE INDEX IF NOT EXISTS orjinal_fiyat_kod ON orjinal_fiyat(KOD)",
+    "CREATE INDEX IF NOT EXISTS kargo_tur_sira ON kargo(KARGOTURID, SIRA)",
+    "CREATE INDEX IF NOT EXISTS sepet_cari ON sepet(CARINO, SIRANO)",
+    "CREATE INDEX IF NOT EXISTS sepet_stok ON sepet(STOKNO)",
+    "CREATE INDEX IF NOT EXISTS siparis_cari ON siparis(CARINO, IDNO)",
+    "CREATE INDEX IF NOT EXISTS siparis_durum_cari ON siparis(DURUM, CARINO)",
+    "CREATE INDEX IF NOT EXISTS siparis_satir_siparis ON siparis_satir(IDNO, SIRANO)",
+    "CREATE INDEX IF NOT EXISTS siparis_satir_stok ON siparis_satir(STOKNO)",
+    "CREATE INDEX IF NOT EXISTS siparis_satir_acik ON siparis_satir(IDNO) WHERE KALAN > 0",
+    "CREATE INDEX IF NOT EXISTS ekstre_cari ON ekstre(CARINO, TARIH, SIRANO)",
+    "CREATE INDEX IF NOT EXISTS fatura_cari ON fatura(CARINO, TARIH)",
+    "CREATE INDEX IF NOT EXISTS fatura_satir_fatura ON fatura_satir(IDNO, SIRANO)",
+    "CREATE INDEX IF NOT EXISTS tahsilat_cari ON tahsilat(CARINO, TARIH)",
+    "CREATE INDEX IF NOT EXISTS tahsilat_satir_tahsilat ON tahsilat_satir(IDNO, SIRANO)",
+    "CREATE INDEX IF NOT EXISTS giden_mail_tarih ON giden_mail(TARIH)",
+};
+
+constexpr std::array kViewsAndTriggers = {
+    // Balance of every customer from its statement: TLBAKIYE > 0 is a debit balance ("B").
+    R"(CREATE VIEW IF NOT EXISTS cari_bakiye AS
+        SELECT c.CARINO AS CARINO,
+               COALESCE(SUM(e.BORC), 0) AS TLBORC,
+               COALESCE(SUM(e.ALACAK), 0) AS TLALACAK,
+               COALESCE(SUM(e.BORC), 0) - COALESCE(SUM(e.ALACAK), 0) AS TLBAKIYE
+        FROM cariler c LEFT JOIN ekstre e ON e.CARINO = c.CARINO
+        GROUP BY c.CARINO)",
+
+    // Substring search over stok.ARAMA: a trigram index finds any text of three or more
+    // characters without scanning the table (MATCH, or LIKE '%...%' on stok_ara.ARAMA). It
+    // stores no text of its own; the triggers keep it in step with stok.
+    R"(CREATE VIRTUAL TABLE IF NOT EXISTS stok_ara USING fts5(
+        ARAMA, content='stok', content_rowid='STOKNO', tokenize='trigram'))",
+};
+
+constexpr std::array kStockSearchTriggers = {
+    R"(CREATE TRIGGER IF NOT EXISTS stok_ara_ekle AFTER INSERT ON stok BEGIN
+        INSERT INTO stok_ara(rowid, ARAMA) VALUES (new.STOKNO, new.ARAMA);
+    END)",
+    R"(CREATE TRIGGER IF NOT EXISTS stok_ara_sil AFTER DELETE ON stok BEGIN
+        INSERT INTO stok_ara(stok_ara, rowid, ARAMA) VALUES ('delete', old.STOKNO, old.ARAMA);
+    END)",
+    R"(CREATE TRIGGER IF NOT EXISTS stok_ara_degistir AFTER UPDATE OF STOKNO, ARAMA ON stok BEGIN
+        INSERT INTO stok_ara(stok_ara, rowid, ARAMA) VALUES ('delete', old.STOKNO, old.ARAMA);
+        INSERT INTO stok_ara(rowid, ARAMA) VALUES (new.STOKNO, new.ARAMA);
+    END)",
+};
+
+constexpr std::array kFixedRows = {
+    "INSERT INTO siparis_durum (DURUMNO, ADI) VALUES"
+    " (2, 'Alındı'), (3, 'Onaylandı'), (4, 'Görüldü'), (5, 'Parçalı Hazırlandı'),"
+    " (6, 'Hazırlandı'), (7, 'Sevk Edildi'), (8, 'Tamamlandı'), (9, 'İptal Edildi')"
+    " ON CONFLICT (DURUMNO) DO NOTHING",
+    "INSERT INTO ayarlar (ADI, DEGER) VALUES ('release', '19'), ('kayanyazi', ''),"
+    " ('schema', '1') ON CONFLICT (ADI) DO NOTHING",
+};
+
+} // namespace
 
 void createSchema(Database &db)
 {
-    db.exec("CREATE TABLE IF NOT EXISTS settings (name TEXT PRIMARY KEY, value TEXT NOT NULL)");
+    static_assert(kDefaultRelease == 19 && kSchemaVersion == 1, "keep the fixed rows in step");
+    db.transaction([&] {
+        for (const char *sql : kTables)
+            db.exec(sql);
+        for (const char *sql : kIndexes)
+            db.exec(sql);
+        for (const char *sql : kViewsAndTriggers)
+            db.exec(sql);
+        for (const char *sql : kStockSearchTriggers)
+            db.exec(sql);
+        for (const char *sql : kFixedRows)
+            db.exec(sql);
+    });
+}
+
+void beginStockBulkLoad(Database &db)
+{
+    db.exec("DROP TRIGGER IF EXISTS stok_ara_ekle");
+    db.exec("DROP TRIGGER IF EXISTS stok_ara_sil");
+    db.exec("DROP TRIGGER IF EXISTS stok_ara_degistir");
+}
+
+void endStockBulkLoad(Database &db)
+{
+    db.exec("INSERT INTO stok_ara(stok_ara) VALUES ('rebuild')");
+    for (const char *sql : kStockSearchTriggers)
+        db.exec(sql);
+}
+
+bool hasSchema(Database &db)
+{
+    return db.scalarInt("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'"
+                        " AND name IN ('ayarlar', 'kullanicilar', 'stok')") == 3;
+}
+
+std::optional<QString> readSetting(Database &db, std::string_view name)
+{
+    Statement st = db.prepare("SELECT DEGER FROM ayarlar WHERE ADI = ?");
+    st.bind(1, name);
+    if (!st.step())
+        return std::nullopt;
+    return st.qstring(0);
+}
+
+void writeSetting(Database &db, std::string_view name, const QString &value)
+{
+    Statement st = db.prepare("INSERT INTO ayarlar (ADI, DEGER) VALUES (?, ?)"
+                              " ON CONFLICT (ADI) DO UPDATE SET DEGER = excluded.DEGER");
+    st.bind(1, name).bind(2, value);
+    st.run();
+}
+
+int releaseNumber(Database &db)
+{
+    bool ok = false;
+    const int n = readSetting(db, kSettingRelease).value_or(QString()).toInt(&ok);
+    return ok ? n : kDefaultRelease;
 }
 
 } // namespace kervo::appserver

@@ -1,10 +1,39 @@
 #pragma once
 
+#include <QString>
+#include <optional>
+#include <string_view>
+
 namespace kervo::appserver {
 
 class Database;
 
-// Creates every table and index of the server's database (idempotent).
+// Keys of the settings table (ayarlar).
+inline constexpr std::string_view kSettingRelease = "release";      // release reported to clients
+inline constexpr std::string_view kSettingNewsLine = "kayanyazi";   // the scrolling news line text
+inline constexpr std::string_view kSettingSchemaVersion = "schema"; // version of this schema
+inline constexpr std::string_view kSettingDemoSeed = "demo";        // seed of loaded demo data
+inline constexpr int kDefaultRelease = 19;
+inline constexpr int kSchemaVersion = 1;
+
+// Creates every table, index, view and trigger of the server's database and the default
+// settings (idempotent: existing objects and values are left as they are).
 void createSchema(Database &db);
+
+// Loading many stock items at once, inside the caller's transaction: begin drops the triggers
+// that index every row as it is written (each statement would flush the index on its own), end
+// rebuilds the stock search index in one pass and restores the triggers.
+void beginStockBulkLoad(Database &db);
+void endStockBulkLoad(Database &db);
+
+// True when the database holds this server's schema.
+bool hasSchema(Database &db);
+
+// A setting's value, or nothing when it is not set.
+std::optional<QString> readSetting(Database &db, std::string_view name);
+void writeSetting(Database &db, std::string_view name, const QString &value);
+
+// The release number reported to clients; kDefaultRelease when unset or not a number.
+int releaseNumber(Database &db);
 
 } // namespace kervo::appserver

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace kervo::appserver {
+
+class MethodRegistry;
+
+// Each business area registers its methods with one of these; registerAllMethods calls them.
+void registerSystemMethods(MethodRegistry &registry); // EchoString, ReverseString, BuyukGetir
+
+} // namespace kervo::appserver

@@ -1,0 +1,242 @@
+#include "serverutil.h"
+
+#include "database.h"
+#include "server/wire/sonucbilgisi.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QRegularExpression>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+namespace kervo::appserver {
+
+QString turkishUpper(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == u'i')
+            out += u'\u0130';
+        else if (c == u'\u0131')
+            out += u'I';
+        else
+            out += c;
+    }
+    return out.toUpper();
+}
+
+QString searchFold(const QString &text)
+{
+    QString out = turkishUpper(text);
+    QString folded;
+    folded.reserve(out.size());
+    for (const QChar c : out) {
+        switch (c.unicode()) {
+        case 0x0130: // İ
+        case 0x00CE: // Î
+            folded += u'I';
+            break;
+        case 0x00C7: // Ç
+            folded += u'C';
+            break;
+        case 0x011E: // Ğ
+            folded += u'G';
+            break;
+        case 0x00D6: // Ö
+            folded += u'O';
+            break;
+        case 0x015E: // Ş
+            folded += u'S';
+            break;
+        case 0x00DC: // Ü
+        case 0x00DB: // Û
+            folded += u'U';
+            break;
+        case 0x00C2: // Â
+            folded += u'A';
+            break;
+        case 0x0307: // combining dot above, left over from a decomposed i̇
+            break;
+        default:
+            folded += c;
+        }
+    }
+    return folded;
+}
+
+QString searchText(std::initializer_list<QString> parts)
+{
+    QString joined;
+    for (const QString &p : parts) {
+        if (p.isEmpty())
+            continue;
+        if (!joined.isEmpty())
+            joined += QStringLiteral(" | ");
+        joined += p;
+    }
+    return searchFold(joined);
+}
+
+namespace {
+// 1899-12-30, day 0 of OLE Automation dates.
+const qint64 kOleEpochJulianDay = QDate(1899, 12, 30).toJulianDay();
+} // namespace
+
+QString oleDateToIso(double oleDate)
+{
+    if (!std::isfinite(oleDate))
+        return {};
+    // Before the epoch the day counts backwards but the fraction still runs forward from
+    // midnight: -1.25 is 1899-12-29 06:00.
+    double dayPart = std::trunc(oleDate);
+    double fraction = std::fabs(oleDate - dayPart);
+    qint64 seconds = qint64(std::llround(fraction * 86400.0));
+    qint64 day = qint64(dayPart);
+    if (seconds >= 86400) {
+        seconds -= 86400;
+        day += 1;
+    }
+    const QDate date = QDate::fromJulianDay(kOleEpochJulianDay + day);
+    const QTime time = QTime(0, 0).addSecs(int(seconds));
+    return date.toString(QStringLiteral("yyyy-MM-dd")) + u'T' +
+           time.toString(QStringLiteral("HH:mm:ss"));
+}
+
+std::optional<double> isoToOleDate(QStringView iso)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})(?:[T ](\\d{2}):(\\d{2}):(\\d{2}))?$"));
+    const QRegularExpressionMatch m = pattern.match(iso.toString());
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QDate date(m.capturedView(1).toInt(), m.capturedView(2).toInt(),
+                     m.capturedView(3).toInt());
+    if (!date.isValid())
+        return std::nullopt;
+    int seconds = 0;
+    if (m.hasCaptured(4)) {
+        const QTime time(m.capturedView(4).toInt(), m.capturedView(5).toInt(),
+                         m.capturedView(6).toInt());
+        if (!time.isValid())
+            return std::nullopt;
+        seconds = time.msecsSinceStartOfDay() / 1000;
+    }
+    const qint64 day = date.toJulianDay() - kOleEpochJulianDay;
+    const double fraction = seconds / 86400.0;
+    return day >= 0 ? double(day) + fraction : double(day) - fraction;
+}
+
+double roundMoney(double value)
+{
+    if (!std::isfinite(value) || value == 0)
+        return value == 0 ? 0.0 : value;
+    // The shortest text that reads back as the same double is the decimal the value was meant
+    // to be; rounding that text avoids 1.005 turning into 1.00 through 1.00499999...
+    char buf[64];
+    const auto res =
+        std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::fixed);
+    if (res.ec != std::errc())
+        return std::round(value * 100.0) / 100.0;
+    std::string text(buf, res.ptr);
+    const size_t dot = text.find('.');
+    std::string intPart = dot == std::string::npos ? text : text.substr(0, dot);
+    std::string frac = dot == std::string::npos ? std::string() : text.substr(dot + 1);
+    frac.resize(std::max<size_t>(frac.size(), 3), '0');
+    const bool roundUp = frac[2] >= '5';
+    // Cents as an integer from the digits, then one up when the third decimal is 5 or more.
+    std::string cents = intPart + frac.substr(0, 2);
+    double result = std::strtod(cents.c_str(), nullptr);
+    if (roundUp)
+        result += 1;
+    result /= 100.0;
+    return value < 0 ? -result : result;
+}
+
+LineAmounts lineAmounts(double quantity, double unitPrice, double discountRate, double vatRate)
+{
+    LineAmounts a;
+    a.gross = roundMoney(quantity * unitPrice);
+    a.discount = roundMoney(a.gross * discountRate / 100.0);
+    a.net = roundMoney(a.gross - a.discount);
+    a.netUnitPrice = roundMoney(unitPrice * (1.0 - discountRate / 100.0));
+    a.vat = roundMoney(a.net * vatRate / 100.0);
+    a.total = roundMoney(a.net + a.vat);
+    return a;
+}
+
+std::optional<SessionContext> resolveSession(Database &db, const TSonucBilgisi &record)
+{
+    Statement st = db.prepare("SELECT u.SIRANO, u.ADI, u.SIFRE, u.MUSTERITIPI, u.CARINO,"
+                              " COALESCE(u.SATICINO, c.SATICINO, 0)"
+                              " FROM kullanicilar u LEFT JOIN cariler c ON c.CARINO = u.CARINO"
+                              " WHERE u.SIRANO = ? AND u.AKTIF = 1");
+    st.bind(1, record.Sirano());
+    if (!st.step() || st.qstring(2) != record.SIFRE())
+        return std::nullopt;
+    SessionContext s;
+    s.userNo = st.int32(0);
+    s.userName = st.qstring(1);
+    s.musteriTipi = st.int32(3);
+    s.saticiNo = st.int32(5);
+    const qint32 ownCustomer = st.isNull(4) ? 0 : st.int32(4);
+    s.carino = s.isSalesperson() ? record.CARINO() : ownCustomer;
+
+    Statement cust = db.prepare("SELECT CARIKOD, INDIRIM FROM cariler WHERE CARINO = ?");
+    cust.bind(1, s.carino);
+    if (cust.step()) {
+        s.carikod = cust.qstring(0);
+        s.customerDiscount = cust.real(1);
+        s.bdm = s.carikod.contains(QStringLiteral("BDM"));
+    } else {
+        s.carino = 0;
+    }
+    return s;
+}
+
+int writeTable(TableWriter &out, Statement &statement, std::initializer_list<ColumnSpec> columns)
+{
+    for (const ColumnSpec &c : columns)
+        out.addColumn(c.name, c.type);
+    int rows = 0;
+    while (statement.step()) {
+        out.beginRow();
+        int i = 0;
+        for (const ColumnSpec &c : columns) {
+            if (statement.isNull(i)) {
+                out.addNull();
+                ++i;
+                continue;
+            }
+            switch (c.type) {
+            case ColumnType::Int32:
+            case ColumnType::Int64:
+                out.addInt(statement.int64(i));
+                break;
+            case ColumnType::Double:
+                out.addDouble(statement.real(i));
+                break;
+            case ColumnType::Boolean:
+                out.addBool(statement.int64(i) != 0);
+                break;
+            case ColumnType::String:
+                out.addString(statement.text(i));
+                break;
+            case ColumnType::DateTime:
+                out.addDateTime(statement.text(i));
+                break;
+            case ColumnType::Blob:
+                out.addBlob(statement.blob(i));
+                break;
+            }
+            ++i;
+        }
+        out.endRow();
+        ++rows;
+    }
+    return rows;
+}
+
+} // namespace kervo::appserver

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "methodregistry.h"
+
+#include <QString>
+#include <QStringView>
+#include <initializer_list>
+#include <optional>
+
+namespace kervo {
+class TSonucBilgisi;
+}
+
+namespace kervo::appserver {
+
+class Database;
+class Statement;
+
+// Upper case by Turkish rules: i -> İ, ı -> I, every other letter by its Unicode upper case.
+QString turkishUpper(const QString &text);
+
+// The form in which search texts are stored and compared: Turkish upper case, then the Turkish
+// letters without their marks (İ -> I, Ç -> C, Ğ -> G, Ö -> O, Ş -> S, Ü -> U; also Â, Î, Û).
+// So i, ı, İ and I all fold to I, "keçe" and "KECE" fold alike, and the unaccented text that the
+// client's search box sends still finds "DEBRİYAJ SETİ".
+QString searchFold(const QString &text);
+
+// The stored search text of a record: the folded parts joined with " | ", so that a search never
+// matches across two fields.
+QString searchText(std::initializer_list<QString> parts);
+
+// OLE Automation dates (days since 1899-12-30, the fraction being the time of day) to and from
+// the ISO text the database stores ("YYYY-MM-DDTHH:MM:SS", to the nearest second).
+QString oleDateToIso(double oleDate);
+// Accepts "YYYY-MM-DD", "YYYY-MM-DDTHH:MM:SS" and "YYYY-MM-DD HH:MM:SS"; nothing for other text.
+std::optional<double> isoToOleDate(QStringView iso);
+
+// Money rounded to two decimals, halves away from zero, taking the number as the decimal it was
+// written as (1.005 -> 1.01, -0.125 -> -0.13).
+double roundMoney(double value);
+
+// Amounts of one basket or order line, each rounded with roundMoney:
+// gross = quantity x unit price; discount = gross x rate / 100; net = gross - discount;
+// net unit price = unit price x (1 - rate / 100); VAT = net x VAT rate / 100; total = net + VAT.
+struct LineAmounts
+{
+    double gross = 0;        // TUTAR
+    double discount = 0;     // INDIRIMTUTAR
+    double net = 0;          // NETTUTAR
+    double netUnitPrice = 0; // NETBIRIMFIYAT
+    double vat = 0;          // VERGITUTARI
+    double total = 0;        // KDVLITUTAR
+};
+LineAmounts lineAmounts(double quantity, double unitPrice, double discountRate, double vatRate);
+
+// What the server trusts about a caller that sends a session record: read from the user record
+// that the record's Sirano names (its password must match), never from the record's own type
+// fields. The customer in use is the user's own customer for dealer accounts and the record's
+// CARINO for salesperson accounts (the customer they chose).
+struct SessionContext
+{
+    qint32 userNo = 0;      // kullanicilar.SIRANO
+    QString userName;       // kullanicilar.ADI
+    qint32 musteriTipi = 0; // 0, 3, 4 dealer; 1, 2 salesperson
+    qint32 saticiNo = 0;    // the salesperson of the account (0 when none)
+    qint32 carino = 0;      // customer in use (0 when a salesperson has not chosen one)
+    QString carikod;
+    double customerDiscount = 0; // cariler.INDIRIM of the customer in use
+    bool bdm = false;            // the customer code contains "BDM": priced at cost
+    bool isSalesperson() const { return musteriTipi == 1 || musteriTipi == 2; }
+};
+// Nothing when the record names no active user or the password does not match.
+std::optional<SessionContext> resolveSession(Database &db, const TSonucBilgisi &record);
+
+// One column of a result table written by writeTable.
+struct ColumnSpec
+{
+    const char *name;
+    ColumnType type;
+};
+
+// Declares the columns and writes every row of the statement as a row of the result table; the
+// statement's columns are taken in order, one per spec. SQL NULL is written as an empty cell;
+// DateTime columns take the stored ISO text. Returns the number of rows.
+int writeTable(TableWriter &out, Statement &statement, std::initializer_list<ColumnSpec> columns);
+
+} // namespace kervo::appserver
