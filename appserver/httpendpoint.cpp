@@ -190,12 +190,6 @@ void HttpEndpoint::Impl::handle(const httplib::Request &req, httplib::Response &
                         + methodName);
         return;
     }
-    const MethodHandler *handler = registry.find(methodName);
-    if (!handler) {
-        answerError(res, 501, "ENotImplemented",
-                    "Bu yöntem henüz yazılmadı / not implemented yet: " + methodName);
-        return;
-    }
 
     if (!depthWithin(req.body, kMaxJsonDepth)) {
         answerError(res, 400, "EJSONException", "İstek gövdesi çok derin / body nested too deeply");
@@ -235,6 +229,13 @@ void HttpEndpoint::Impl::handle(const httplib::Request &req, httplib::Response &
                             + paramKindName(p.kind) + "): " + problem);
             return;
         }
+    }
+    // Checked after the body, so that a malformed request is a 400 whatever the server offers.
+    const MethodHandler *handler = registry.find(methodName);
+    if (!handler) {
+        answerError(res, 501, "ENotImplemented",
+                    "Bu yöntem henüz yazılmadı / not implemented yet: " + methodName);
+        return;
     }
     call(*def, *handler, params, res);
 }

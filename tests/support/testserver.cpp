@@ -1,0 +1,101 @@
+#include "testserver.h"
+
+#include "database.h"
+#include "httpendpoint.h"
+#include "platform/rpc/connection.h"
+#include "schema.h"
+
+#include <QtGlobal>
+
+#include <stdexcept>
+
+namespace kervo {
+
+appserver::DemoOptions TestServer::smallDemo()
+{
+    appserver::DemoOptions o;
+    o.stockItems = 300;
+    o.pictures = 10;
+    return o;
+}
+
+TestServer::TestServer(const Handlers &handlers)
+    : TestServer(handlers, Options())
+{
+}
+
+TestServer::TestServer(const Handlers &handlers, const Options &options)
+{
+    if (!m_dir.isValid())
+        throw std::runtime_error("TestServer: no temporary folder");
+    m_databasePath = m_dir.filePath(QStringLiteral("kervo-test.db"));
+    {
+        appserver::Database db(m_databasePath.toStdString());
+        appserver::createSchema(db);
+        if (options.demoData)
+            appserver::loadDemoData(db, options.demo);
+    }
+    if (options.registerAll)
+        appserver::registerAllMethods(m_registry);
+    if (handlers)
+        handlers(m_registry);
+
+    m_endpoint = std::make_unique<appserver::HttpEndpoint>(m_databasePath.toStdString(),
+                                                           m_registry);
+    m_endpoint->setLogging(options.logging);
+    if (!m_endpoint->start("127.0.0.1", 0))
+        throw std::runtime_error("TestServer: the endpoint could not start");
+    m_port = m_endpoint->port();
+
+    if (qEnvironmentVariableIsSet("KERVO_SERVER"))
+        m_previousServer = qgetenv("KERVO_SERVER");
+    qputenv("KERVO_SERVER", address().toUtf8());
+}
+
+TestServer::~TestServer()
+{
+    stop();
+    m_database.reset();
+    if (m_previousServer)
+        qputenv("KERVO_SERVER", *m_previousServer);
+    else
+        qunsetenv("KERVO_SERVER");
+}
+
+int TestServer::port() const
+{
+    return m_port;
+}
+
+QString TestServer::databasePath() const
+{
+    return m_databasePath;
+}
+
+QString TestServer::address() const
+{
+    return QStringLiteral("127.0.0.1:%1").arg(m_port);
+}
+
+appserver::Database &TestServer::database()
+{
+    if (!m_database)
+        m_database = std::make_unique<appserver::Database>(m_databasePath.toStdString());
+    return *m_database;
+}
+
+std::unique_ptr<Connection> TestServer::connection() const
+{
+    auto c = std::make_unique<Connection>();
+    c->setParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
+    c->setParam(QStringLiteral("Port"), QString::number(m_port));
+    return c;
+}
+
+void TestServer::stop()
+{
+    if (m_endpoint)
+        m_endpoint->stop();
+}
+
+} // namespace kervo
