@@ -1,0 +1,195 @@
+#include "platform/grid/gridheaderview.h"
+
+#include "platform/grid/gridglyphs.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace kervo {
+
+namespace {
+constexpr int kButtonSize = 18;
+constexpr int kPadding = 8;
+} // namespace
+
+GridHeaderView::GridHeaderView(QWidget *parent)
+    : QHeaderView(Qt::Horizontal, parent)
+{
+    setSectionsClickable(true);
+    setHighlightSections(false);
+    setMouseTracking(true);
+    setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    setMinimumSectionSize(24);
+    setSortIndicatorShown(false);
+}
+
+void GridHeaderView::setFixedSectionHeight(int height)
+{
+    m_height = height;
+    setFixedHeight(height);
+    updateGeometry();
+}
+
+void GridHeaderView::setFilterButtonsVisible(bool on)
+{
+    m_filterButtons = on;
+    viewport()->update();
+}
+
+void GridHeaderView::setFilterState(std::function<bool(int)> filterable,
+                                    std::function<bool(int)> filtered)
+{
+    m_filterable = std::move(filterable);
+    m_filtered = std::move(filtered);
+}
+
+void GridHeaderView::setCaptionAlignment(std::function<Qt::Alignment(int)> alignment)
+{
+    m_alignment = std::move(alignment);
+}
+
+QSize GridHeaderView::sizeHint() const
+{
+    QSize s = QHeaderView::sizeHint();
+    s.setHeight(m_height);
+    return s;
+}
+
+bool GridHeaderView::hasFilterButton(int logicalIndex) const
+{
+    return m_filterButtons && (!m_filterable || m_filterable(logicalIndex));
+}
+
+QRect GridHeaderView::filterButtonRect(int logicalIndex) const
+{
+    if (!hasFilterButton(logicalIndex) || isSectionHidden(logicalIndex))
+        return QRect();
+    const int x = sectionViewportPosition(logicalIndex);
+    const int w = sectionSize(logicalIndex);
+    if (w < kButtonSize + 8)
+        return QRect();
+    return QRect(x + w - kButtonSize - 4, (height() - kButtonSize) / 2, kButtonSize, kButtonSize);
+}
+
+int GridHeaderView::filterButtonAt(const QPoint &pos) const
+{
+    const int logical = logicalIndexAt(pos);
+    if (logical < 0)
+        return -1;
+    return filterButtonRect(logical).contains(pos) ? logical : -1;
+}
+
+void GridHeaderView::paintSection(QPainter *p, const QRect &rect, int logicalIndex) const
+{
+    if (!rect.isValid())
+        return;
+    p->save();
+    QLinearGradient gradient(rect.topLeft(), rect.bottomLeft());
+    gradient.setColorAt(0, GridColors::headerTop);
+    gradient.setColorAt(1, GridColors::headerBottom);
+    p->fillRect(rect, gradient);
+    p->setPen(GridColors::headerBorder);
+    p->drawLine(rect.bottomLeft(), rect.bottomRight());
+    p->setPen(GridColors::headerSeparator);
+    p->drawLine(rect.topRight(), rect.bottomRight() - QPoint(0, 1));
+
+    QRect textRect = rect.adjusted(kPadding, 0, -kPadding, -1);
+    const QRect button = filterButtonRect(logicalIndex);
+    if (button.isValid()) {
+        // Sections paint in viewport coordinates, the same as the button's.
+        const QRect b = button;
+        const bool filtered = m_filtered && m_filtered(logicalIndex);
+        if (m_hoverButton == logicalIndex || filtered) {
+            p->setRenderHint(QPainter::Antialiasing);
+            p->setPen(Qt::NoPen);
+            p->setBrush(filtered ? QColor(0xd6, 0xe6, 0xfb) : QColor(0xdd, 0xe4, 0xee));
+            p->drawRoundedRect(QRectF(b).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+        }
+        const QColor color = filtered ? GridColors::accent
+                             : m_hoverButton == logicalIndex ? GridColors::text
+                                                             : QColor(0x8a, 0x98, 0xab);
+        GridGlyphs::drawFunnel(p, QRectF(b).adjusted(4.5, 5, -4.5, -4), color, filtered);
+        textRect.setRight(b.left() - 4);
+    }
+
+    const bool sorted = isSortIndicatorShown() && sortIndicatorSection() == logicalIndex;
+    if (sorted) {
+        const QRectF arrow(textRect.right() - 8, rect.center().y() - 3, 8, 5);
+        GridGlyphs::drawSortArrow(p, arrow, GridColors::accent,
+                                  sortIndicatorOrder() == Qt::AscendingOrder);
+        textRect.setRight(textRect.right() - 12);
+    }
+
+    const QString caption = model() ? model()->headerData(logicalIndex, orientation()).toString()
+                                     : QString();
+    QFont f = font();
+    f.setWeight(QFont::DemiBold);
+    p->setFont(f);
+    p->setPen(GridColors::text);
+    Qt::Alignment align = m_alignment ? m_alignment(logicalIndex)
+                                      : Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter);
+    align = (align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter;
+    const QString elided = QFontMetrics(f).elidedText(caption, Qt::ElideRight, textRect.width());
+    p->drawText(textRect, int(align), elided);
+    p->restore();
+}
+
+QSize GridHeaderView::sectionSizeFromContents(int logicalIndex) const
+{
+    QFont f = font();
+    f.setWeight(QFont::DemiBold);
+    const QString caption = model() ? model()->headerData(logicalIndex, orientation()).toString()
+                                     : QString();
+    int w = QFontMetrics(f).horizontalAdvance(caption) + 2 * kPadding + 2;
+    if (hasFilterButton(logicalIndex))
+        w += kButtonSize + 4;
+    if (isSortIndicatorShown())
+        w += 12;
+    return QSize(w, m_height);
+}
+
+void GridHeaderView::mousePressEvent(QMouseEvent *event)
+{
+    const int logical = event->button() == Qt::LeftButton ? filterButtonAt(event->position().toPoint())
+                                                          : -1;
+    if (logical >= 0) {
+        // The press opens the value list; it must not also sort or start a drag.
+        m_swallowRelease = true;
+        const QRect b = filterButtonRect(logical);
+        emit filterButtonClicked(logical, mapToGlobal(b.bottomLeft() + QPoint(0, 2)));
+        event->accept();
+        return;
+    }
+    QHeaderView::mousePressEvent(event);
+}
+
+void GridHeaderView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (m_swallowRelease) {
+        m_swallowRelease = false;
+        event->accept();
+        return;
+    }
+    QHeaderView::mouseReleaseEvent(event);
+}
+
+void GridHeaderView::mouseMoveEvent(QMouseEvent *event)
+{
+    const int hover = filterButtonAt(event->position().toPoint());
+    if (hover != m_hoverButton) {
+        m_hoverButton = hover;
+        viewport()->update();
+    }
+    QHeaderView::mouseMoveEvent(event);
+}
+
+void GridHeaderView::leaveEvent(QEvent *event)
+{
+    if (m_hoverButton >= 0) {
+        m_hoverButton = -1;
+        viewport()->update();
+    }
+    QHeaderView::leaveEvent(event);
+}
+
+} // namespace kervo
