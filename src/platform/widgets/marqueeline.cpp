@@ -97,10 +97,15 @@ void MarqueeLine::updateTimer()
 
 QPixmap MarqueeLine::pictureOf(const Item &item) const
 {
-    QPixmap pm = item.provider ? item.provider() : item.picture;
+    const QPixmap pm = item.provider ? item.provider() : item.picture;
     if (pm.isNull() || pm.height() == height())
         return pm;
-    return pm.scaledToHeight(qMax(1, height()), Qt::SmoothTransformation);
+    if (item.scaledKey != pm.cacheKey() || item.scaledHeight != height()) {
+        item.scaled = pm.scaledToHeight(qMax(1, height()), Qt::SmoothTransformation);
+        item.scaledKey = pm.cacheKey();
+        item.scaledHeight = height();
+    }
+    return item.scaled;
 }
 
 void MarqueeLine::measure()

@@ -62,6 +62,10 @@ private:
         std::function<QPixmap()> provider;
         bool isText = false;
         int width = 0;
+        // The picture scaled to the line's height, kept until the picture or the height changes.
+        mutable QPixmap scaled;
+        mutable qint64 scaledKey = 0;
+        mutable int scaledHeight = -1;
     };
     void tick();
     void updateTimer();

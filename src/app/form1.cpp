@@ -1,0 +1,511 @@
+#include "app/form1.h"
+
+#include "buildconfig.h"
+#include "common/kimlik.h"
+#include "common/mesajgoster.h"
+#include "platform/rpc/connection.h"
+#include "platform/system/systemservices.h"
+#include "platform/system/ui/realsystemservices.h"
+#include "platform/table/localtable.h"
+#include "platform/tasks/backgroundtask.h"
+#include "platform/widgets/badgetabwidget.h"
+#include "platform/widgets/busyindicator.h"
+#include "platform/widgets/marqueeline.h"
+#include "platform/widgets/uppercaselineedit.h"
+#include "server/wire/sonucbilgisi.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBuffer>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QFrame>
+#include <QLabel>
+#include <QMenu>
+#include <QMovie>
+#include <QPainter>
+#include <QPushButton>
+#include <QSvgRenderer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace kervo {
+
+namespace {
+
+struct SekmeTanimi
+{
+    const char *nesneAdi;
+    QString baslik;
+    const char *ikon;
+};
+
+const SekmeTanimi kSekmeler[11] = {
+    {"sstoklistesi", QStringLiteral("Stok\nListesi"), "stok"},
+    {"ssepet", QStringLiteral("Sepet"), "sepet"},
+    {"sonceki", QStringLiteral("Sipariş\nDurumları"), "siparis"},
+    {"sccariekstre", QStringLiteral("Cari Ekstre"), "ekstre"},
+    {"syeniler", QStringLiteral("Yeni\nStoklar"), "yeni"},
+    {"skampanyali", QStringLiteral("Kampanyalı"), "kampanya"},
+    {"sTabSheetduyuru", QStringLiteral("Duyurular"), "duyuru"},
+    {"sTabbakiyeler", QStringLiteral("Bakiyeler"), "bakiye"},
+    {"sTabSheet2", QStringLiteral("Orjinal\nFiyatlar"), "orjinal"},
+    {"tabdosyalar", QStringLiteral("Dosyalar"), "dosya"},
+    {"sanalkart", QStringLiteral("Sanal Pos"), "sanalpos"},
+};
+
+const char *const kMesgulIsaretleri[9] = {
+    "gifstokara", "gifyeniler",  "gifkampanyali", "gifduyuru",   "gifekstre",
+    "gifoncekiler", "gifsanalpos", "gifdosyalar", "gifkervoara",
+};
+
+// Legend pairs, left to right: caption and the stock status code whose icon it explains.
+struct DurumAciklamasi
+{
+    QString yazi;
+    int kod;
+};
+const DurumAciklamasi kDurumlar[6] = {
+    {QStringLiteral(" Stok mevcut  "), 1},      {QStringLiteral(" Telefon Açınız  "), 2},
+    {QStringLiteral(" Yolda  "), 3},            {QStringLiteral(" Tedarik Sürecinde "), 5},
+    {QStringLiteral(" Özel Sipariş  "), 4},     {QStringLiteral(" Yok  "), 0},
+};
+
+QIcon ikon(const QString &name)
+{
+    return QIcon(QStringLiteral(":/icons/%1.svg").arg(name));
+}
+
+QIcon ikon(const char *name)
+{
+    return ikon(QLatin1String(name));
+}
+
+QLabel *etiket(const QString &text, const char *property, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setProperty(property, true);
+    return label;
+}
+
+// The strip the picture line scrolls: the drawn strip repeated to 5000 x 100 pixels.
+QPixmap resimSeridiCiz()
+{
+    QSvgRenderer renderer(QStringLiteral(":/images/resimserit.svg"));
+    QImage image(5000, 100, QImage::Format_RGB32);
+    image.fill(QColor(0xD4, 0xE1, 0xF2));
+    if (renderer.isValid()) {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QSize tile = renderer.defaultSize().scaled(QSize(5000, 100), Qt::KeepAspectRatio);
+        for (int x = 0; x < image.width() && tile.width() > 0; x += tile.width())
+            renderer.render(&p, QRectF(x, 0, tile.width(), tile.height()));
+    }
+    return QPixmap::fromImage(image);
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget *parent)
+    : QMainWindow(parent)
+    , m_bagc(std::make_unique<Connection>())
+    , m_sbilgi(std::make_unique<TSonucBilgisi>())
+{
+    setObjectName(QStringLiteral("Form1"));
+    auto tablo = [this](const char *name) {
+        auto *t = new LocalTable(this);
+        t->setObjectName(QLatin1String(name));
+        return t;
+    };
+    m_stok = tablo("stok");
+    m_KERVOLISTE = tablo("KERVOLISTE");
+    m_sepet = tablo("sepet");
+    m_kargo = tablo("kargo");
+    m_ONCEKILER = tablo("ONCEKILER");
+    m_EKSTRE = tablo("EKSTRE");
+    m_YENILER = tablo("YENILER");
+    m_kampstok = tablo("kampstok");
+    m_duyurular = tablo("duyurular");
+    m_dosyatable = tablo("dosyatable");
+
+    auto *merkez = new QWidget(this);
+    auto *dikey = new QVBoxLayout(merkez);
+    dikey->setContentsMargins(0, 0, 0, 0);
+    dikey->setSpacing(0);
+    dikey->addWidget(ustBantKur());
+    dikey->addWidget(aramaCubuguKur());
+    dikey->addWidget(sekmeleriKur(), 1);
+    dikey->addWidget(durumBandiKur());
+    dikey->addWidget(altBantKur());
+    setCentralWidget(merkez);
+    setMinimumSize(1000, 640);
+    resize(1280, 760);
+
+    baslangicAdimlari();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::baslangicAdimlari()
+{
+    SystemServices &sistem = SystemServices::instance();
+    _indirmeyapiliyormu = false;
+
+    m_tema = temaSec(sistem.today());
+    qApp->setStyleSheet(temaStilleri(m_tema));
+
+    _acilisadet = 0;
+    RealSystemServices::setMessageFontPointSize(15);
+
+    QGuiApplication::setApplicationDisplayName(kUygulamaBasligi);
+    setWindowTitle(kPencereBasligi);
+    setWindowIcon(ikon("logo"));
+
+    _USDKUR = 1.0;
+    _EURKUR = 1.0;
+
+    m_sbilgi->SetBilgiSayarAdi(BilgisayarAdiAl());
+    m_sbilgi->SetBilgisayarKullanici(KullaniciAdiAl());
+    m_sbilgi->SetIcip(YerelIPAl());
+    m_sbilgi->SetBILGISAYARID(BilgisayarIDAl());
+
+    pointAtApplicationServer(*m_bagc);
+
+    m_webSitesi->setText(QStringLiteral(KERVO_WEB_HOST));
+}
+
+bool TForm1::Acilis()
+{
+    if (!GirisGoster()) {
+        SystemServices::instance().endProcess(0);
+        return false;
+    }
+    SutunlariUyarla();
+    BaslangicGoreviniBaslat();
+    return true;
+}
+
+bool TForm1::GirisGoster()
+{
+    // The login window takes this place; until then every start counts as accepted.
+    return true;
+}
+
+void TForm1::SutunlariUyarla()
+{
+    m_kurallar = hesapTuruKurallari(m_sbilgi->MusteriTipi(), m_sbilgi->carikod());
+    m_musteritus->setVisible(m_kurallar.musteriTusuGorunur);
+    m_sayfalar->setTabVisible(sekmeIndeksi(skampanyali()), m_kurallar.kampanyaSekmesiGorunur);
+    emit hesapKurallariDegisti(m_kurallar);
+}
+
+void TForm1::BaslangicGoreviniBaslat()
+{
+    runInBackground(
+        this,
+        [this] {
+            // Steps that touch widgets are handed to the UI thread; the start-up notice loaders
+            // follow here, each on its own connection copy.
+            QMetaObject::invokeMethod(this, [this] { BilgileriYaz(); }, Qt::QueuedConnection);
+        },
+        [this] { emit baslangicGoreviBitti(); });
+}
+
+void TForm1::BilgileriYaz()
+{
+    m_kullanicilbl->setText(m_sbilgi->ADI());
+    m_cariadilbl->setText(m_sbilgi->CariAdi());
+    m_saticilbl->setText(m_sbilgi->SaticiAdi() + QStringLiteral(" Telefonu: ")
+                         + m_sbilgi->SaticiTelefon() + QStringLiteral(" email: ")
+                         + m_sbilgi->SaticiMail());
+}
+
+bool TForm1::bannerGoster(const QByteArray &gif)
+{
+    auto *buffer = new QBuffer(m_banner);
+    buffer->setData(gif);
+    buffer->open(QIODevice::ReadOnly);
+    auto *movie = new QMovie(buffer, QByteArray(), m_banner);
+    if (!movie->isValid()) {
+        delete movie;
+        delete buffer;
+        return false;
+    }
+    if (QMovie *old = m_banner->movie()) {
+        old->stop();
+        old->deleteLater();
+    }
+    movie->setScaledSize(m_banner->size());
+    m_banner->setMovie(movie);
+    movie->start();
+    return true;
+}
+
+void TForm1::araeditAra(const QString &text)
+{
+    m_araedit->setText(text);
+    Ara();
+}
+
+void TForm1::Ara()
+{
+    if (m_araedit->isEnabled())
+        emit aramaIstendi();
+}
+
+void TForm1::Temizle()
+{
+    if (m_araedit->isEnabled())
+        emit temizlemeIstendi();
+}
+
+int TForm1::sekmeIndeksi(QWidget *page) const
+{
+    return m_sayfalar->indexOf(page);
+}
+
+void TForm1::setRozet(QWidget *page, int count)
+{
+    m_sayfalar->setBadge(sekmeIndeksi(page), count);
+}
+
+int TForm1::rozet(QWidget *page) const
+{
+    return m_sayfalar->badge(sekmeIndeksi(page));
+}
+
+void TForm1::sekmeyeGec(QWidget *page)
+{
+    m_sayfalar->setCurrentWidget(page);
+}
+
+void TForm1::setSekmeBasligi(QWidget *page, const QString &caption)
+{
+    m_sayfalar->setTabText(sekmeIndeksi(page), caption);
+}
+
+QString TForm1::sekmeBasligi(QWidget *page) const
+{
+    return m_sayfalar->tabText(sekmeIndeksi(page));
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    // The window never closes by itself: either the process ends here or nothing happens.
+    event->ignore();
+    if (MesajGoster(kCikisSorusu, MessageKind::Confirmation,
+                    MessageButton::Yes | MessageButton::No, MessageButton::Yes)
+        == MessageButton::Yes)
+        SystemServices::instance().endProcess(0);
+}
+
+void TForm1::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_ilkGosterim) {
+        m_ilkGosterim = false;
+        m_sayfalar->setCurrentWidget(sstoklistesi());
+        m_araedit->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+// ------------------------------------------------------------------ building the window
+
+QWidget *TForm1::ustBantKur()
+{
+    auto *bant = new QFrame(this);
+    bant->setObjectName(QStringLiteral("ustbant"));
+    auto *yatay = new QHBoxLayout(bant);
+    yatay->setContentsMargins(14, 6, 10, 6);
+    yatay->setSpacing(12);
+
+    auto *kimlik = new QGridLayout;
+    kimlik->setHorizontalSpacing(6);
+    kimlik->setVerticalSpacing(4);
+    m_kullanicilbl = etiket(QString(), "degeretiketi", bant);
+    m_kullanicilbl->setObjectName(QStringLiteral("kullanicilbl"));
+    m_cariadilbl = etiket(QString(), "degeretiketi", bant);
+    m_cariadilbl->setObjectName(QStringLiteral("cariadilbl"));
+    m_saticilbl = etiket(QString(), "degeretiketi", bant);
+    m_saticilbl->setObjectName(QStringLiteral("saticilbl"));
+    const QString basliklar[3] = {QStringLiteral("Kullanıcı: "), QStringLiteral("Firma: "),
+                                  QStringLiteral("Temsilci: ")};
+    QLabel *degerler[3] = {m_kullanicilbl, m_cariadilbl, m_saticilbl};
+    for (int i = 0; i < 3; ++i) {
+        QLabel *baslik = etiket(basliklar[i], "basliketiketi", bant);
+        baslik->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        degerler[i]->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        kimlik->addWidget(baslik, i, 0);
+        kimlik->addWidget(degerler[i], i, 1);
+    }
+    kimlik->setColumnStretch(1, 1);
+    yatay->addLayout(kimlik, 1);
+
+    m_banner = new QLabel(bant);
+    m_banner->setObjectName(QStringLiteral("RxGIFAnimator1"));
+    m_banner->setFixedSize(405, 70);
+    m_banner->setAlignment(Qt::AlignCenter);
+    m_banner->setScaledContents(true);
+    m_banner->setPixmap(QIcon(QStringLiteral(":/images/banner.svg")).pixmap(QSize(405, 70)));
+    yatay->addWidget(m_banner, 0, Qt::AlignVCenter);
+
+    m_genelmenu = new QMenu(this);
+    m_genelmenu->setObjectName(QStringLiteral("Genelmenu"));
+    QAction *mail = m_genelmenu->addAction(QStringLiteral("Mail Gönder"));
+    mail->setObjectName(QStringLiteral("M1"));
+    connect(mail, &QAction::triggered, this, &TForm1::mailGonderIstendi);
+    m_genelmenu->addSeparator();
+    QAction *sifre = m_genelmenu->addAction(QStringLiteral("Şifre Değiştirme İsteği"));
+    sifre->setObjectName(QStringLiteral("sifredegistirme"));
+    connect(sifre, &QAction::triggered, this, &TForm1::sifreDegistirmeIstendi);
+    m_genelmenu->addSeparator();
+    m_webSitesi = m_genelmenu->addAction(QString());
+    m_webSitesi->setObjectName(QStringLiteral("websitesi"));
+    connect(m_webSitesi, &QAction::triggered, this, &TForm1::webSitesiIstendi);
+    m_genelmenu->addSeparator();
+    QAction *cikis = m_genelmenu->addAction(QStringLiteral("Çıkış"));
+    cikis->setObjectName(QStringLiteral("cikis"));
+    connect(cikis, &QAction::triggered, this, &QWidget::close);
+
+    auto *menuTusu = new QToolButton(bant);
+    menuTusu->setObjectName(QStringLiteral("menutusu"));
+    menuTusu->setIcon(ikon("menu"));
+    menuTusu->setIconSize(QSize(30, 30));
+    menuTusu->setPopupMode(QToolButton::InstantPopup);
+    menuTusu->setMenu(m_genelmenu);
+    yatay->addWidget(menuTusu, 0, Qt::AlignVCenter);
+    return bant;
+}
+
+QWidget *TForm1::aramaCubuguKur()
+{
+    auto *cubuk = new QFrame(this);
+    cubuk->setObjectName(QStringLiteral("aramacubugu"));
+    auto *yatay = new QHBoxLayout(cubuk);
+    yatay->setContentsMargins(12, 6, 12, 6);
+    yatay->setSpacing(6);
+
+    m_araedit = new UpperCaseLineEdit(cubuk);
+    m_araedit->setObjectName(QStringLiteral("araedit"));
+    m_araedit->setMinimumWidth(340);
+    m_araedit->setMinimumHeight(34);
+    connect(m_araedit, &QLineEdit::returnPressed, this, &TForm1::Ara);
+    yatay->addWidget(m_araedit);
+
+    auto tus = [cubuk](const char *name, const char *icon, const QString &hint) {
+        auto *b = new QToolButton(cubuk);
+        b->setObjectName(QLatin1String(name));
+        b->setIcon(ikon(icon));
+        b->setIconSize(QSize(24, 24));
+        b->setToolTip(hint);
+        b->setText(hint);
+        b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        b->setFixedSize(36, 34);
+        b->setFocusPolicy(Qt::NoFocus);
+        return b;
+    };
+    m_ara = tus("SpeedButton2", "search", QStringLiteral("Ara"));
+    connect(m_ara, &QToolButton::clicked, this, &TForm1::Ara);
+    yatay->addWidget(m_ara);
+    m_temizle = tus("SpeedButton1", "clear", QStringLiteral("Temizle"));
+    connect(m_temizle, &QToolButton::clicked, this, &TForm1::Temizle);
+    yatay->addWidget(m_temizle);
+
+    yatay->addSpacing(10);
+    m_musteritus = new QPushButton(ikon("cari"), QStringLiteral("Başka Cari Seç"), cubuk);
+    m_musteritus->setObjectName(QStringLiteral("musteritus"));
+    m_musteritus->setIconSize(QSize(22, 22));
+    m_musteritus->setVisible(false);
+    connect(m_musteritus, &QPushButton::clicked, this, &TForm1::musteriSecimiIstendi);
+    yatay->addWidget(m_musteritus);
+
+    for (int i = 0; i < 9; ++i) {
+        m_gif[i] = new BusyIndicator(cubuk);
+        m_gif[i]->setObjectName(QLatin1String(kMesgulIsaretleri[i]));
+        m_gif[i]->setVisible(false);
+        yatay->addWidget(m_gif[i]);
+    }
+    yatay->addStretch(1);
+
+    m_kurlar = new QLabel(QStringLiteral("Kurlar"), cubuk);
+    m_kurlar->setObjectName(QStringLiteral("kurlar"));
+    m_kurlar->setTextFormat(Qt::PlainText);
+    yatay->addWidget(m_kurlar);
+    return cubuk;
+}
+
+QWidget *TForm1::sekmeleriKur()
+{
+    m_sayfalar = new BadgeTabWidget(this);
+    m_sayfalar->setObjectName(QStringLiteral("sPageControl1"));
+    for (int i = 0; i < 11; ++i) {
+        auto *sayfa = new QWidget(m_sayfalar);
+        sayfa->setObjectName(QLatin1String(kSekmeler[i].nesneAdi));
+        auto *yerlesim = new QVBoxLayout(sayfa);
+        yerlesim->setContentsMargins(0, 0, 0, 0);
+        m_sayfa[i] = sayfa;
+        m_sayfalar->addTab(sayfa, ikon(kSekmeler[i].ikon), kSekmeler[i].baslik);
+    }
+    m_sayfalar->setCurrentIndex(0);
+    return m_sayfalar;
+}
+
+QWidget *TForm1::durumBandiKur()
+{
+    auto *bant = new QFrame(this);
+    bant->setObjectName(QStringLiteral("durumbandi"));
+    auto *yatay = new QHBoxLayout(bant);
+    yatay->setContentsMargins(12, 4, 12, 4);
+    yatay->setSpacing(2);
+    auto *baslik = new QLabel(QStringLiteral("Durum Açıklaması:    "), bant);
+    baslik->setObjectName(QStringLiteral("durumbaslik"));
+    baslik->setTextFormat(Qt::PlainText);
+    yatay->addWidget(baslik);
+    for (int i = 0; i < 6; ++i) {
+        auto *resim = new QLabel(bant);
+        resim->setObjectName(QStringLiteral("durumikon%1").arg(i + 1));
+        resim->setProperty("durumkodu", kDurumlar[i].kod);
+        resim->setPixmap(ikon(QStringLiteral("durum%1").arg(kDurumlar[i].kod)).pixmap(QSize(20, 20)));
+        yatay->addWidget(resim);
+        auto *yazi = new QLabel(kDurumlar[i].yazi, bant);
+        yazi->setObjectName(QStringLiteral("durumyazi%1").arg(i + 1));
+        yazi->setTextFormat(Qt::PlainText);
+        yatay->addWidget(yazi);
+    }
+    yatay->addStretch(1);
+    return bant;
+}
+
+QWidget *TForm1::altBantKur()
+{
+    auto *bant = new QFrame(this);
+    bant->setObjectName(QStringLiteral("altbant"));
+    auto *dikey = new QVBoxLayout(bant);
+    dikey->setContentsMargins(0, 0, 0, 0);
+    dikey->setSpacing(0);
+
+    m_image1 = resimSeridiCiz();
+    m_resimSeridi = new MarqueeLine(bant);
+    m_resimSeridi->setObjectName(QStringLiteral("RealTimeMarquee1"));
+    m_resimSeridi->setFixedHeight(72);
+    m_resimSeridi->setSpacing(5);
+    m_resimSeridi->addPictureItem([this] { return m_image1; });
+    m_resimSeridi->start();
+    dikey->addWidget(m_resimSeridi);
+
+    m_kayanyazi = new MarqueeLine(bant);
+    m_kayanyazi->setObjectName(QStringLiteral("kayanyazi"));
+    m_kayanyazi->setFixedHeight(51);
+    m_kayanyazi->setSpacing(5);
+    QFont yaziTipi(QStringLiteral("Arial"));
+    yaziTipi.setPixelSize(24);
+    m_kayanyazi->setFont(yaziTipi);
+    m_kayanyazi->start();
+    dikey->addWidget(m_kayanyazi);
+    return bant;
+}
+
+} // namespace kervo

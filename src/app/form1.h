@@ -1,0 +1,207 @@
+#pragma once
+
+#include "app/tema.h"
+#include "common/hesapturu.h"
+
+#include <QMainWindow>
+#include <QPixmap>
+#include <QPointer>
+
+#include <memory>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QToolButton;
+
+namespace kervo {
+
+class BadgeTabWidget;
+class BusyIndicator;
+class Connection;
+class LocalTable;
+class MarqueeLine;
+class TSonucBilgisi;
+class UpperCaseLineEdit;
+
+// Title of the application (taskbar entry) and caption of the main window; they differ in the
+// blanks before the parenthesis.
+inline const QString kUygulamaBasligi =
+    QStringLiteral("KERVO Otomotiv Online Sipariş Programı  (Dalvire)");
+inline const QString kPencereBasligi =
+    QStringLiteral("KERVO Otomotiv Online Sipariş Programı (Dalvire)");
+inline const QString kCikisSorusu = QStringLiteral("Programdan Çıkmak İstiyor musunuz ?");
+
+// The main window and shell of the program: header with the session's identity, search bar, the
+// tab control whose pages the screens fill, the status legend and the two scrolling lines. It
+// owns the session record, the connection template and the local tables of its tabs for the
+// whole run. Creating it runs the start-up up to the login; Acilis() continues from there.
+class TForm1 : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    // --- start-up after creation
+    // Login, columns by account kind, start-up task. When the login is not accepted the process
+    // end is requested and false is answered.
+    bool Acilis();
+    // Shows the login window modally; true when it closed with OK.
+    virtual bool GirisGoster();
+    // Applies the account kind of the session record (button, tab; grids read hesapKurallari()).
+    void SutunlariUyarla();
+    // Starts the start-up task on the pool: header labels, then the start-up notice loaders.
+    // baslangicGoreviBitti() follows on the UI thread.
+    void BaslangicGoreviniBaslat();
+    // Header labels from the session record.
+    void BilgileriYaz();
+
+    // --- state for the whole run
+    Connection &bagc() const { return *m_bagc; }
+    TSonucBilgisi &sbilgi() const { return *m_sbilgi; }
+    const HesapTuruKurallari &hesapKurallari() const { return m_kurallar; }
+    Tema tema() const { return m_tema; }
+
+    double _USDKUR = 1.0;
+    double _EURKUR = 1.0;
+    int _acilisadet = 0;
+    bool _indirmeyapiliyormu = false;
+    // The open-balances window while it is embedded in the "Bakiyeler" tab.
+    QPointer<QWidget> benimbakiyesiparisler;
+
+    // --- local tables of the tabs
+    LocalTable *stok() const { return m_stok; }
+    LocalTable *KERVOLISTE() const { return m_KERVOLISTE; }
+    LocalTable *sepet() const { return m_sepet; }
+    LocalTable *kargo() const { return m_kargo; }
+    LocalTable *ONCEKILER() const { return m_ONCEKILER; }
+    LocalTable *EKSTRE() const { return m_EKSTRE; }
+    LocalTable *YENILER() const { return m_YENILER; }
+    LocalTable *kampstok() const { return m_kampstok; }
+    LocalTable *duyurular() const { return m_duyurular; }
+    LocalTable *dosyatable() const { return m_dosyatable; }
+
+    // --- header band
+    QLabel *kullanicilbl() const { return m_kullanicilbl; }
+    QLabel *cariadilbl() const { return m_cariadilbl; }
+    QLabel *saticilbl() const { return m_saticilbl; }
+    // The banner at the right of the header (a picture until the server's GIF replaces it).
+    QLabel *RxGIFAnimator1() const { return m_banner; }
+    // Shows an animated GIF as the banner; false (banner unchanged) when the bytes are no picture.
+    bool bannerGoster(const QByteArray &gif);
+    QMenu *Genelmenu() const { return m_genelmenu; }
+    QAction *webSitesiMenusu() const { return m_webSitesi; }
+
+    // --- search bar
+    UpperCaseLineEdit *araedit() const { return m_araedit; }
+    QToolButton *SpeedButton2() const { return m_ara; }       // "Ara"
+    QToolButton *SpeedButton1() const { return m_temizle; }   // "Temizle"
+    QPushButton *musteritus() const { return m_musteritus; }
+    QLabel *kurlar() const { return m_kurlar; }
+    BusyIndicator *gifstokara() const { return m_gif[0]; }
+    BusyIndicator *gifyeniler() const { return m_gif[1]; }
+    BusyIndicator *gifkampanyali() const { return m_gif[2]; }
+    BusyIndicator *gifduyuru() const { return m_gif[3]; }
+    BusyIndicator *gifekstre() const { return m_gif[4]; }
+    BusyIndicator *gifoncekiler() const { return m_gif[5]; }
+    BusyIndicator *gifsanalpos() const { return m_gif[6]; }
+    BusyIndicator *gifdosyalar() const { return m_gif[7]; }
+    BusyIndicator *gifkervoara() const { return m_gif[8]; }
+    // Puts a text into the search box and starts the stock search as "Ara" does.
+    void araeditAra(const QString &text);
+
+    // --- tabs
+    BadgeTabWidget *sPageControl1() const { return m_sayfalar; }
+    QWidget *sstoklistesi() const { return m_sayfa[0]; }
+    QWidget *ssepet() const { return m_sayfa[1]; }
+    QWidget *sonceki() const { return m_sayfa[2]; }
+    QWidget *sccariekstre() const { return m_sayfa[3]; }
+    QWidget *syeniler() const { return m_sayfa[4]; }
+    QWidget *skampanyali() const { return m_sayfa[5]; }
+    QWidget *sTabSheetduyuru() const { return m_sayfa[6]; }
+    QWidget *sTabbakiyeler() const { return m_sayfa[7]; }
+    QWidget *sTabSheet2() const { return m_sayfa[8]; }
+    QWidget *tabdosyalar() const { return m_sayfa[9]; }
+    QWidget *sanalkart() const { return m_sayfa[10]; }
+    // Badge of a tab given by its page (-1: none); setting works on hidden tabs too.
+    void setRozet(QWidget *page, int count);
+    int rozet(QWidget *page) const;
+    void sekmeyeGec(QWidget *page);
+    // Caption of a tab given by its page ("Stok\nListesi" shows on two lines).
+    void setSekmeBasligi(QWidget *page, const QString &caption);
+    QString sekmeBasligi(QWidget *page) const;
+
+    // --- bottom band
+    MarqueeLine *kayanyazi() const { return m_kayanyazi; }
+    MarqueeLine *RealTimeMarquee1() const { return m_resimSeridi; }
+    // The picture strip the picture line scrolls.
+    const QPixmap &Image1() const { return m_image1; }
+
+public slots:
+    // "Ara" and Enter in the search box: asks for the stock search while the box is enabled.
+    void Ara();
+    // "Temizle": asks for clearing the stock list while the box is enabled.
+    void Temizle();
+
+signals:
+    void aramaIstendi();
+    void temizlemeIstendi();
+    void musteriSecimiIstendi();            // "Başka Cari Seç"
+    void mailGonderIstendi();               // "Mail Gönder"
+    void sifreDegistirmeIstendi();          // "Şifre Değiştirme İsteği"
+    void webSitesiIstendi();                // the web site item
+    void hesapKurallariDegisti(const kervo::HesapTuruKurallari &kurallar);
+    void baslangicGoreviBitti();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void baslangicAdimlari();
+    QWidget *ustBantKur();
+    QWidget *aramaCubuguKur();
+    QWidget *sekmeleriKur();
+    QWidget *durumBandiKur();
+    QWidget *altBantKur();
+    int sekmeIndeksi(QWidget *page) const;
+
+    std::unique_ptr<Connection> m_bagc;
+    std::unique_ptr<TSonucBilgisi> m_sbilgi;
+    HesapTuruKurallari m_kurallar;
+    Tema m_tema = Tema::Standart;
+    bool m_ilkGosterim = true;
+
+    LocalTable *m_stok = nullptr;
+    LocalTable *m_KERVOLISTE = nullptr;
+    LocalTable *m_sepet = nullptr;
+    LocalTable *m_kargo = nullptr;
+    LocalTable *m_ONCEKILER = nullptr;
+    LocalTable *m_EKSTRE = nullptr;
+    LocalTable *m_YENILER = nullptr;
+    LocalTable *m_kampstok = nullptr;
+    LocalTable *m_duyurular = nullptr;
+    LocalTable *m_dosyatable = nullptr;
+
+    QLabel *m_kullanicilbl = nullptr;
+    QLabel *m_cariadilbl = nullptr;
+    QLabel *m_saticilbl = nullptr;
+    QLabel *m_banner = nullptr;
+    QMenu *m_genelmenu = nullptr;
+    QAction *m_webSitesi = nullptr;
+    UpperCaseLineEdit *m_araedit = nullptr;
+    QToolButton *m_ara = nullptr;
+    QToolButton *m_temizle = nullptr;
+    QPushButton *m_musteritus = nullptr;
+    QLabel *m_kurlar = nullptr;
+    BusyIndicator *m_gif[9] = {};
+    BadgeTabWidget *m_sayfalar = nullptr;
+    QWidget *m_sayfa[11] = {};
+    MarqueeLine *m_kayanyazi = nullptr;
+    MarqueeLine *m_resimSeridi = nullptr;
+    QPixmap m_image1;
+};
+
+} // namespace kervo
