@@ -6,5 +6,6 @@ class MethodRegistry;
 
 // Each business area registers its methods with one of these; registerAllMethods calls them.
 void registerSystemMethods(MethodRegistry &registry); // EchoString, ReverseString, BuyukGetir
+void registerSigninMethods(MethodRegistry &registry); // MobilCariBilgisiGetir, MailGonserCari...
 
 } // namespace kervo::appserver

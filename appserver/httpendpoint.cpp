@@ -9,6 +9,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <limits>
 #include <mutex>
 #include <thread>
@@ -412,6 +414,35 @@ void HttpEndpoint::stop()
 void HttpEndpoint::setLogging(bool enabled)
 {
     m_impl->logging = enabled;
+}
+
+void HttpEndpoint::addStaticFile(const std::string &urlPath, const std::string &filePath)
+{
+    std::string pattern;
+    for (char c : urlPath) {
+        if (std::strchr(".^$|()[]{}*+?\\", c))
+            pattern += '\\';
+        pattern += c;
+    }
+    m_impl->server.Get(pattern, [filePath](const httplib::Request &, httplib::Response &res) {
+        auto file = std::make_shared<std::ifstream>(filePath, std::ios::binary);
+        if (!*file) {
+            res.status = 404;
+            return;
+        }
+        file->seekg(0, std::ios::end);
+        const auto size = size_t(file->tellg());
+        file->seekg(0);
+        res.set_content_provider(
+            size, "application/octet-stream",
+            [file](size_t offset, size_t length, httplib::DataSink &sink) {
+                char buffer[64 * 1024];
+                file->seekg(std::streamoff(offset));
+                file->read(buffer, std::streamsize(std::min(length, sizeof buffer)));
+                const std::streamsize n = file->gcount();
+                return n > 0 && sink.write(buffer, size_t(n));
+            });
+    });
 }
 
 } // namespace kervo::appserver

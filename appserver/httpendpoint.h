@@ -30,6 +30,9 @@ public:
     void stop();
     // One line per call on stderr (method, status, milliseconds); on by default.
     void setLogging(bool enabled);
+    // Also answers GET urlPath with the file's bytes (read on each request, Content-Length set;
+    // 404 while the file is missing): the demo's release download. Call before start.
+    void addStaticFile(const std::string &urlPath, const std::string &filePath);
 
     // Largest request body accepted; larger ones answer 413.
     static constexpr size_t kMaxBodyBytes = 8u * 1024u * 1024u;

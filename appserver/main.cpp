@@ -1,6 +1,7 @@
 // kervo-appserver: the application server and its administrative commands.
 
 #include "admin.h"
+#include "area_signin.h"
 #include "database.h"
 #include "demodata.h"
 #include "httpendpoint.h"
@@ -39,15 +40,19 @@ const char *const kHelp =
     "      veritabanına demo verisini de yükler: 50.000 stok, resimler, cariler, siparişler,\n"
     "      faturalar ve BAYI, BAYI3, BAYI4, BDMBAYI, SATICI1, SATICI2 kullanıcıları (şifre 1234;\n"
     "      her biri \"DEMO-\" + kullanıcı adı bilgisayar kimliğine kayıtlı).\n"
-    "  serve --db DOSYA [--port 9093] [--bind 127.0.0.1]\n"
+    "  serve --db DOSYA [--port 9093] [--bind 127.0.0.1] [--release-file DOSYA]\n"
     "      Sunucuyu başlatır; SIGINT (Ctrl+C) veya SIGTERM gelene kadar çalışır, sonra düzgünce\n"
     "      durur. --port 0 boş bir port seçer; dinlenen adres standart çıktıya yazılır.\n"
+    "      --release-file verilen dosyayı GET /program/IKervoOtomotivSetup.exe adresinde sunar\n"
+    "      (demoda güncelleme indirmesi için).\n"
     "  register --db DOSYA --computer-id KİMLİK --user AD\n"
     "      Bilgisayarı kullanıcı hesabına bağlar (yeni bayi kaydı). Daha önce başka bir\n"
     "      hesaba bağlı olan bilgisayar bu hesaba taşınır.\n"
     "  set --db DOSYA --release N\n"
     "      İstemcilere bildirilen sürüm numarasını ayarlar (varsayılan 19). İstemcinin kendi\n"
     "      sürümünden farklı bir numara, girişte güncellemeyi başlatır.\n"
+    "  mails --db DOSYA\n"
+    "      İstemcilerin gönderdiği hesap isteklerini ve mesajları (giden mailler) listeler.\n"
     "  help, --help, -h\n"
     "      Bu yardımı gösterir.\n"
     "\n"
@@ -278,7 +283,7 @@ int commandServe(const std::vector<std::string> &args)
 {
     Options o;
     std::string message, path;
-    if (!parseOptions(args, {"db", "port", "bind"}, {}, o, message) ||
+    if (!parseOptions(args, {"db", "port", "bind", "release-file"}, {}, o, message) ||
         !requireValue(o, "db", path, message))
         return usageError("serve: " + message);
     const std::string portText = o.value("port").value_or("9093");
@@ -310,6 +315,13 @@ int commandServe(const std::vector<std::string> &args)
     MethodRegistry registry;
     registerAllMethods(registry);
     HttpEndpoint endpoint(path, registry);
+    if (const auto releaseFile = o.value("release-file")) {
+        if (!QFileInfo(QString::fromStdString(*releaseFile)).isFile()) {
+            error("sürüm dosyası bulunamadı: " + *releaseFile);
+            return Failed;
+        }
+        endpoint.addStaticFile("/program/IKervoOtomotivSetup.exe", *releaseFile);
+    }
     if (!endpoint.start(bind, *port)) {
         error("dinlenemiyor: " + bind + ":" + portText);
         return Failed;
@@ -324,6 +336,26 @@ int commandServe(const std::vector<std::string> &args)
     std::fflush(stdout);
     endpoint.stop();
     return Ok;
+}
+
+int commandMails(const std::vector<std::string> &args)
+{
+    Options o;
+    std::string message, path;
+    if (!parseOptions(args, {"db"}, {}, o, message) || !requireValue(o, "db", path, message))
+        return usageError("mails: " + message);
+    const auto db = openExisting(path);
+    if (!db)
+        return Failed;
+    try {
+        createSchema(*db);
+        const QString text = listOutgoingMails(*db);
+        std::fputs(text.isEmpty() ? "Giden mail yok.\n" : text.toUtf8().constData(), stdout);
+        return Ok;
+    } catch (const DatabaseError &e) {
+        error(std::string("veritabanı hatası: ") + e.what());
+    }
+    return Failed;
 }
 
 } // namespace
@@ -357,5 +389,7 @@ int main(int argc, char **argv)
         return commandRegister(args);
     if (command == "set")
         return commandSet(args);
+    if (command == "mails")
+        return commandMails(args);
     return usageError("bilinmeyen komut: " + command);
 }

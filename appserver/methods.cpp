@@ -6,6 +6,7 @@ namespace kervo::appserver {
 void registerAllMethods(MethodRegistry &registry)
 {
     registerSystemMethods(registry);
+    registerSigninMethods(registry);
 }
 
 } // namespace kervo::appserver

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "server/wire/mobilcaribilgisi.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <string_view>
+
+namespace kervo::appserver {
+
+class Database;
+class MethodRegistry;
+
+// MobilCariBilgisiGetir, MailGonserCari, MailGonserCariNormal.
+void registerSigninMethods(MethodRegistry &registry);
+
+// The customer card of the account registered to the computer; nothing for an unknown computer
+// or an account without a customer (a salesperson's).
+std::optional<TMobilCariBilgisi> customerCardOfComputer(Database &db, const QString &computerId);
+
+// An outgoing mail as a client asks for it: the 16 fields of an account request, and for a mail
+// to the company its message text.
+struct OutgoingMail
+{
+    QString kind;   // "istek" or "mesaj"
+    QString computerId, subject, firmName, address1, address2, district, city, phone, fax,
+        taxOffice, taxNumber, contact, userName, password, mail, cargoDepot, message;
+};
+
+// Stores the mail (state "bekliyor") with the time it was asked for; returns its number.
+qint64 storeOutgoingMail(Database &db, const OutgoingMail &mail, const QString &timestamp);
+// The text of the mail: the fields by their captions, then the message.
+QString outgoingMailBody(const OutgoingMail &mail, const QString &timestamp);
+
+// Settings that make the server hand stored mails to an SMTP relay ("host" or "host:port", no
+// authentication, no TLS: a relay on the server's own network), to the recipient, from the
+// sender. Without a relay the mails are only stored.
+inline constexpr std::string_view kSettingSmtpRelay = "smtp_relay";
+inline constexpr std::string_view kSettingMailRecipient = "mail_alici";
+inline constexpr std::string_view kSettingMailSender = "mail_gonderen";
+
+// Hands one stored mail to the relay and records the outcome (DURUM "gonderildi" or "hata" with
+// the reason). False when there is no relay or sending failed.
+bool sendStoredMail(Database &db, qint64 mailNo);
+
+// The stored mails as text for the administrator, newest last: one block per mail.
+QString listOutgoingMails(Database &db);
+
+} // namespace kervo::appserver
