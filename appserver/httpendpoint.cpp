@@ -5,6 +5,8 @@
 
 #include <httplib.h>
 
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -309,6 +311,12 @@ HttpEndpoint::HttpEndpoint(std::string databasePath, const MethodRegistry &regis
     httplib::Server &svr = impl->server;
     svr.new_task_queue = [] { return new httplib::ThreadPool(kThreads); };
     svr.set_tcp_nodelay(true);
+    // httplib's default is SO_REUSEPORT, which lets a second server share the port silently
+    // (the kernel splits the connections between them); a taken port must fail to bind.
+    svr.set_socket_options([](socket_t sock) {
+        int yes = 1;
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     svr.set_keep_alive_max_count(1000000);
     svr.set_keep_alive_timeout(5);
     svr.set_payload_max_length(kMaxBodyBytes);

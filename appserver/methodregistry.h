@@ -79,6 +79,7 @@ public:
     void addBool(bool value);
     void addString(std::string_view utf8);
     void addString(const QString &text);
+    void addString(const char *utf8) { addString(std::string_view(utf8)); }
     // "YYYY-MM-DDTHH:MM:SS" local time; a date alone has time 00:00:00.
     void addDateTime(std::string_view isoText);
     void addBlob(std::string_view bytes);   // written as base64

@@ -1,6 +1,7 @@
 #include "testserver.h"
 
 #include "buildconfig.h"
+#include "httpendpoint.h"
 #include "common/mesajgoster.h"
 #include "common/parabicimle.h"
 #include "platform/rpc/connection.h"
@@ -276,6 +277,7 @@ private slots:
     void errorsReachClientAsRemoteError();
     void serverSurvivesBadClients();
     void serverGoneMidSession();
+    void endpointRefusesTakenPort();
 
     void sunucuCagrisiLoadsTable();
     void sunucuCagrisiFailures();
@@ -753,6 +755,21 @@ void TestRemoteCalls::serverGoneMidSession()
     } catch (const RemoteError &e) {
         QCOMPARE(e.className(), QStringLiteral("ETransportError"));
     }
+}
+
+void TestRemoteCalls::endpointRefusesTakenPort()
+{
+    MethodRegistry registry;
+    HttpEndpoint second(m_server->databasePath().toStdString(), registry);
+    QVERIFY(!second.start("127.0.0.1", m_server->port()));
+    QVERIFY(!second.isRunning());
+    QVERIFY(second.start("127.0.0.1", 0));
+    QVERIFY(second.port() > 0);
+    QVERIFY(second.port() != m_server->port());
+    QVERIFY(!second.start("127.0.0.1", 0));   // serves already
+    second.stop();
+    second.stop();
+    QVERIFY(!second.isRunning());
 }
 
 void TestRemoteCalls::sunucuCagrisiLoadsTable()
