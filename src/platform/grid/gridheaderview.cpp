@@ -93,12 +93,24 @@ void GridHeaderView::paintSection(QPainter *p, const QRect &rect, int logicalInd
     p->setPen(GridColors::headerSeparator);
     p->drawLine(rect.topRight(), rect.bottomRight() - QPoint(0, 1));
 
+    const QString caption = model() ? model()->headerData(logicalIndex, orientation()).toString()
+                                     : QString();
+    QFont f = font();
+    f.setWeight(QFont::DemiBold);
+    const QFontMetrics fm(f);
+    const bool sorted = isSortIndicatorShown() && sortIndicatorSection() == logicalIndex;
+    const bool filtered = m_filtered && m_filtered(logicalIndex);
+
     QRect textRect = rect.adjusted(kPadding, 0, -kPadding, -1);
     const QRect button = filterButtonRect(logicalIndex);
-    if (button.isValid()) {
+    // In a narrow column the caption comes first: the button shows while the mouse is over the
+    // section or while the column is filtered.
+    const bool roomForButton = fm.horizontalAdvance(caption) + 2 * kPadding + kButtonSize + 4
+                                   + (sorted ? 12 : 0)
+                               <= rect.width();
+    if (button.isValid() && (roomForButton || filtered || m_hoverSection == logicalIndex)) {
         // Sections paint in viewport coordinates, the same as the button's.
         const QRect b = button;
-        const bool filtered = m_filtered && m_filtered(logicalIndex);
         if (m_hoverButton == logicalIndex || filtered) {
             p->setRenderHint(QPainter::Antialiasing);
             p->setPen(Qt::NoPen);
@@ -112,7 +124,6 @@ void GridHeaderView::paintSection(QPainter *p, const QRect &rect, int logicalInd
         textRect.setRight(b.left() - 4);
     }
 
-    const bool sorted = isSortIndicatorShown() && sortIndicatorSection() == logicalIndex;
     if (sorted) {
         const QRectF arrow(textRect.right() - 8, rect.center().y() - 3, 8, 5);
         GridGlyphs::drawSortArrow(p, arrow, GridColors::accent,
@@ -120,16 +131,12 @@ void GridHeaderView::paintSection(QPainter *p, const QRect &rect, int logicalInd
         textRect.setRight(textRect.right() - 12);
     }
 
-    const QString caption = model() ? model()->headerData(logicalIndex, orientation()).toString()
-                                     : QString();
-    QFont f = font();
-    f.setWeight(QFont::DemiBold);
     p->setFont(f);
     p->setPen(GridColors::text);
     Qt::Alignment align = m_alignment ? m_alignment(logicalIndex)
                                       : Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter);
     align = (align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter;
-    const QString elided = QFontMetrics(f).elidedText(caption, Qt::ElideRight, textRect.width());
+    const QString elided = fm.elidedText(caption, Qt::ElideRight, textRect.width());
     p->drawText(textRect, int(align), elided);
     p->restore();
 }
@@ -176,8 +183,10 @@ void GridHeaderView::mouseReleaseEvent(QMouseEvent *event)
 void GridHeaderView::mouseMoveEvent(QMouseEvent *event)
 {
     const int hover = filterButtonAt(event->position().toPoint());
-    if (hover != m_hoverButton) {
+    const int section = logicalIndexAt(event->position().toPoint());
+    if (hover != m_hoverButton || section != m_hoverSection) {
         m_hoverButton = hover;
+        m_hoverSection = section;
         viewport()->update();
     }
     QHeaderView::mouseMoveEvent(event);
@@ -185,11 +194,29 @@ void GridHeaderView::mouseMoveEvent(QMouseEvent *event)
 
 void GridHeaderView::leaveEvent(QEvent *event)
 {
-    if (m_hoverButton >= 0) {
+    if (m_hoverButton >= 0 || m_hoverSection >= 0) {
         m_hoverButton = -1;
+        m_hoverSection = -1;
         viewport()->update();
     }
     QHeaderView::leaveEvent(event);
+}
+
+void GridHeaderView::paintEvent(QPaintEvent *event)
+{
+    QHeaderView::paintEvent(event);
+    // The strip right of the last section looks like the header, not like an empty box.
+    const int end = length() - offset();
+    if (end >= viewport()->width())
+        return;
+    QPainter p(viewport());
+    const QRect rest(qMax(0, end), 0, viewport()->width() - qMax(0, end), viewport()->height());
+    QLinearGradient gradient(rest.topLeft(), rest.bottomLeft());
+    gradient.setColorAt(0, GridColors::headerTop);
+    gradient.setColorAt(1, GridColors::headerBottom);
+    p.fillRect(rest, gradient);
+    p.setPen(GridColors::headerBorder);
+    p.drawLine(rest.bottomLeft(), rest.bottomRight());
 }
 
 } // namespace kervo

@@ -38,6 +38,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     bool hasFilterButton(int logicalIndex) const;
@@ -49,6 +50,7 @@ private:
     std::function<bool(int)> m_filtered;
     std::function<Qt::Alignment(int)> m_alignment;
     int m_hoverButton = -1;
+    int m_hoverSection = -1;
     bool m_swallowRelease = false;
 };
 

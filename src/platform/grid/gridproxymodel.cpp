@@ -3,6 +3,9 @@
 #include "platform/grid/gridcolumnmodel.h"
 #include "platform/table/localtable.h"
 
+#include <algorithm>
+#include <numeric>
+
 namespace kervo {
 
 GridProxyModel::GridProxyModel(GridColumnModel *columns, QObject *parent)
@@ -17,28 +20,24 @@ GridProxyModel::GridProxyModel(GridColumnModel *columns, QObject *parent)
     connect(columns, &QAbstractItemModel::modelAboutToBeReset, this, [this] { dropSortKeys(); });
     connect(columns, &QAbstractItemModel::rowsInserted, this, [this] { dropSortKeys(); });
     connect(columns, &QAbstractItemModel::rowsRemoved, this, [this] { dropSortKeys(); });
-    connect(columns, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
-                if (m_keyColumn < 0 || !topLeft.isValid())
-                    return;
-                const int source = m_columns->column(m_keyColumn).source;
-                LocalTable *t = m_columns->table();
-                for (int r = topLeft.row(); r <= bottomRight.row(); ++r) {
-                    if (size_t(r) < m_keys.size())
-                        m_keys[size_t(r)] = m_collator.sortKey(t ? t->asString(r, source)
-                                                                 : QString());
-                }
-            });
+    connect(columns, &QAbstractItemModel::dataChanged, this, [this] { dropSortKeys(); });
     setSourceModel(columns);
     setSortRole(Qt::EditRole);
     setDynamicSortFilter(true);
+}
+
+void GridProxyModel::refilter()
+{
+    // A filter over a large table drops thousands of scattered rows; one layout change costs
+    // the views one pass, where row-by-row removals cost them a pass per removed range.
+    invalidate();
 }
 
 void GridProxyModel::setFieldFilter(const QString &field, const QString &value)
 {
     m_filters.insert(field.toUpper(), value);
     m_resolvedGeneration = -1;
-    invalidateRowsFilter();
+    refilter();
 }
 
 void GridProxyModel::clearFieldFilter(const QString &field)
@@ -46,7 +45,7 @@ void GridProxyModel::clearFieldFilter(const QString &field)
     if (m_filters.remove(field.toUpper()) == 0)
         return;
     m_resolvedGeneration = -1;
-    invalidateRowsFilter();
+    refilter();
 }
 
 void GridProxyModel::clearFilters()
@@ -55,7 +54,7 @@ void GridProxyModel::clearFilters()
         return;
     m_filters.clear();
     m_resolvedGeneration = -1;
-    invalidateRowsFilter();
+    refilter();
 }
 
 bool GridProxyModel::hasFieldFilter(const QString &field) const
@@ -102,13 +101,22 @@ bool GridProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourcePa
 
 void GridProxyModel::makeSortKeys(int column) const
 {
-    m_keys.clear();
     LocalTable *t = m_columns->table();
     const int source = m_columns->column(column).source;
     const int rows = m_columns->rowCount();
-    m_keys.reserve(size_t(rows));
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(size_t(rows));
     for (int r = 0; r < rows; ++r)
-        m_keys.push_back(m_collator.sortKey(t ? t->asString(r, source) : QString()));
+        keys.push_back(m_collator.sortKey(t ? t->asString(r, source) : QString()));
+    std::vector<int> order(static_cast<size_t>(rows));
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(),
+              [&keys](int a, int b) { return keys[size_t(a)].compare(keys[size_t(b)]) < 0; });
+    m_ranks.assign(size_t(rows), 0);
+    for (size_t i = 1; i < order.size(); ++i) {
+        const bool same = keys[size_t(order[i - 1])].compare(keys[size_t(order[i])]) == 0;
+        m_ranks[size_t(order[i])] = same ? m_ranks[size_t(order[i - 1])] : int(i);
+    }
     m_keyColumn = column;
 }
 
@@ -139,9 +147,9 @@ bool GridProxyModel::lessThan(const QModelIndex &left, const QModelIndex &right)
     case FieldType::DateTime:
         return t->asInt(a, source) < t->asInt(b, source);
     case FieldType::String:
-        if (m_keyColumn != column || m_keys.size() != size_t(m_columns->rowCount()))
+        if (m_keyColumn != column || m_ranks.size() != size_t(m_columns->rowCount()))
             makeSortKeys(column);
-        return m_keys[size_t(a)].compare(m_keys[size_t(b)]) < 0;
+        return m_ranks[size_t(a)] < m_ranks[size_t(b)];
     case FieldType::Blob:
         return false;
     }

@@ -46,7 +46,8 @@ private:
         QString value;   // null: the empty cells
     };
     void resolveFilters() const;
-    void dropSortKeys() { m_keyColumn = -1; m_keys.clear(); }
+    void refilter();
+    void dropSortKeys() { m_keyColumn = -1; m_ranks.clear(); }
     void makeSortKeys(int column) const;
 
     GridColumnModel *m_columns;
@@ -54,9 +55,10 @@ private:
     mutable QList<Filter> m_resolved;
     mutable int m_resolvedGeneration = -1;
     QCollator m_collator;
-    // Collation keys of the text column being sorted, one per table row: a key compares far
-    // faster than collating two texts, and a sort compares each row about log2(n) times.
-    mutable std::vector<QCollatorSortKey> m_keys;
+    // Collation rank of every table row in the text column last sorted: collating once per row
+    // and comparing integers afterwards is far faster than collating two texts per comparison,
+    // and the ranks serve every later sort of the column until its data changes.
+    mutable std::vector<int> m_ranks;
     mutable int m_keyColumn = -1;
 };
 
