@@ -128,12 +128,18 @@ bool hasCallback(const MethodDef &def)
 std::string defaultMessage(int status)
 {
     switch (status) {
-    case 400: return "Hatalı istek / bad request";
-    case 404: return "Bilinmeyen adres / not found";
-    case 405: return "Yöntem desteklenmiyor / method not allowed";
-    case 413: return "İstek gövdesi çok büyük (en çok 8 MiB) / request body too large";
-    case 414: return "Adres çok uzun / URI too long";
-    default: return "HTTP " + std::to_string(status);
+    case 400:
+        return "Hatalı istek / bad request";
+    case 404:
+        return "Bilinmeyen adres / not found";
+    case 405:
+        return "Yöntem desteklenmiyor / method not allowed";
+    case 413:
+        return "İstek gövdesi çok büyük (en çok 8 MiB) / request body too large";
+    case 414:
+        return "Adres çok uzun / URI too long";
+    default:
+        return "HTTP " + std::to_string(status);
     }
 }
 
@@ -146,12 +152,16 @@ struct HttpEndpoint::Impl
     httplib::Server server;
     std::thread listener;
     int port = 0;
-    std::atomic<bool> logging {true};
+    std::atomic<bool> logging{true};
 
     std::mutex dbMutex;
     std::unordered_map<std::thread::id, std::unique_ptr<Database>> databases;
 
-    Impl(std::string path, const MethodRegistry &r) : databasePath(std::move(path)), registry(r) {}
+    Impl(std::string path, const MethodRegistry &r)
+        : databasePath(std::move(path))
+        , registry(r)
+    {
+    }
 
     Database &database()
     {
@@ -190,8 +200,8 @@ void HttpEndpoint::Impl::handle(const httplib::Request &req, httplib::Response &
     if (hasCallback(*def)) {
         answerError(res, 501, "ENotSupported",
                     "Geri çağırma parametresi bu bağlantıda taşınmıyor / callback parameters "
-                    "are not supported: "
-                        + methodName);
+                    "are not supported: " +
+                        methodName);
         return;
     }
 
@@ -214,9 +224,9 @@ void HttpEndpoint::Impl::handle(const httplib::Request &req, httplib::Response &
     const nlohmann::json &params = *paramsIt;
     if (params.size() != def->params.size()) {
         answerError(res, 400, "EDSParameterCount",
-                    methodName + " " + std::to_string(def->params.size())
-                        + " parametre bekliyor, " + std::to_string(params.size())
-                        + " geldi / wrong number of parameters");
+                    methodName + " " + std::to_string(def->params.size()) +
+                        " parametre bekliyor, " + std::to_string(params.size()) +
+                        " geldi / wrong number of parameters");
         return;
     }
     for (size_t i = 0; i < def->params.size(); ++i) {
@@ -229,8 +239,8 @@ void HttpEndpoint::Impl::handle(const httplib::Request &req, httplib::Response &
             problem = kindProblem(p, v);
         if (!problem.empty()) {
             answerError(res, 400, "EDSParameterKind",
-                        "Parametre " + std::to_string(i) + " (" + p.name + ", "
-                            + paramKindName(p.kind) + "): " + problem);
+                        "Parametre " + std::to_string(i) + " (" + p.name + ", " +
+                            paramKindName(p.kind) + "): " + problem);
             return;
         }
     }
@@ -338,11 +348,10 @@ HttpEndpoint::HttpEndpoint(std::string databasePath, const MethodRegistry &regis
                      answerError(res, 500, "Exception", "Bilinmeyen hata / unknown error");
                  }
              });
-    svr.set_error_handler(httplib::Server::Handler(
-        [](const httplib::Request &, httplib::Response &res) {
+    svr.set_error_handler(
+        httplib::Server::Handler([](const httplib::Request &, httplib::Response &res) {
             if (res.body.empty())
-                answerError(res, res.status,
-                            res.status == 413 ? "EPayloadTooLarge" : "EHTTPError",
+                answerError(res, res.status, res.status == 413 ? "EPayloadTooLarge" : "EHTTPError",
                             defaultMessage(res.status));
         }));
     svr.set_exception_handler(
@@ -441,15 +450,15 @@ void HttpEndpoint::addStaticFile(const std::string &urlPath, const std::string &
         file->seekg(0, std::ios::end);
         const auto size = size_t(file->tellg());
         file->seekg(0);
-        res.set_content_provider(
-            size, "application/octet-stream",
-            [file](size_t offset, size_t length, httplib::DataSink &sink) {
-                char buffer[64 * 1024];
-                file->seekg(std::streamoff(offset));
-                file->read(buffer, std::streamsize(std::min(length, sizeof buffer)));
-                const std::streamsize n = file->gcount();
-                return n > 0 && sink.write(buffer, size_t(n));
-            });
+        res.set_content_provider(size, "application/octet-stream",
+                                 [file](size_t offset, size_t length, httplib::DataSink &sink) {
+                                     char buffer[64 * 1024];
+                                     file->seekg(std::streamoff(offset));
+                                     file->read(buffer,
+                                                std::streamsize(std::min(length, sizeof buffer)));
+                                     const std::streamsize n = file->gcount();
+                                     return n > 0 && sink.write(buffer, size_t(n));
+                                 });
     });
 }
 

@@ -12,7 +12,8 @@ namespace kervo::appserver {
 // a handler (asking the wrong ordinal or kind) and answers 500.
 
 CallArgs::CallArgs(const MethodDef &method, const nlohmann::json &params)
-    : m_method(method), m_params(params)
+    : m_method(method)
+    , m_params(params)
 {
 }
 
@@ -28,8 +29,9 @@ qint32 CallArgs::int32(int ordinal) const
 {
     const nlohmann::json &v = raw(ordinal);
     if (v.is_number_integer()) {
-        const qint64 n = v.is_number_unsigned() ? qint64(std::min<quint64>(v.get<quint64>(), quint64(INT64_MAX)))
-                                                : v.get<qint64>();
+        const qint64 n = v.is_number_unsigned()
+                             ? qint64(std::min<quint64>(v.get<quint64>(), quint64(INT64_MAX)))
+                             : v.get<qint64>();
         if (n >= std::numeric_limits<qint32>::min() && n <= std::numeric_limits<qint32>::max())
             return qint32(n);
     }
@@ -71,13 +73,20 @@ namespace {
 const char *columnTypeName(ColumnType type)
 {
     switch (type) {
-    case ColumnType::Int32: return "int32";
-    case ColumnType::Int64: return "int64";
-    case ColumnType::Double: return "double";
-    case ColumnType::Boolean: return "boolean";
-    case ColumnType::String: return "string";
-    case ColumnType::DateTime: return "datetime";
-    case ColumnType::Blob: return "blob";
+    case ColumnType::Int32:
+        return "int32";
+    case ColumnType::Int64:
+        return "int64";
+    case ColumnType::Double:
+        return "double";
+    case ColumnType::Boolean:
+        return "boolean";
+    case ColumnType::String:
+        return "string";
+    case ColumnType::DateTime:
+        return "datetime";
+    case ColumnType::Blob:
+        return "blob";
     }
     return "string";
 }
@@ -101,13 +110,27 @@ void appendJsonString(std::string &out, std::string_view s)
         out.append(s.data() + plainFrom, i - plainFrom);
         plainFrom = i + 1;
         switch (c) {
-        case '"': out.append("\\\""); break;
-        case '\\': out.append("\\\\"); break;
-        case '\n': out.append("\\n"); break;
-        case '\r': out.append("\\r"); break;
-        case '\t': out.append("\\t"); break;
-        case '\b': out.append("\\b"); break;
-        case '\f': out.append("\\f"); break;
+        case '"':
+            out.append("\\\"");
+            break;
+        case '\\':
+            out.append("\\\\");
+            break;
+        case '\n':
+            out.append("\\n");
+            break;
+        case '\r':
+            out.append("\\r");
+            break;
+        case '\t':
+            out.append("\\t");
+            break;
+        case '\b':
+            out.append("\\b");
+            break;
+        case '\f':
+            out.append("\\f");
+            break;
         default:
             out.append("\\u00");
             out.push_back(hex[c >> 4]);
@@ -209,11 +232,11 @@ void TableWriter::addDateTime(std::string_view iso)
 {
     // Accepts "YYYY-MM-DD", "YYYY-MM-DDTHH:MM:SS" and SQLite's "YYYY-MM-DD HH:MM:SS[.fff]";
     // anything else is no date and goes out empty.
-    const bool date = iso.size() >= 10 && isDigits(iso, 0, 4) && iso[4] == '-'
-                      && isDigits(iso, 5, 2) && iso[7] == '-' && isDigits(iso, 8, 2);
-    const bool time = date && iso.size() >= 19 && (iso[10] == 'T' || iso[10] == ' ')
-                      && isDigits(iso, 11, 2) && iso[13] == ':' && isDigits(iso, 14, 2)
-                      && iso[16] == ':' && isDigits(iso, 17, 2);
+    const bool date = iso.size() >= 10 && isDigits(iso, 0, 4) && iso[4] == '-' &&
+                      isDigits(iso, 5, 2) && iso[7] == '-' && isDigits(iso, 8, 2);
+    const bool time = date && iso.size() >= 19 && (iso[10] == 'T' || iso[10] == ' ') &&
+                      isDigits(iso, 11, 2) && iso[13] == ':' && isDigits(iso, 14, 2) &&
+                      iso[16] == ':' && isDigits(iso, 17, 2);
     separator();
     if (!date) {
         m_rowsText.append("null");
@@ -261,8 +284,8 @@ void TableWriter::addBlob(std::string_view bytes)
 void TableWriter::endRow()
 {
     if (m_cell != columnCount())
-        throw std::logic_error("TableWriter: satırda " + std::to_string(m_cell) + " hücre var, "
-                               + std::to_string(columnCount()) + " bekleniyordu");
+        throw std::logic_error("TableWriter: satırda " + std::to_string(m_cell) + " hücre var, " +
+                               std::to_string(columnCount()) + " bekleniyordu");
     m_rowsText.push_back(']');
     ++m_rows;
     m_cell = 0;

@@ -17,7 +17,11 @@ namespace {
 class RefreshHold
 {
 public:
-    explicit RefreshHold(LocalTable &table) : m_table(table) { m_table.disableControls(); }
+    explicit RefreshHold(LocalTable &table)
+        : m_table(table)
+    {
+        m_table.disableControls();
+    }
     ~RefreshHold() { m_table.enableControls(); }
 
 private:

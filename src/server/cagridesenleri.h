@@ -27,8 +27,7 @@ using TabloAdimi = std::function<void(LocalTable &table)>;
 // unguarded call lets the error through. Runs on any thread; hedef must have no view attached
 // when it runs off the UI thread.
 bool SunucuCagrisi(const Connection &sablon, int mesajBayragi, const UzakCagri &cagri,
-                   LocalTable *hedef = nullptr, const TabloAdimi &sonra = {},
-                   bool guarded = true);
+                   LocalTable *hedef = nullptr, const TabloAdimi &sonra = {}, bool guarded = true);
 
 // Loads a tab's data in the background: once runs now on the UI thread (the caller shows the
 // busy animation, disables the grid and detaches it from its table), cagri runs on the global

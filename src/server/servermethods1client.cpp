@@ -82,7 +82,9 @@ class TServerMethods1Client::Call
 {
 public:
     Call(TServerMethods1Client &client, int number)
-        : m_client(client), m_slot(client.slot(number)), m_def(*m_slot.def)
+        : m_client(client)
+        , m_slot(client.slot(number))
+        , m_def(*m_slot.def)
     {
         m_params.get_ref<nlohmann::json::array_t &>().reserve(m_def.params.size());
     }
@@ -116,8 +118,9 @@ public:
     {
         const nlohmann::json &v = value(index);
         if (v.is_number_integer()) {
-            const qint64 n = v.is_number_unsigned() ? qint64(std::min<quint64>(v.get<quint64>(), quint64(INT64_MAX)))
-                                                    : v.get<qint64>();
+            const qint64 n = v.is_number_unsigned()
+                                 ? qint64(std::min<quint64>(v.get<quint64>(), quint64(INT64_MAX)))
+                                 : v.get<qint64>();
             if (n >= std::numeric_limits<qint32>::min() && n <= std::numeric_limits<qint32>::max())
                 return qint32(n);
         }
@@ -126,7 +129,8 @@ public:
     qint64 int64(int index) const
     {
         const nlohmann::json &v = value(index);
-        if (v.is_number_integer() && !(v.is_number_unsigned() && v.get<quint64>() > quint64(INT64_MAX)))
+        if (v.is_number_integer() &&
+            !(v.is_number_unsigned() && v.get<quint64>() > quint64(INT64_MAX)))
             return v.get<qint64>();
         badAnswer(m_def, "sonuç " + std::to_string(index) + " tamsayı değil");
     }
@@ -154,8 +158,7 @@ public:
         const std::string &s = v.get_ref<const std::string &>();
         return QString::fromUtf8(s.data(), qsizetype(s.size()));
     }
-    template<class T>
-    T *object(int index)
+    template<class T> T *object(int index)
     {
         std::unique_ptr<T> o;
         try {
@@ -215,8 +218,7 @@ void TServerMethods1Client::Call::execute()
 
     nlohmann::json request = nlohmann::json::object();
     request["_parameters"] = std::move(m_params);
-    const std::string body =
-        request.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    const std::string body = request.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 
     const int resultIndex = m_def.outputCount();
     const bool hasResult = m_def.result != ParamKind::None;
@@ -224,12 +226,11 @@ void TServerMethods1Client::Call::execute()
     if (m_def.result == ParamKind::Stream) {
         auto bytes = std::make_unique<QByteArray>();
         QByteArray *target = bytes.get();
-        answer = m_client.m_connection.post(
-            kServerClass, m_def.name, body, m_client.m_progress,
-            [target](const char *data, size_t length) {
-                target->append(data, qsizetype(length));
-                return true;
-            });
+        answer = m_client.m_connection.post(kServerClass, m_def.name, body, m_client.m_progress,
+                                            [target](const char *data, size_t length) {
+                                                target->append(data, qsizetype(length));
+                                                return true;
+                                            });
         if (answer.status != 200)
             raiseError(answer);
         if (startsWithNoCase(answer.contentType, "application/octet-stream")) {
@@ -268,8 +269,8 @@ void TServerMethods1Client::Call::execute()
     }
     const size_t expected = size_t(resultIndex) + (hasResult ? 1 : 0);
     if (m_values.size() != expected)
-        badAnswer(m_def, std::to_string(expected) + " değer bekleniyordu, "
-                             + std::to_string(m_values.size()) + " geldi");
+        badAnswer(m_def, std::to_string(expected) + " değer bekleniyordu, " +
+                             std::to_string(m_values.size()) + " geldi");
 }
 
 TServerMethods1Client::TServerMethods1Client(Connection &connection)
@@ -278,7 +279,8 @@ TServerMethods1Client::TServerMethods1Client(Connection &connection)
 }
 
 TServerMethods1Client::TServerMethods1Client(Connection &connection, bool instanceOwner)
-    : m_connection(connection), m_instanceOwner(instanceOwner)
+    : m_connection(connection)
+    , m_instanceOwner(instanceOwner)
 {
     if (!connection.isOpen())
         throw RemoteError(QStringLiteral("EDBXError"),
@@ -937,15 +939,12 @@ qint32 TServerMethods1Client::MailGonserCari(const QString &idsi, const QString 
     return call.int32(0);
 }
 
-qint32 TServerMethods1Client::MailGonserCariNormal(const QString &idsi, const QString &baslik,
-                                                   const QString &firmaadi, const QString &adres1,
-                                                   const QString &adres2, const QString &ilce,
-                                                   const QString &sehir, const QString &telefon,
-                                                   const QString &fax, const QString &vd,
-                                                   const QString &vn, const QString &yetkili,
-                                                   const QString &kullaniciadi,
-                                                   const QString &sifre, const QString &mail,
-                                                   const QString &kargoambar, const QString &konu)
+qint32 TServerMethods1Client::MailGonserCariNormal(
+    const QString &idsi, const QString &baslik, const QString &firmaadi, const QString &adres1,
+    const QString &adres2, const QString &ilce, const QString &sehir, const QString &telefon,
+    const QString &fax, const QString &vd, const QString &vn, const QString &yetkili,
+    const QString &kullaniciadi, const QString &sifre, const QString &mail,
+    const QString &kargoambar, const QString &konu)
 {
     Call call(*this, 62);
     call.inString(idsi);

@@ -1,9 +1,9 @@
 #include "testserver.h"
 
 #include "buildconfig.h"
-#include "httpendpoint.h"
 #include "common/mesajgoster.h"
 #include "common/parabicimle.h"
+#include "httpendpoint.h"
 #include "platform/rpc/connection.h"
 #include "platform/system/fakesystemservices.h"
 #include "platform/table/localtable.h"
@@ -27,20 +27,20 @@ using namespace kervo::appserver;
 using nlohmann::json;
 
 // Compares two JSON values and shows both texts when they differ.
-#define COMPARE_JSON(actual, expected)                                                     \
-    do {                                                                                   \
-        const json a_ = (actual);                                                          \
-        const json e_ = (expected);                                                        \
-        QVERIFY2(a_ == e_, qPrintable(QString::fromStdString(a_.dump() + " != " + e_.dump()))); \
+#define COMPARE_JSON(actual, expected)                                                             \
+    do {                                                                                           \
+        const json a_ = (actual);                                                                  \
+        const json e_ = (expected);                                                                \
+        QVERIFY2(a_ == e_, qPrintable(QString::fromStdString(a_.dump() + " != " + e_.dump())));    \
     } while (false)
 
 namespace {
 
-std::atomic<int> g_recordsDestroyed {0};
-std::atomic<int> g_destroyedWhenServed {-1};
+std::atomic<int> g_recordsDestroyed{0};
+std::atomic<int> g_destroyedWhenServed{-1};
 std::mutex g_lastMutex;
 json g_lastParams;
-std::atomic<int> g_cikisCalls {0};
+std::atomic<int> g_cikisCalls{0};
 
 // A session record that counts its destruction, to see when the client lets go of it.
 struct CountedRecord : TSonucBilgisi
@@ -137,9 +137,8 @@ void testHandlers(MethodRegistry &r)
         const auto b = a.object<TSonucBilgisi>(0);
         res.value = b ? b->CARINO() : -1;
     });
-    r.add("SiparisKaydet", [](const CallArgs &a, CallResult &res, Database &) {
-        res.value = a.int32(1) == 1;
-    });
+    r.add("SiparisKaydet",
+          [](const CallArgs &a, CallResult &res, Database &) { res.value = a.int32(1) == 1; });
     r.add("ResimVer5", [](const CallArgs &a, CallResult &res, Database &) {
         const int n = a.int32(0);
         res.outs = {qint64(std::max(n, 0))};
@@ -161,12 +160,10 @@ void testHandlers(MethodRegistry &r)
         res.outs = {qint64(body.size()), "belge ğüş " + std::to_string(a.int32(0)) + ".pdf"};
         res.stream = body;
     });
-    r.add("SepetVer", [](const CallArgs &a, CallResult &res, Database &) {
-        basketTable(res, a.int32(0));
-    });
-    r.add("OncekiSiparisler", [](const CallArgs &a, CallResult &res, Database &) {
-        basketTable(res, a.int32(0));
-    });
+    r.add("SepetVer",
+          [](const CallArgs &a, CallResult &res, Database &) { basketTable(res, a.int32(0)); });
+    r.add("OncekiSiparisler",
+          [](const CallArgs &a, CallResult &res, Database &) { basketTable(res, a.int32(0)); });
     r.add("TeslimVer", [](const CallArgs &, CallResult &, Database &) {});
     r.add("AcilisEkranlarVer", [](const CallArgs &, CallResult &res, Database &) {
         TAcilisEkranlar list;
@@ -194,14 +191,14 @@ void testHandlers(MethodRegistry &r)
         res.value = wire::marshal(&wrongClass);
     });
     r.add("CariDurumVer", [](const CallArgs &, CallResult &res, Database &) {
-        res.value = json::array({1});   // not a string
+        res.value = json::array({1}); // not a string
     });
 }
 
 TestServer::Options quietOptions()
 {
     TestServer::Options o;
-    o.registerAll = false;   // stable 501 answers for methods without a test handler
+    o.registerAll = false; // stable 501 answers for methods without a test handler
     o.logging = false;
     return o;
 }
@@ -213,7 +210,7 @@ public:
     ClosedPort()
     {
         m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a {};
+        sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         ::bind(m_fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
@@ -240,7 +237,7 @@ private:
 void sendAndDrop(int port, const std::string &bytes)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a {};
+    sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     a.sin_port = htons(quint16(port));
@@ -304,12 +301,15 @@ void TestRemoteCalls::cleanupTestCase()
 void TestRemoteCalls::connectionParameters()
 {
     Connection c;
-    const QList<QPair<QString, QString>> expected = {
-        {"ConnectionName", "DataSnapCONNECTION"}, {"DriverName", "DataSnap"},
-        {"CommunicationProtocol", "tcp/ip"},      {"HostName", "localhost"},
-        {"Port", "9090"},                         {"DatasnapContext", "datasnap/"},
-        {"DSProxyPort", "8094"},                  {"Filters", "{}"},
-        {"LoginPrompt", "False"}};
+    const QList<QPair<QString, QString>> expected = {{"ConnectionName", "DataSnapCONNECTION"},
+                                                     {"DriverName", "DataSnap"},
+                                                     {"CommunicationProtocol", "tcp/ip"},
+                                                     {"HostName", "localhost"},
+                                                     {"Port", "9090"},
+                                                     {"DatasnapContext", "datasnap/"},
+                                                     {"DSProxyPort", "8094"},
+                                                     {"Filters", "{}"},
+                                                     {"LoginPrompt", "False"}};
     for (const auto &[name, value] : expected)
         QCOMPARE(c.param(name), value);
     QVERIFY(!c.isOpen());
@@ -406,10 +406,9 @@ void TestRemoteCalls::scalarsRoundTrip()
     QCOMPARE(client.SiparisKaydet(nullptr, 9, 2, 3, QString(), 4, 5), false);
 
     // Every in-parameter arrives at its ordinal with its value.
-    const qint32 result = client.SepetEkle(countedRecord(77), std::numeric_limits<qint32>::min(),
-                                           std::numeric_limits<qint32>::max(),
-                                           QStringLiteral("BRK-1"), turkish, 2.5, 18.0,
-                                           -1.0e300, 0.1, 7, 1);
+    const qint32 result = client.SepetEkle(
+        countedRecord(77), std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max(),
+        QStringLiteral("BRK-1"), turkish, 2.5, 18.0, -1.0e300, 0.1, 7, 1);
     QCOMPARE(result, 77);
     const json p = lastParams();
     QCOMPARE(p.size(), size_t(11));
@@ -543,7 +542,7 @@ void TestRemoteCalls::secondCallFreesFirstResult()
         QCOMPARE(other->rowCount(), 1);
         // A failed execution frees the previous result as well.
         first = client.SepetVer(2);
-        QVERIFY_THROWS_EXCEPTION(RemoteError, client.SepetVer(-1));   // 500 from the writer
+        QVERIFY_THROWS_EXCEPTION(RemoteError, client.SepetVer(-1)); // 500 from the writer
         QVERIFY(first.isNull());
     }
     QVERIFY(other.isNull());
@@ -578,8 +577,7 @@ void TestRemoteCalls::ordinalsFollowDeclaration()
     TServerMethods1Client client(*m_connection);
     qint64 size = 0;
     QString adi;
-    QByteArray *doc =
-        client.BelgeIndir2(12, size, adi, countedRecord(1, QStringLiteral("AYŞE")));
+    QByteArray *doc = client.BelgeIndir2(12, size, adi, countedRecord(1, QStringLiteral("AYŞE")));
     const json p = lastParams();
     QCOMPARE(p.size(), size_t(4));
     COMPARE_JSON(p[0], 12);
@@ -629,32 +627,78 @@ void TestRemoteCalls::protocolErrors_data()
     QTest::addColumn<QString>("className");
 
     const QString rest = QStringLiteral("/datasnap/rest/TServerMethods1/");
-    QTest::newRow("malformed JSON") << rest + "EchoString" << QByteArray("{\"_parameters\":[") << 400 << "EJSONException";
-    QTest::newRow("body not object") << rest + "EchoString" << QByteArray("[\"a\"]") << 400 << "EJSONException";
-    QTest::newRow("no _parameters") << rest + "EchoString" << QByteArray("{}") << 400 << "EJSONException";
-    QTest::newRow("_parameters not array") << rest + "EchoString" << QByteArray("{\"_parameters\":\"a\"}") << 400 << "EJSONException";
+    QTest::newRow("malformed JSON")
+        << rest + "EchoString" << QByteArray("{\"_parameters\":[") << 400 << "EJSONException";
+    QTest::newRow("body not object")
+        << rest + "EchoString" << QByteArray("[\"a\"]") << 400 << "EJSONException";
+    QTest::newRow("no _parameters")
+        << rest + "EchoString" << QByteArray("{}") << 400 << "EJSONException";
+    QTest::newRow("_parameters not array")
+        << rest + "EchoString" << QByteArray("{\"_parameters\":\"a\"}") << 400 << "EJSONException";
     QTest::newRow("empty body") << rest + "EchoString" << QByteArray() << 400 << "EJSONException";
-    QTest::newRow("too few") << rest + "EchoString" << QByteArray("{\"_parameters\":[]}") << 400 << "EDSParameterCount";
-    QTest::newRow("too many") << rest + "EchoString" << QByteArray("{\"_parameters\":[\"a\",\"b\"]}") << 400 << "EDSParameterCount";
-    QTest::newRow("number for string") << rest + "EchoString" << QByteArray("{\"_parameters\":[5]}") << 400 << "EDSParameterKind";
-    QTest::newRow("null for string") << rest + "EchoString" << QByteArray("{\"_parameters\":[null]}") << 400 << "EDSParameterKind";
-    QTest::newRow("int32 overflow") << rest + "SepetVer" << QByteArray("{\"_parameters\":[4294967296]}") << 400 << "EDSParameterKind";
-    QTest::newRow("fraction for int32") << rest + "SepetVer" << QByteArray("{\"_parameters\":[1.5]}") << 400 << "EDSParameterKind";
-    QTest::newRow("string for double") << rest + "CariEkstreVer2" << QByteArray("{\"_parameters\":[1,\"2\",3]}") << 400 << "EDSParameterKind";
-    QTest::newRow("out not null") << rest + "ResimVer5" << QByteArray("{\"_parameters\":[1,5]}") << 400 << "EDSParameterKind";
-    QTest::newRow("object of other class") << rest + "StokAraKervo" << QByteArray("{\"_parameters\":[\"a\",{\"type\":\"baglantiu.TTusSonuclari\",\"id\":1,\"fields\":{}}]}") << 400 << "EDSParameterKind";
-    QTest::newRow("object field of wrong kind") << rest + "StokAraKervo" << QByteArray("{\"_parameters\":[\"a\",{\"type\":\"baglantiu.TSonucBilgisi\",\"fields\":{\"FCARINO\":\"x\"}}]}") << 400 << "EDSParameterKind";
-    QTest::newRow("object not object") << rest + "StokAraKervo" << QByteArray("{\"_parameters\":[\"a\",[1]]}") << 400 << "EDSParameterKind";
-    QTest::newRow("deep nesting") << rest + "EchoString" << QByteArray("{\"_parameters\":[") + QByteArray(200000, '[') + QByteArray(200000, ']') + "]}" << 400 << "EJSONException";
-    QTest::newRow("unknown method") << rest + "YokBoyle" << QByteArray("{\"_parameters\":[]}") << 404 << "EDSServerMethodNotFound";
-    QTest::newRow("unknown class") << QStringLiteral("/datasnap/rest/TServerMethods2/EchoString") << QByteArray("{\"_parameters\":[\"a\"]}") << 404 << "EDSServerMethodNotFound";
-    QTest::newRow("other path") << QStringLiteral("/index.html") << QByteArray("{}") << 404 << "EHTTPError";
-    QTest::newRow("method raised") << rest + "ReverseString" << QByteArray("{\"_parameters\":[\"STK-9\"]}") << 500 << "EStokBulunamadi";
-    QTest::newRow("method failed") << rest + "StokAra" << QByteArray("{\"_parameters\":[\"a\",\"1\",2]}") << 500 << "Exception";
-    QTest::newRow("not implemented") << rest + "DosyaListesi" << QByteArray("{\"_parameters\":[]}") << 501 << "ENotImplemented";
-    QTest::newRow("callback") << rest + "MobilStokaraGeri" << QByteArray("{\"_parameters\":[\"a\",null,1,2,null]}") << 501 << "ENotSupported";
-    QTest::newRow("body over 8 MiB") << rest + "EchoString" << QByteArray("{\"_parameters\":[\"") + QByteArray(9 * 1024 * 1024, 'a') + "\"]}" << 413 << "EPayloadTooLarge";
-    QTest::newRow("large string is fine") << rest + "EchoString" << QByteArray("{\"_parameters\":[\"") + QByteArray(7 * 1024 * 1024, 'a') + "\"]}" << 200 << QString();
+    QTest::newRow("too few") << rest + "EchoString" << QByteArray("{\"_parameters\":[]}") << 400
+                             << "EDSParameterCount";
+    QTest::newRow("too many") << rest + "EchoString"
+                              << QByteArray("{\"_parameters\":[\"a\",\"b\"]}") << 400
+                              << "EDSParameterCount";
+    QTest::newRow("number for string")
+        << rest + "EchoString" << QByteArray("{\"_parameters\":[5]}") << 400 << "EDSParameterKind";
+    QTest::newRow("null for string")
+        << rest + "EchoString" << QByteArray("{\"_parameters\":[null]}") << 400
+        << "EDSParameterKind";
+    QTest::newRow("int32 overflow")
+        << rest + "SepetVer" << QByteArray("{\"_parameters\":[4294967296]}") << 400
+        << "EDSParameterKind";
+    QTest::newRow("fraction for int32")
+        << rest + "SepetVer" << QByteArray("{\"_parameters\":[1.5]}") << 400 << "EDSParameterKind";
+    QTest::newRow("string for double")
+        << rest + "CariEkstreVer2" << QByteArray("{\"_parameters\":[1,\"2\",3]}") << 400
+        << "EDSParameterKind";
+    QTest::newRow("out not null") << rest + "ResimVer5" << QByteArray("{\"_parameters\":[1,5]}")
+                                  << 400 << "EDSParameterKind";
+    QTest::newRow("object of other class")
+        << rest + "StokAraKervo"
+        << QByteArray("{\"_parameters\":[\"a\",{\"type\":\"baglantiu.TTusSonuclari\",\"id\":1,"
+                      "\"fields\":{}}]}")
+        << 400 << "EDSParameterKind";
+    QTest::newRow("object field of wrong kind")
+        << rest + "StokAraKervo"
+        << QByteArray("{\"_parameters\":[\"a\",{\"type\":\"baglantiu.TSonucBilgisi\",\"fields\":{"
+                      "\"FCARINO\":\"x\"}}]}")
+        << 400 << "EDSParameterKind";
+    QTest::newRow("object not object")
+        << rest + "StokAraKervo" << QByteArray("{\"_parameters\":[\"a\",[1]]}") << 400
+        << "EDSParameterKind";
+    QTest::newRow("deep nesting") << rest + "EchoString"
+                                  << QByteArray("{\"_parameters\":[") + QByteArray(200000, '[') +
+                                         QByteArray(200000, ']') + "]}"
+                                  << 400 << "EJSONException";
+    QTest::newRow("unknown method") << rest + "YokBoyle" << QByteArray("{\"_parameters\":[]}")
+                                    << 404 << "EDSServerMethodNotFound";
+    QTest::newRow("unknown class")
+        << QStringLiteral("/datasnap/rest/TServerMethods2/EchoString")
+        << QByteArray("{\"_parameters\":[\"a\"]}") << 404 << "EDSServerMethodNotFound";
+    QTest::newRow("other path") << QStringLiteral("/index.html") << QByteArray("{}") << 404
+                                << "EHTTPError";
+    QTest::newRow("method raised")
+        << rest + "ReverseString" << QByteArray("{\"_parameters\":[\"STK-9\"]}") << 500
+        << "EStokBulunamadi";
+    QTest::newRow("method failed")
+        << rest + "StokAra" << QByteArray("{\"_parameters\":[\"a\",\"1\",2]}") << 500
+        << "Exception";
+    QTest::newRow("not implemented")
+        << rest + "DosyaListesi" << QByteArray("{\"_parameters\":[]}") << 501 << "ENotImplemented";
+    QTest::newRow("callback") << rest + "MobilStokaraGeri"
+                              << QByteArray("{\"_parameters\":[\"a\",null,1,2,null]}") << 501
+                              << "ENotSupported";
+    QTest::newRow("body over 8 MiB")
+        << rest + "EchoString"
+        << QByteArray("{\"_parameters\":[\"") + QByteArray(9 * 1024 * 1024, 'a') + "\"]}" << 413
+        << "EPayloadTooLarge";
+    QTest::newRow("large string is fine")
+        << rest + "EchoString"
+        << QByteArray("{\"_parameters\":[\"") + QByteArray(7 * 1024 * 1024, 'a') + "\"]}" << 200
+        << QString();
 }
 
 // The raw exchange: every failure is a JSON body with message and class, under its status.
@@ -688,21 +732,28 @@ void TestRemoteCalls::errorsReachClientAsRemoteError()
             call();
         } catch (const RemoteError &e) {
             if (e.className() != className || e.httpStatus() != status || e.message().isEmpty())
-                return QStringLiteral("got %1 %2: %3").arg(e.className()).arg(e.httpStatus()).arg(e.message());
+                return QStringLiteral("got %1 %2: %3")
+                    .arg(e.className())
+                    .arg(e.httpStatus())
+                    .arg(e.message());
             return QString();
         }
         return QStringLiteral("no error");
     };
-    QCOMPARE(expect([&] { client.ReverseString(QStringLiteral("STK-9")); }, "EStokBulunamadi", 500), QString());
+    QCOMPARE(expect([&] { client.ReverseString(QStringLiteral("STK-9")); }, "EStokBulunamadi", 500),
+             QString());
     QCOMPARE(expect([&] { client.StokAra({}, {}, 0); }, "Exception", 500), QString());
     QCOMPARE(expect([&] { client.DosyaListesi(); }, "ENotImplemented", 501), QString());
     QCOMPARE(expect([&] { client.EchoString(QString(9 * 1024 * 1024, QLatin1Char('x'))); },
-                    "EPayloadTooLarge", 413), QString());
-    const HttpAnswer notFound = m_connection->post(kServerClass, "YokBoyle", "{\"_parameters\":[]}");
+                    "EPayloadTooLarge", 413),
+             QString());
+    const HttpAnswer notFound =
+        m_connection->post(kServerClass, "YokBoyle", "{\"_parameters\":[]}");
     QCOMPARE(notFound.status, 404);
     // A non-finite double cannot travel: the server refuses the null it becomes.
     QCOMPARE(expect([&] { client.CariEkstreVer2(1, std::numeric_limits<double>::quiet_NaN(), 0); },
-                    "EDSParameterKind", 400), QString());
+                    "EDSParameterKind", 400),
+             QString());
     // Answers of the wrong shape.
     QCOMPARE(expect([&] { client.MobilCariBilgisiGetir(1, {}); }, "EWireError", 0), QString());
     QCOMPARE(expect([&] { client.CariDurumVer(1); }, "EWireError", 0), QString());
@@ -766,7 +817,7 @@ void TestRemoteCalls::endpointRefusesTakenPort()
     QVERIFY(second.start("127.0.0.1", 0));
     QVERIFY(second.port() > 0);
     QVERIFY(second.port() != m_server->port());
-    QVERIFY(!second.start("127.0.0.1", 0));   // serves already
+    QVERIFY(!second.start("127.0.0.1", 0)); // serves already
     second.stop();
     second.stop();
     QVERIFY(!second.isRunning());
@@ -874,9 +925,9 @@ void TestRemoteCalls::sekmeYukle()
             [&, c] {
                 if (c.throws)
                     throw std::runtime_error("görev");
-                return SunucuCagrisi(*c.connection, 0,
-                                     [](TServerMethods1Client &cl) { return cl.SepetVer(3); },
-                                     &table);
+                return SunucuCagrisi(
+                    *c.connection, 0, [](TServerMethods1Client &cl) { return cl.SepetVer(3); },
+                    &table);
             },
             [&](bool hata) {
                 steps << "bitti";

@@ -57,10 +57,10 @@ void TestResultTable::writerToTableKeepsEveryKind()
     w.beginRow();
     w.addInt(7);
     w.addInt(0);
-    w.addDouble(std::numeric_limits<double>::quiet_NaN());   // goes out empty
+    w.addDouble(std::numeric_limits<double>::quiet_NaN()); // goes out empty
     w.addBool(false);
-    w.addString(std::string_view("bozuk \xff\xfe metin"));    // repaired, not unreadable
-    w.addDateTime("2023-01-05");                              // a date alone
+    w.addString(std::string_view("bozuk \xff\xfe metin")); // repaired, not unreadable
+    w.addDateTime("2023-01-05");                           // a date alone
     w.addBlob("ab");
     w.endRow();
     QCOMPARE(w.rowCount(), 3);
@@ -122,11 +122,15 @@ void TestResultTable::dateTimeMatchesLocalTable_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QDateTime>("expected");
-    QTest::newRow("OLE epoch") << "1899-12-30T00:00:00" << QDateTime(QDate(1899, 12, 30), QTime(0, 0));
-    QTest::newRow("leap day") << "2024-02-29T23:59:59" << QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59));
+    QTest::newRow("OLE epoch") << "1899-12-30T00:00:00"
+                               << QDateTime(QDate(1899, 12, 30), QTime(0, 0));
+    QTest::newRow("leap day") << "2024-02-29T23:59:59"
+                              << QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59));
     QTest::newRow("2000 leap") << "2000-02-29" << QDateTime(QDate(2000, 2, 29), QTime(0, 0));
-    QTest::newRow("space form") << "2026-03-15 08:30:00" << QDateTime(QDate(2026, 3, 15), QTime(8, 30));
-    QTest::newRow("fraction dropped") << "2026-03-15T08:30:00.250" << QDateTime(QDate(2026, 3, 15), QTime(8, 30));
+    QTest::newRow("space form") << "2026-03-15 08:30:00"
+                                << QDateTime(QDate(2026, 3, 15), QTime(8, 30));
+    QTest::newRow("fraction dropped")
+        << "2026-03-15T08:30:00.250" << QDateTime(QDate(2026, 3, 15), QTime(8, 30));
     QTest::newRow("1970") << "1970-01-01T00:00:01" << QDateTime(QDate(1970, 1, 1), QTime(0, 0, 1));
     QTest::newRow("1900 no leap") << "1900-02-29" << QDateTime();
     QTest::newRow("month 13") << "2024-13-01" << QDateTime();
@@ -152,27 +156,28 @@ void TestResultTable::dateTimeMatchesLocalTable()
 void TestResultTable::malformedTableIsWireError_data()
 {
     QTest::addColumn<QString>("text");
-    const QString cols = QStringLiteral(
-        R"("columns":[{"name":"A","type":"int32"},{"name":"B","type":"string"}])");
+    const QString cols =
+        QStringLiteral(R"("columns":[{"name":"A","type":"int32"},{"name":"B","type":"string"}])");
     QTest::newRow("not JSON") << QStringLiteral("{\"columns\":[");
     QTest::newRow("not an object") << QStringLiteral("[1,2]");
     QTest::newRow("no rows") << QStringLiteral("{%1}").arg(cols);
     QTest::newRow("no columns") << QStringLiteral(R"({"rows":[]})");
-    QTest::newRow("unknown type")
-        << QStringLiteral(R"({"columns":[{"name":"A","type":"money"}],"rows":[]})");
+    QTest::newRow("unknown type") << QStringLiteral(
+        R"({"columns":[{"name":"A","type":"money"}],"rows":[]})");
     QTest::newRow("column without name")
         << QStringLiteral(R"({"columns":[{"type":"int32"}],"rows":[]})");
     QTest::newRow("short row") << QStringLiteral(R"({%1,"rows":[[1]]})").arg(cols);
     QTest::newRow("long row") << QStringLiteral(R"({%1,"rows":[[1,"a",2]]})").arg(cols);
     QTest::newRow("row not array") << QStringLiteral(R"({%1,"rows":[{"A":1}]})").arg(cols);
     QTest::newRow("text in int column") << QStringLiteral(R"({%1,"rows":[["1","a"]]})").arg(cols);
-    QTest::newRow("fraction in int column") << QStringLiteral(R"({%1,"rows":[[1.5,"a"]]})").arg(cols);
+    QTest::newRow("fraction in int column")
+        << QStringLiteral(R"({%1,"rows":[[1.5,"a"]]})").arg(cols);
     QTest::newRow("number in text column") << QStringLiteral(R"({%1,"rows":[[1,2]]})").arg(cols);
     QTest::newRow("bad date") << QStringLiteral(
         R"({"columns":[{"name":"T","type":"datetime"}],"rows":[["15.03.2026"]]})");
     QTest::newRow("bad base64") << QStringLiteral(
         R"({"columns":[{"name":"R","type":"blob"}],"rows":[["@@@@"]]})");
-    QTest::newRow("invalid UTF-8") << QString();   // the bytes are made in the test
+    QTest::newRow("invalid UTF-8") << QString(); // the bytes are made in the test
 }
 
 // A broken table never half-fills the target: it is closed and the error says what was wrong.
@@ -184,8 +189,8 @@ void TestResultTable::malformedTableIsWireError()
     t.appendRow();
     std::string json = text.toStdString();
     if (QTest::currentDataTag() == QByteArray("invalid UTF-8"))
-        json = std::string(R"({"columns":[{"name":"B","type":"string"}],"rows":[["a)") + "\xff"
-               + R"("]]})";
+        json = std::string(R"({"columns":[{"name":"B","type":"string"}],"rows":[["a)") + "\xff" +
+               R"("]]})";
     QVERIFY_THROWS_EXCEPTION(WireError, decodeResultTable(json, t));
     QVERIFY(!t.isActive());
     QCOMPARE(t.rowCount(), 0);
@@ -206,7 +211,7 @@ void TestResultTable::base64()
     QVERIFY(decodeBase64("TQ==", out));
     QCOMPARE(out, std::string("M"));
     out.clear();
-    QVERIFY(decodeBase64("TQ", out));   // padding is optional
+    QVERIFY(decodeBase64("TQ", out)); // padding is optional
     QCOMPARE(out, std::string("M"));
     QVERIFY(!decodeBase64("T", out));
     QVERIFY(!decodeBase64("TQ===", out));

@@ -16,11 +16,11 @@ using namespace kervo;
 using nlohmann::json;
 
 // Compares two JSON values and shows both texts when they differ.
-#define COMPARE_JSON(actual, expected)                                                     \
-    do {                                                                                   \
-        const json a_ = (actual);                                                          \
-        const json e_ = (expected);                                                        \
-        QVERIFY2(a_ == e_, qPrintable(QString::fromStdString(a_.dump() + " != " + e_.dump()))); \
+#define COMPARE_JSON(actual, expected)                                                             \
+    do {                                                                                           \
+        const json a_ = (actual);                                                                  \
+        const json e_ = (expected);                                                                \
+        QVERIFY2(a_ == e_, qPrintable(QString::fromStdString(a_.dump() + " != " + e_.dump())));    \
     } while (false)
 
 // Every field set to a value that differs from its default and from every other field, chosen
@@ -193,9 +193,8 @@ void TestTransferObjects::absentFieldsKeepDefaults()
     QCOMPARE(s->MusteriTipi(), 1);
     QCOMPARE(s->Version(), 1);
 
-    const json stock = {{"type", "mobilstokunit.TMobilStok"},
-                        {"id", 1},
-                        {"fields", {{"FStokNo", 9}}}};
+    const json stock = {
+        {"type", "mobilstokunit.TMobilStok"}, {"id", 1}, {"fields", {{"FStokNo", 9}}}};
     auto m = wire::unmarshalAs<TMobilStok>(stock);
     QCOMPARE(m->StokNo(), 9);
     QCOMPARE(m->Birim(), QStringLiteral("ADET"));
@@ -207,12 +206,11 @@ void TestTransferObjects::absentFieldsKeepDefaults()
     QVERIFY(!wire::unmarshal(json(nullptr)));
 }
 
-template<class T>
-static void checkKopyalaOverwrites()
+template<class T> static void checkKopyalaOverwrites()
 {
     T receiver;
     receiver.fieldsFromJson(distinctFields(receiver.fieldsToJson()));
-    T source;   // empty strings, zeros and the class's defaults
+    T source; // empty strings, zeros and the class's defaults
     const json expected = source.fieldsToJson();
     receiver.Kopyala(source);
     COMPARE_JSON(receiver.fieldsToJson(), expected);

@@ -40,8 +40,8 @@ TestServer::TestServer(const Handlers &handlers, const Options &options)
     if (handlers)
         handlers(m_registry);
 
-    m_endpoint = std::make_unique<appserver::HttpEndpoint>(m_databasePath.toStdString(),
-                                                           m_registry);
+    m_endpoint =
+        std::make_unique<appserver::HttpEndpoint>(m_databasePath.toStdString(), m_registry);
     m_endpoint->setLogging(options.logging);
     if (!m_endpoint->start("127.0.0.1", 0))
         throw std::runtime_error("TestServer: the endpoint could not start");

@@ -18,7 +18,7 @@ class Connection;
 namespace appserver {
 class Database;
 class HttpEndpoint;
-}
+} // namespace appserver
 
 // A live application server for tests: a temporary SQLite database with the schema (and, when
 // asked, the demo data in small counts), every business method plus the handlers the test adds
@@ -32,8 +32,8 @@ public:
     {
         bool demoData = false;
         appserver::DemoOptions demo = smallDemo();
-        bool registerAll = true;   // registerAllMethods before the test's own handlers
-        bool logging = true;       // the endpoint's line per call on stderr
+        bool registerAll = true; // registerAllMethods before the test's own handlers
+        bool logging = true;     // the endpoint's line per call on stderr
     };
     static appserver::DemoOptions smallDemo();
 

@@ -33,7 +33,7 @@ QString transportMessage(const QString &detail)
 // (httplib itself would only notice at the first call).
 bool probeTcp(const std::string &host, int port, int timeoutMs, QString *error)
 {
-    addrinfo hints {};
+    addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo *list = nullptr;
@@ -55,7 +55,7 @@ bool probeTcp(const std::string &host, int port, int timeoutMs, QString *error)
         if (r == 0) {
             ok = true;
         } else if (errno == EINPROGRESS) {
-            pollfd p {fd, POLLOUT, 0};
+            pollfd p{fd, POLLOUT, 0};
             r = ::poll(&p, 1, timeoutMs);
             if (r == 1) {
                 int soError = 0;
@@ -75,8 +75,8 @@ bool probeTcp(const std::string &host, int port, int timeoutMs, QString *error)
     }
     ::freeaddrinfo(list);
     if (!ok)
-        *error = QStringLiteral("%1:%2: %3").arg(QString::fromStdString(host)).arg(port).arg(
-            lastError);
+        *error =
+            QStringLiteral("%1:%2: %3").arg(QString::fromStdString(host)).arg(port).arg(lastError);
     return ok;
 }
 
@@ -90,15 +90,17 @@ std::string lower(std::string s)
 } // namespace
 
 RemoteError::RemoteError(const QString &className, const QString &message, int httpStatus)
-    : std::runtime_error((className + QStringLiteral(": ") + message).toStdString()),
-      m_className(className), m_message(message), m_status(httpStatus)
+    : std::runtime_error((className + QStringLiteral(": ") + message).toStdString())
+    , m_className(className)
+    , m_message(message)
+    , m_status(httpStatus)
 {
 }
 
 struct Connection::Impl
 {
     std::unique_ptr<httplib::Client> client;
-    std::string context;   // "datasnap/" with a trailing slash
+    std::string context; // "datasnap/" with a trailing slash
 };
 
 Connection::Connection()
@@ -221,8 +223,8 @@ HttpAnswer Connection::post(const std::string &className, const std::string &met
         answer.xResult = r.get_header_value("X-Result");
         if (r.has_header("Content-Length"))
             total = qint64(std::strtoll(r.get_header_value("Content-Length").c_str(), nullptr, 10));
-        streaming = r.status == 200
-                    && lower(answer.contentType).rfind("application/octet-stream", 0) == 0;
+        streaming =
+            r.status == 200 && lower(answer.contentType).rfind("application/octet-stream", 0) == 0;
         return true;
     };
     req.content_receiver = [&](const char *data, size_t len, uint64_t, uint64_t) {

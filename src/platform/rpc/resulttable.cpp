@@ -70,7 +70,7 @@ inline int twoDigits(const char *p)
 const signed char *base64Table()
 {
     static const auto table = [] {
-        std::array<signed char, 256> t {};
+        std::array<signed char, 256> t{};
         t.fill(-1);
         const char *alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
         for (int i = 0; i < 64; ++i)
@@ -173,8 +173,8 @@ void readRows(dom::array rows, LocalTable &table, const std::vector<FieldType> &
             ++column;
         }
         if (column != columnCount)
-            fail("satırda " + std::to_string(column) + " hücre var, "
-                 + std::to_string(columnCount) + " bekleniyordu");
+            fail("satırda " + std::to_string(column) + " hücre var, " +
+                 std::to_string(columnCount) + " bekleniyordu");
         table.endRow();
     }
 }
@@ -201,8 +201,7 @@ void readTable(dom::element element, LocalTable &table)
 }
 
 // Holds the table's views for the fill and closes the table when the fill fails.
-template<class F>
-void fillGuarded(LocalTable &table, F &&fill)
+template<class F> void fillGuarded(LocalTable &table, F &&fill)
 {
     table.disableControls();
     try {
@@ -249,8 +248,8 @@ bool parseWireDateTime(std::string_view s, qint64 *naiveMsecs)
                     return false;
         }
     }
-    *naiveMsecs = daysFromCivil(year, unsigned(month), unsigned(day)) * kMsecsPerDay
-                  + (qint64(hour) * 3600 + minute * 60 + second) * 1000;
+    *naiveMsecs = daysFromCivil(year, unsigned(month), unsigned(day)) * kMsecsPerDay +
+                  (qint64(hour) * 3600 + minute * 60 + second) * 1000;
     return true;
 }
 
@@ -279,7 +278,7 @@ bool decodeBase64(std::string_view text, std::string &out)
         }
     }
     if (bits >= 6)
-        return false;   // a lone sixth bit group cannot end a base64 text
+        return false; // a lone sixth bit group cannot end a base64 text
     out.resize(size_t(dst - out.data()));
     return true;
 }
