@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QScreen>
 #include <QTimer>
 
 #include <cstdio>
@@ -39,19 +40,24 @@ int main(int argc, char **argv)
     SystemServices::install(&services);
 
     TForm1 form;
-    if (!form.Acilis())
-        return 0;
-    form.showMaximized();
 
-    // KERVO_SCREENSHOT=<file.png>: saves a picture of the main window a second after it is shown
-    // and ends (for documentation and visual checks under a virtual display).
+    // KERVO_SCREENSHOT=<file.png>: a second after start saves a picture of the window in front
+    // (the login while it is open, else the main window) and ends; for documentation and visual
+    // checks under a virtual display.
     const QString screenshot = qEnvironmentVariable("KERVO_SCREENSHOT");
     if (!screenshot.isEmpty()) {
         QTimer::singleShot(1000, &form, [&form, screenshot] {
-            const bool saved = form.grab().save(screenshot);
-            std::fflush(stdout);
+            QWidget *front = QApplication::activeModalWidget();
+            const bool saved = (front ? front : &form)->grab().save(screenshot);
             SystemServices::instance().endProcess(saved ? 0 : 1);
         });
     }
+
+    if (!form.Acilis())
+        return 0;
+    // Maximised and centred; without a window manager (a bare X server) the geometry does it.
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        form.setGeometry(screen->availableGeometry());
+    form.showMaximized();
     return app.exec();
 }

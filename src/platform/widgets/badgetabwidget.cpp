@@ -7,10 +7,11 @@
 namespace kervo {
 
 namespace {
-constexpr int kPadding = 10;
-constexpr int kIconSize = 30;
-constexpr int kGap = 8;
-constexpr int kBadgeRoom = 14;
+constexpr int kPadding = 6;
+constexpr int kIconSize = 28;
+constexpr int kGap = 5;
+constexpr int kBadgeRoom = 6;
+constexpr int kInset = 2;       // the body of a tab stands this far inside its rectangle
 constexpr int kTopMargin = 6;   // room above each tab for the badge to stand out
 constexpr int kMinHeight = 54;
 } // namespace
@@ -85,7 +86,7 @@ QSize BadgeTabBar::tabSizeHint(int index) const
     const QFontMetrics fm(captionFont());
     const QSize text = fm.size(0, tabText(index));
     const int iconWidth = tabIcon(index).isNull() ? 0 : kIconSize + kGap;
-    const int width = kPadding + iconWidth + text.width() + kBadgeRoom + kPadding;
+    const int width = 2 * kInset + kPadding + iconWidth + text.width() + 2 + kBadgeRoom + kPadding;
     const int height = qMax(kMinHeight, qMax(kIconSize, text.height()) + 2 * kPadding) + kTopMargin;
     return QSize(width, height);
 }
@@ -128,7 +129,8 @@ void BadgeTabBar::paintEvent(QPaintEvent *)
             continue;
         const bool selected = i == currentIndex();
         const bool enabled = isTabEnabled(i);
-        const QRectF body = QRectF(tab).adjusted(1.5, kTopMargin + 0.5, -1.5, selected ? 1 : -2);
+        const QRectF body = QRectF(tab).adjusted(kInset - 0.5, kTopMargin + 0.5, -kInset + 0.5,
+                                                 selected ? 1 : -2);
 
         QPainterPath path;
         path.addRoundedRect(body, 6, 6);
@@ -137,7 +139,7 @@ void BadgeTabBar::paintEvent(QPaintEvent *)
         p.setBrush(fill);
         p.drawPath(path);
 
-        QRect content = body.toRect().adjusted(kPadding, 0, -kPadding - kBadgeRoom, 0);
+        QRect content = tab.adjusted(kInset + kPadding, kTopMargin, -kInset - kPadding - kBadgeRoom, 0);
         const QIcon icon = tabIcon(i);
         if (!icon.isNull()) {
             const QRect iconRect(content.left(), content.center().y() - kIconSize / 2 + 1,
