@@ -7,8 +7,8 @@ QStringList saticiSutunlari(HesapIzgarasi izgara)
 {
     switch (izgara) {
     case HesapIzgarasi::StokListesi:
-        return {QStringLiteral("MALIYET"), QStringLiteral("KALAN"),
-                QStringLiteral("ALINANSIPARIS"), QStringLiteral("VERILENSIPARIS")};
+        return {QStringLiteral("MALIYET"), QStringLiteral("KALAN"), QStringLiteral("ALINANSIPARIS"),
+                QStringLiteral("VERILENSIPARIS")};
     case HesapIzgarasi::Sepet:
         return {QStringLiteral("KALAN")};
     case HesapIzgarasi::YeniStoklar:

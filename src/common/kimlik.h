@@ -36,8 +36,7 @@ QString adaptorAdresiMetni(const QByteArray &bytes);
 // Disk serial numbers that machines cloned from one virtual-machine image share (the default
 // serials QEMU gives its first and second IDE disks); such machines are all registered under
 // kOrtakDiskKimligi instead.
-inline const QString kOrtakDiskSerileri[2] = {QStringLiteral("QM00001"),
-                                               QStringLiteral("QM00002")};
+inline const QString kOrtakDiskSerileri[2] = {QStringLiteral("QM00001"), QStringLiteral("QM00002")};
 inline const QString kOrtakDiskKimligi = QStringLiteral("KERVO-SANAL-PC");
 
 } // namespace kervo

@@ -9,8 +9,8 @@ namespace kervo {
 QString ProgramKlasoru()
 {
     const QString roaming = SystemServices::instance().knownFolder(KnownFolder::RoamingAppData);
-    const QString path = roaming.isEmpty() ? kProgramKlasorAdi
-                                           : roaming + QLatin1Char('/') + kProgramKlasorAdi;
+    const QString path =
+        roaming.isEmpty() ? kProgramKlasorAdi : roaming + QLatin1Char('/') + kProgramKlasorAdi;
     QDir().mkpath(path);
     return path;
 }

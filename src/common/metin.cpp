@@ -16,8 +16,8 @@ QString kirp(const QString &text)
 QChar turkceBuyukHarf(QChar c)
 {
     if (c == QLatin1Char('i'))
-        return QChar(0x0130);   // İ
-    if (c == QChar(0x0131))     // ı
+        return QChar(0x0130); // İ
+    if (c == QChar(0x0131))   // ı
         return QLatin1Char('I');
     const QChar upper = c.toUpper();
     // Letters whose upper case needs more than one character (ß) stay as they are.

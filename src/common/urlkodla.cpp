@@ -10,9 +10,24 @@ bool kalir(unsigned char c)
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
         return true;
     switch (c) {
-    case '-': case '.': case '_': case '~':
-    case ':': case '/': case '?': case '&': case '=':
-    case ',': case ';': case '@': case '!': case '$': case '\'': case '(': case ')': case '*':
+    case '-':
+    case '.':
+    case '_':
+    case '~':
+    case ':':
+    case '/':
+    case '?':
+    case '&':
+    case '=':
+    case ',':
+    case ';':
+    case '@':
+    case '!':
+    case '$':
+    case '\'':
+    case '(':
+    case ')':
+    case '*':
         return true;
     default:
         return false;

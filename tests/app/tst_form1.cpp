@@ -28,7 +28,10 @@ namespace {
 class GirisliForm : public TForm1
 {
 public:
-    explicit GirisliForm(bool kabul) : m_kabul(kabul) {}
+    explicit GirisliForm(bool kabul)
+        : m_kabul(kabul)
+    {
+    }
     bool GirisGoster() override
     {
         ++girisler;
@@ -80,7 +83,8 @@ void TestForm1::baslangicDurumu()
     fake.diskDirect[0] = QStringLiteral(" wd-wcc6y4kj8rz1 ");
     TForm1 form;
 
-    QCOMPARE(form.windowTitle(), QStringLiteral("KERVO Otomotiv Online Sipariş Programı (Dalvire)"));
+    QCOMPARE(form.windowTitle(),
+             QStringLiteral("KERVO Otomotiv Online Sipariş Programı (Dalvire)"));
     QCOMPARE(QGuiApplication::applicationDisplayName(),
              QStringLiteral("KERVO Otomotiv Online Sipariş Programı  (Dalvire)"));
     QCOMPARE(form._USDKUR, 1.0);
@@ -98,9 +102,9 @@ void TestForm1::baslangicDurumu()
     QCOMPARE(form.bagc().param(QStringLiteral("Port")), QStringLiteral("19093"));
     QVERIFY(!form.bagc().isOpen());
 
-    for (LocalTable *t : {form.stok(), form.KERVOLISTE(), form.sepet(), form.kargo(),
-                          form.ONCEKILER(), form.EKSTRE(), form.YENILER(), form.kampstok(),
-                          form.duyurular(), form.dosyatable()})
+    for (LocalTable *t :
+         {form.stok(), form.KERVOLISTE(), form.sepet(), form.kargo(), form.ONCEKILER(),
+          form.EKSTRE(), form.YENILER(), form.kampstok(), form.duyurular(), form.dosyatable()})
         QVERIFY(t != nullptr);
     QVERIFY(fake.messages.isEmpty());
 }
@@ -109,18 +113,19 @@ void TestForm1::sekmeler()
 {
     FakeSystemServices fake;
     TForm1 form;
-    const QStringList names{"sstoklistesi", "ssepet", "sonceki", "sccariekstre", "syeniler",
-                            "skampanyali", "sTabSheetduyuru", "sTabbakiyeler", "sTabSheet2",
-                            "tabdosyalar", "sanalkart"};
-    const QStringList captions{
-        QStringLiteral("Stok\nListesi"), QStringLiteral("Sepet"), QStringLiteral("Sipariş\nDurumları"),
-        QStringLiteral("Cari Ekstre"), QStringLiteral("Yeni\nStoklar"), QStringLiteral("Kampanyalı"),
-        QStringLiteral("Duyurular"), QStringLiteral("Bakiyeler"), QStringLiteral("Orjinal\nFiyatlar"),
-        QStringLiteral("Dosyalar"), QStringLiteral("Sanal Pos")};
-    const QList<QWidget *> pages{form.sstoklistesi(), form.ssepet(), form.sonceki(),
-                                 form.sccariekstre(), form.syeniler(), form.skampanyali(),
+    const QStringList names{"sstoklistesi", "ssepet",      "sonceki",         "sccariekstre",
+                            "syeniler",     "skampanyali", "sTabSheetduyuru", "sTabbakiyeler",
+                            "sTabSheet2",   "tabdosyalar", "sanalkart"};
+    const QStringList captions{QStringLiteral("Stok\nListesi"),      QStringLiteral("Sepet"),
+                               QStringLiteral("Sipariş\nDurumları"), QStringLiteral("Cari Ekstre"),
+                               QStringLiteral("Yeni\nStoklar"),      QStringLiteral("Kampanyalı"),
+                               QStringLiteral("Duyurular"),          QStringLiteral("Bakiyeler"),
+                               QStringLiteral("Orjinal\nFiyatlar"),  QStringLiteral("Dosyalar"),
+                               QStringLiteral("Sanal Pos")};
+    const QList<QWidget *> pages{form.sstoklistesi(),    form.ssepet(),        form.sonceki(),
+                                 form.sccariekstre(),    form.syeniler(),      form.skampanyali(),
                                  form.sTabSheetduyuru(), form.sTabbakiyeler(), form.sTabSheet2(),
-                                 form.tabdosyalar(), form.sanalkart()};
+                                 form.tabdosyalar(),     form.sanalkart()};
     BadgeTabWidget *tabs = form.sPageControl1();
     QCOMPARE(tabs->objectName(), QStringLiteral("sPageControl1"));
     QCOMPARE(tabs->count(), 11);
@@ -165,8 +170,8 @@ void TestForm1::ustBantVeBilgileriYaz()
     QStringList captions;
     for (QLabel *l : form.findChildren<QLabel *>())
         captions << l->text();
-    for (const QString &c : {QStringLiteral("Kullanıcı: "), QStringLiteral("Firma: "),
-                             QStringLiteral("Temsilci: ")})
+    for (const QString &c :
+         {QStringLiteral("Kullanıcı: "), QStringLiteral("Firma: "), QStringLiteral("Temsilci: ")})
         QVERIFY2(captions.contains(c), qPrintable(c));
     QCOMPARE(form.kullanicilbl()->objectName(), QStringLiteral("kullanicilbl"));
     QCOMPARE(form.cariadilbl()->objectName(), QStringLiteral("cariadilbl"));
@@ -213,7 +218,7 @@ void TestForm1::aramaCubugu()
     form.SpeedButton1()->click();
     QCOMPARE(arama.size(), 2);
     QCOMPARE(temizle.size(), 1);
-    ara->setEnabled(false);   // a search is running: neither acts
+    ara->setEnabled(false); // a search is running: neither acts
     form.SpeedButton2()->click();
     form.SpeedButton1()->click();
     QCOMPARE(arama.size(), 2);
@@ -233,13 +238,13 @@ void TestForm1::aramaCubugu()
     QCOMPARE(form.kurlar()->objectName(), QStringLiteral("kurlar"));
     QCOMPARE(form.kurlar()->text(), QStringLiteral("Kurlar"));
 
-    const QStringList gifs{"gifstokara", "gifyeniler", "gifkampanyali", "gifduyuru", "gifekstre",
-                           "gifoncekiler", "gifsanalpos", "gifdosyalar", "gifkervoara"};
-    const QList<BusyIndicator *> accessors{form.gifstokara(), form.gifyeniler(),
-                                           form.gifkampanyali(), form.gifduyuru(),
-                                           form.gifekstre(), form.gifoncekiler(),
-                                           form.gifsanalpos(), form.gifdosyalar(),
-                                           form.gifkervoara()};
+    const QStringList gifs{"gifstokara",  "gifyeniler",  "gifkampanyali",
+                           "gifduyuru",   "gifekstre",   "gifoncekiler",
+                           "gifsanalpos", "gifdosyalar", "gifkervoara"};
+    const QList<BusyIndicator *> accessors{
+        form.gifstokara(),  form.gifyeniler(),  form.gifkampanyali(),
+        form.gifduyuru(),   form.gifekstre(),   form.gifoncekiler(),
+        form.gifsanalpos(), form.gifdosyalar(), form.gifkervoara()};
     for (int i = 0; i < gifs.size(); ++i) {
         auto *gif = form.findChild<BusyIndicator *>(gifs[i]);
         QVERIFY2(gif, qPrintable(gifs[i]));
@@ -285,9 +290,10 @@ void TestForm1::durumAciklamasi()
     auto *title = form.findChild<QLabel *>(QStringLiteral("durumbaslik"));
     QVERIFY(title);
     QCOMPARE(title->text(), QStringLiteral("Durum Açıklaması:    "));
-    const QStringList texts{QStringLiteral(" Stok mevcut  "), QStringLiteral(" Telefon Açınız  "),
-                            QStringLiteral(" Yolda  "), QStringLiteral(" Tedarik Sürecinde "),
-                            QStringLiteral(" Özel Sipariş  "), QStringLiteral(" Yok  ")};
+    const QStringList texts{
+        QStringLiteral(" Stok mevcut  "),  QStringLiteral(" Telefon Açınız  "),
+        QStringLiteral(" Yolda  "),        QStringLiteral(" Tedarik Sürecinde "),
+        QStringLiteral(" Özel Sipariş  "), QStringLiteral(" Yok  ")};
     const QList<int> codes{1, 2, 3, 5, 4, 0};
     for (int i = 0; i < 6; ++i) {
         auto *icon = form.findChild<QLabel *>(QStringLiteral("durumikon%1").arg(i + 1));
@@ -298,7 +304,8 @@ void TestForm1::durumAciklamasi()
         QVERIFY(!icon->pixmap().isNull());
         // The icon is the stock status icon of that code.
         const QImage expected = QIcon(QStringLiteral(":/icons/durum%1.svg").arg(codes[i]))
-                                    .pixmap(QSize(20, 20)).toImage();
+                                    .pixmap(QSize(20, 20))
+                                    .toImage();
         QCOMPARE(icon->pixmap().toImage().convertToFormat(expected.format()), expected);
         // Left to right: the icon stands just before its caption.
         QCOMPARE(icon->parentWidget()->layout()->indexOf(icon) + 1,
@@ -457,14 +464,14 @@ void TestForm1::acilis()
     QCOMPARE(form.girisler, 1);
     if (!kabul) {
         QCOMPARE(fake.endRequests, QList<int>{0});
-        QVERIFY(form.hesapKurallari().kampanyaSekmesiGorunur);   // nothing adapted
+        QVERIFY(form.hesapKurallari().kampanyaSekmesiGorunur); // nothing adapted
         QVERIFY(!bitti.wait(200));
         return;
     }
     QVERIFY(fake.endRequests.isEmpty());
     QVERIFY(!form.hesapKurallari().kampanyaSekmesiGorunur);
     QVERIFY(bitti.wait(5000));
-    QCOMPARE(form.kullanicilbl()->text(), QStringLiteral("SATICI1"));   // written before the end
+    QCOMPARE(form.kullanicilbl()->text(), QStringLiteral("SATICI1")); // written before the end
 }
 
 void TestForm1::banner()
@@ -477,9 +484,10 @@ void TestForm1::banner()
     QVERIFY(!banner->pixmap().isNull());
     QVERIFY(!form.bannerGoster(QByteArray("no picture")));
     QVERIFY(!banner->movie());
-    static const unsigned char gif[] = {
-        'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0xff, 0xff, 0xff, 0, 0, 0,
-        '!', 0xf9, 4, 1, 0, 0, 0, 0, ',', 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 'D', 1, 0, ';'};
+    static const unsigned char gif[] = {'G', 'I', 'F',  '8',  '9',  'a', 1,   0, 1,   0,    0x80,
+                                        0,   0,   0xff, 0xff, 0xff, 0,   0,   0, '!', 0xf9, 4,
+                                        1,   0,   0,    0,    0,    ',', 0,   0, 0,   0,    1,
+                                        0,   1,   0,    0,    2,    2,   'D', 1, 0,   ';'};
     QVERIFY(form.bannerGoster(QByteArray(reinterpret_cast<const char *>(gif), sizeof gif)));
     QVERIFY(banner->movie());
 }

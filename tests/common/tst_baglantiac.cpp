@@ -51,7 +51,7 @@ void TestBaglantiAc::kapaliPort()
 
     QVERIFY(!BaglantiAc(c, flag));
     QVERIFY(!c.isOpen());
-    QCOMPARE(fake.sleptMs, 11 * 500);   // a wait after each of the 11 failures
+    QCOMPARE(fake.sleptMs, 11 * 500); // a wait after each of the 11 failures
     QCOMPARE(fake.messages.size(), messages);
     if (messages) {
         const auto &m = fake.messages.first();

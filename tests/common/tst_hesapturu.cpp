@@ -18,8 +18,8 @@ void TestHesapTuru::kurallar_data()
     QTest::addColumn<int>("tip");
     QTest::addColumn<QString>("carikod");
     QTest::addColumn<bool>("satici");
-    QTest::addColumn<bool>("sepetDurum");     // basket DURUM keeps its own setting
-    QTest::addColumn<bool>("kampanya");       // "Kampanyalı" tab and stock column K
+    QTest::addColumn<bool>("sepetDurum"); // basket DURUM keeps its own setting
+    QTest::addColumn<bool>("kampanya");   // "Kampanyalı" tab and stock column K
     QTest::newRow("dealer 0") << 0 << "120.01.005" << false << true << true;
     QTest::newRow("salesperson 1") << 1 << "" << true << true << true;
     QTest::newRow("salesperson 2") << 2 << "S-2" << true << true << true;
@@ -56,11 +56,13 @@ void TestHesapTuru::kurallar()
     if (sepetDurum)
         QCOMPARE(k.sutun(HesapIzgarasi::Sepet, QStringLiteral("DURUM")), std::nullopt);
     else
-        QCOMPARE(k.sutun(HesapIzgarasi::Sepet, QStringLiteral("DURUM")), (SutunKurali{false, false}));
+        QCOMPARE(k.sutun(HesapIzgarasi::Sepet, QStringLiteral("DURUM")),
+                 (SutunKurali{false, false}));
     if (kampanya)
         QCOMPARE(k.sutun(HesapIzgarasi::StokListesi, QStringLiteral("K")), std::nullopt);
     else
-        QCOMPARE(k.sutun(HesapIzgarasi::StokListesi, QStringLiteral("K")), (SutunKurali{false, false}));
+        QCOMPARE(k.sutun(HesapIzgarasi::StokListesi, QStringLiteral("K")),
+                 (SutunKurali{false, false}));
     QCOMPARE(k.sutun(HesapIzgarasi::StokListesi, QStringLiteral("DURUM")), std::nullopt);
 
     // Every column a rule speaks of is listed for the grid.

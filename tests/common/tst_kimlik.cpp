@@ -50,11 +50,22 @@ void TestKimlik::adlar_data()
     QTest::addColumn<QString>("user");
     QTest::addColumn<QString>("computer");
     QTest::addColumn<QString>("userName");
-    QTest::newRow("short") << "BAYI-PC" << "ahmet" << "BAYI-PC" << "ahmet";
-    QTest::newRow("domain part dropped") << "bayi-pc.kervo.local" << "ali" << "bayi-pc" << "ali";
-    QTest::newRow("cut to 15") << "muhasebe-bilgisayari-2" << "muhasebe.departmani"
-                               << "muhasebe-bilgis" << "muhasebe.depart";
-    QTest::newRow("empty") << "" << "" << "" << "";
+    QTest::newRow("short") << "BAYI-PC"
+                           << "ahmet"
+                           << "BAYI-PC"
+                           << "ahmet";
+    QTest::newRow("domain part dropped") << "bayi-pc.kervo.local"
+                                         << "ali"
+                                         << "bayi-pc"
+                                         << "ali";
+    QTest::newRow("cut to 15") << "muhasebe-bilgisayari-2"
+                               << "muhasebe.departmani"
+                               << "muhasebe-bilgis"
+                               << "muhasebe.depart";
+    QTest::newRow("empty") << ""
+                           << ""
+                           << ""
+                           << "";
 }
 
 void TestKimlik::adlar()
@@ -117,11 +128,16 @@ void TestKimlik::diskSeriAl_data()
     QTest::addColumn<int>("drive");
     QTest::addColumn<QString>("serial");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("two letters and a blank") << 0 << "AB " << "";
-    QTest::newRow("three characters") << 1 << "x1y" << "";
-    QTest::newRow("four after trimming") << 0 << "\t ab12 \n" << "AB12";
-    QTest::newRow("long") << 1 << " wd-wcc4n7ks6y2l" << "WD-WCC4N7KS6Y2L";
-    QTest::newRow("no such drive") << 2 << "ABCDEF" << "";
+    QTest::newRow("two letters and a blank") << 0 << "AB "
+                                             << "";
+    QTest::newRow("three characters") << 1 << "x1y"
+                                      << "";
+    QTest::newRow("four after trimming") << 0 << "\t ab12 \n"
+                                         << "AB12";
+    QTest::newRow("long") << 1 << " wd-wcc4n7ks6y2l"
+                          << "WD-WCC4N7KS6Y2L";
+    QTest::newRow("no such drive") << 2 << "ABCDEF"
+                                   << "";
 }
 
 void TestKimlik::diskSeriAl()
@@ -142,14 +158,30 @@ void TestKimlik::bilgisayarID_data()
     QTest::addColumn<Adaptorler>("adapters");
     QTest::addColumn<QString>("expected");
     const Adaptorler mac{kSifir, kIkinci};
-    QTest::newRow("database first, nothing else used") << " s3z9nb0k " << "D0-SERIAL" << "D1-SERIAL" << mac << "S3Z9NB0K";
-    QTest::newRow("blank database, direct drive 0") << "   " << "d0-serial" << "D1-SERIAL" << mac << "D0-SERIAL";
-    QTest::newRow("short drive 0, drive 1") << "" << "AB " << "d1-serial" << mac << "D1-SERIAL";
-    QTest::newRow("no disk, adapter") << "" << "" << "" << mac << kIkinciMetin;
-    QTest::newRow("nothing at all") << "" << "" << "" << Adaptorler{} << "";
-    QTest::newRow("shared serial 1 replaced") << "qm00001" << "" << "" << mac << kOrtakDiskKimligi;
-    QTest::newRow("shared serial 2 replaced") << "" << "" << "QM00002" << mac << kOrtakDiskKimligi;
-    QTest::newRow("similar serial kept") << "QM000011" << "" << "" << mac << "QM000011";
+    QTest::newRow("database first, nothing else used") << " s3z9nb0k "
+                                                       << "D0-SERIAL"
+                                                       << "D1-SERIAL" << mac << "S3Z9NB0K";
+    QTest::newRow("blank database, direct drive 0") << "   "
+                                                    << "d0-serial"
+                                                    << "D1-SERIAL" << mac << "D0-SERIAL";
+    QTest::newRow("short drive 0, drive 1") << ""
+                                            << "AB "
+                                            << "d1-serial" << mac << "D1-SERIAL";
+    QTest::newRow("no disk, adapter") << ""
+                                      << ""
+                                      << "" << mac << kIkinciMetin;
+    QTest::newRow("nothing at all") << ""
+                                    << ""
+                                    << "" << Adaptorler{} << "";
+    QTest::newRow("shared serial 1 replaced") << "qm00001"
+                                              << ""
+                                              << "" << mac << kOrtakDiskKimligi;
+    QTest::newRow("shared serial 2 replaced") << ""
+                                              << ""
+                                              << "QM00002" << mac << kOrtakDiskKimligi;
+    QTest::newRow("similar serial kept") << "QM000011"
+                                         << ""
+                                         << "" << mac << "QM000011";
 }
 
 void TestKimlik::bilgisayarID()
@@ -175,7 +207,7 @@ void TestKimlik::klasorler()
     const QString program = ProgramKlasoru();
     QCOMPARE(program, roaming + QStringLiteral("/ikervo"));
     QVERIFY(QFileInfo(program).isDir());
-    QCOMPARE(ProgramKlasoru(), program);   // an existing folder is fine
+    QCOMPARE(ProgramKlasoru(), program); // an existing folder is fine
     QCOMPARE(YerelVeriKlasoru(), fake.knownFolder(KnownFolder::LocalAppData));
     QVERIFY(!YerelVeriKlasoru().endsWith(QLatin1Char('/')));
 }
@@ -186,7 +218,7 @@ void TestKimlik::tarayici()
     QVERIFY(chrome.isEmpty() || chromeAdaylari().contains(chrome));
     if (!chrome.isEmpty())
         QVERIFY(QFileInfo(chrome).isExecutable());
-    QCOMPARE(IESurumu(), 0);   // built without an embedded browser engine
+    QCOMPARE(IESurumu(), 0); // built without an embedded browser engine
 }
 
 QTEST_GUILESS_MAIN(TestKimlik)

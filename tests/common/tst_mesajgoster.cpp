@@ -102,16 +102,17 @@ void TestMesajGoster::gercekPencere_data()
     const auto yesNo = MessageButtons(MessageButton::Yes | MessageButton::No);
     QTest::newRow("question, default no") << MessageKind::Confirmation << yesNo << MessageButton::No
                                           << "Soru" << QStringList{"Evet", "Hayır"};
-    QTest::newRow("question, default yes") << MessageKind::Confirmation << yesNo << MessageButton::Yes
-                                           << "Soru" << QStringList{"Evet", "Hayır"};
+    QTest::newRow("question, default yes")
+        << MessageKind::Confirmation << yesNo << MessageButton::Yes << "Soru"
+        << QStringList{"Evet", "Hayır"};
     QTest::newRow("error notice") << MessageKind::Error << MessageButtons(MessageButton::Ok)
                                   << MessageButton::Ok << "Hata" << QStringList{"Tamam"};
     QTest::newRow("warning") << MessageKind::Warning << MessageButtons(MessageButton::Ok)
                              << MessageButton::Ok << "Uyarı" << QStringList{"Tamam"};
     QTest::newRow("information, all others")
         << MessageKind::Information
-        << (MessageButton::Cancel | MessageButton::Abort | MessageButton::Retry
-            | MessageButton::Ignore | MessageButton::Help)
+        << (MessageButton::Cancel | MessageButton::Abort | MessageButton::Retry |
+            MessageButton::Ignore | MessageButton::Help)
         << MessageButton::Retry << "Bilgi"
         << QStringList{"Vazgeç", "İptal", "Tekrar", "Atla", "Yardım"};
 }
@@ -142,8 +143,8 @@ void TestMesajGoster::gercekPencere()
             for (QAbstractButton *b : box->buttons())
                 seenTexts << b->text();
             const QRect screen = box->screen()->availableGeometry();
-            centred = qAbs(box->frameGeometry().center().x() - screen.center().x()) <= 2
-                      && qAbs(box->frameGeometry().center().y() - screen.center().y()) <= 2;
+            centred = qAbs(box->frameGeometry().center().x() - screen.center().x()) <= 2 &&
+                      qAbs(box->frameGeometry().center().y() - screen.center().y()) <= 2;
             // The button that holds the dialog's focus, and the one Tab leads to from the
             // dialog itself (the first in the tab order).
             if (auto *f = qobject_cast<QAbstractButton *>(box->focusWidget()))
@@ -173,8 +174,8 @@ void TestMesajGoster::kapatilanPencere_data()
 {
     QTest::addColumn<MessageButtons>("buttons");
     QTest::addColumn<MessageButton>("expected");
-    QTest::newRow("yes/no answers no") << MessageButtons(MessageButton::Yes | MessageButton::No)
-                                       << MessageButton::No;
+    QTest::newRow("yes/no answers no")
+        << MessageButtons(MessageButton::Yes | MessageButton::No) << MessageButton::No;
     QTest::newRow("ok answers ok") << MessageButtons(MessageButton::Ok) << MessageButton::Ok;
     QTest::newRow("with cancel answers cancel")
         << MessageButtons(MessageButton::Yes | MessageButton::No | MessageButton::Cancel)
@@ -185,11 +186,9 @@ void TestMesajGoster::kapatilanPencere()
 {
     QFETCH(MessageButtons, buttons);
     QFETCH(MessageButton, expected);
-    const MessageButton pressed =
-        gercekGoster(QStringLiteral("Metin"), MessageKind::Confirmation, buttons,
-                     MessageButton::Yes, [](QMessageBox *box) {
-                         QTest::keyClick(box, Qt::Key_Escape);
-                     });
+    const MessageButton pressed = gercekGoster(
+        QStringLiteral("Metin"), MessageKind::Confirmation, buttons, MessageButton::Yes,
+        [](QMessageBox *box) { QTest::keyClick(box, Qt::Key_Escape); });
     QCOMPARE(pressed, expected);
 }
 

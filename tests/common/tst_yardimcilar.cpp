@@ -135,7 +135,7 @@ void TestYardimcilar::seciliVarMi_data()
 {
     QTest::addColumn<QList<int>>("sec");
     QTest::addColumn<bool>("expected");
-    QTest::addColumn<int>("current");   // -1: positioned past the last row
+    QTest::addColumn<int>("current"); // -1: positioned past the last row
     QTest::newRow("third alone") << QList<int>{0, 0, 1, 0, 0} << true << 2;
     QTest::newRow("first of several") << QList<int>{0, 1, 1} << true << 1;
     QTest::newRow("first row") << QList<int>{1} << true << 0;
@@ -156,7 +156,7 @@ void TestYardimcilar::seciliVarMi()
         t.setValue(row, 0, i + 1);
         t.setValue(row, 1, sec[i]);
     }
-    t.setRecNo(int(sec.size()) - 1);   // start from somewhere other than the first row
+    t.setRecNo(int(sec.size()) - 1); // start from somewhere other than the first row
 
     QCOMPARE(SeciliVarMi(t), expected);
     if (current >= 0) {
@@ -184,14 +184,14 @@ void TestYardimcilar::urlKodla_data()
 {
     QTest::addColumn<QString>("url");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("plain stays")
-        << "https://bayi.example.com.tr/velkart.html?carino=1234&sube=KERVE&firmasi=ABC&bakiye=100,50"
-        << "https://bayi.example.com.tr/velkart.html?carino=1234&sube=KERVE&firmasi=ABC&bakiye=100,50";
-    QTest::newRow("blank and Turkish letters")
-        << QStringLiteral("http://h/a?firmasi=ÇİĞ OTO")
-        << "http://h/a?firmasi=%C3%87%C4%B0%C4%9E%20OTO";
-    QTest::newRow("percent plus hash")
-        << "http://h/a?x=100%+5#" << "http://h/a?x=100%25%2B5%23";
+    QTest::newRow("plain stays") << "https://bayi.example.com.tr/"
+                                    "velkart.html?carino=1234&sube=KERVE&firmasi=ABC&bakiye=100,50"
+                                 << "https://bayi.example.com.tr/"
+                                    "velkart.html?carino=1234&sube=KERVE&firmasi=ABC&bakiye=100,50";
+    QTest::newRow("blank and Turkish letters") << QStringLiteral("http://h/a?firmasi=ÇİĞ OTO")
+                                               << "http://h/a?firmasi=%C3%87%C4%B0%C4%9E%20OTO";
+    QTest::newRow("percent plus hash") << "http://h/a?x=100%+5#"
+                                       << "http://h/a?x=100%25%2B5%23";
 }
 
 void TestYardimcilar::urlKodla()
@@ -213,8 +213,9 @@ void TestYardimcilar::urlKodlaDegerleriKorur()
 {
     QFETCH(QString, firma);
     QFETCH(QString, bakiye);
-    const QString url = QStringLiteral("https://bayi.example.com.tr/velkart.html?carino=1234&sube=KERVE")
-                        + QStringLiteral("&firmasi=") + firma + QStringLiteral("&bakiye=") + bakiye;
+    const QString url =
+        QStringLiteral("https://bayi.example.com.tr/velkart.html?carino=1234&sube=KERVE") +
+        QStringLiteral("&firmasi=") + firma + QStringLiteral("&bakiye=") + bakiye;
     const QString encoded = URLKodla(url);
     for (QChar c : encoded)
         QVERIFY2(c.unicode() > 0x20 && c.unicode() < 0x7F, qPrintable(encoded));
@@ -224,7 +225,8 @@ void TestYardimcilar::urlKodlaDegerleriKorur()
     QCOMPARE(parsed.host(), QStringLiteral("bayi.example.com.tr"));
     QCOMPARE(parsed.path(), QStringLiteral("/velkart.html"));
     const QUrlQuery query(parsed);
-    QCOMPARE(query.queryItemValue(QStringLiteral("carino"), QUrl::FullyDecoded), QStringLiteral("1234"));
+    QCOMPARE(query.queryItemValue(QStringLiteral("carino"), QUrl::FullyDecoded),
+             QStringLiteral("1234"));
     QCOMPARE(query.queryItemValue(QStringLiteral("firmasi"), QUrl::FullyDecoded), firma);
     QCOMPARE(query.queryItemValue(QStringLiteral("bakiye"), QUrl::FullyDecoded), bakiye);
 }

@@ -65,10 +65,9 @@ void TestDiskIdentity::physicalDisksInNameOrder()
 
 void TestDiskIdentity::udevDatabase()
 {
-    write(QStringLiteral("run/udev/data/b8:0"),
-          "S:disk/by-id/ata-WDC_WD10EZEX_WD-WCC6Y4KJ8RZ1\n"
-          "E:ID_SERIAL=WDC_WD10EZEX-08WN4A0_WD-WCC6Y4KJ8RZ1\n"
-          "E:ID_SERIAL_SHORT=WD-WCC6Y4KJ8RZ1\n");
+    write(QStringLiteral("run/udev/data/b8:0"), "S:disk/by-id/ata-WDC_WD10EZEX_WD-WCC6Y4KJ8RZ1\n"
+                                                "E:ID_SERIAL=WDC_WD10EZEX-08WN4A0_WD-WCC6Y4KJ8RZ1\n"
+                                                "E:ID_SERIAL_SHORT=WD-WCC6Y4KJ8RZ1\n");
     write(QStringLiteral("run/udev/data/b8:16"), "E:ID_SERIAL=Kingston_DataTraveler_3.0\n");
     QCOMPARE(diskSerialFromUdev(0, m_block, m_udev), QStringLiteral("WD-WCC6Y4KJ8RZ1"));
     QCOMPARE(diskSerialFromUdev(1, m_block, m_udev), QStringLiteral("Kingston_DataTraveler_3.0"));
@@ -80,12 +79,19 @@ void TestDiskIdentity::device_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("device serial (NVMe, SCSI)") << "device/serial" << QByteArray("  S4EVNF0M902311K \n")
-                                                << "S4EVNF0M902311K";
-    QTest::newRow("own serial (virtio)") << "serial" << QByteArray("9566311145096729") << "9566311145096729";
-    QByteArray vpd("\x00\x80\x00\x0c" "  Z1D2A3B4C5", 16);
+    QTest::newRow("device serial (NVMe, SCSI)")
+        << "device/serial" << QByteArray("  S4EVNF0M902311K \n") << "S4EVNF0M902311K";
+    QTest::newRow("own serial (virtio)")
+        << "serial" << QByteArray("9566311145096729") << "9566311145096729";
+    QByteArray vpd("\x00\x80\x00\x0c"
+                   "  Z1D2A3B4C5",
+                   16);
     QTest::newRow("unit serial page") << "device/vpd_pg80" << vpd << "Z1D2A3B4C5";
-    QTest::newRow("wrong page") << "device/vpd_pg80" << QByteArray("\x00\x83\x00\x04" "ABCD", 8) << "";
+    QTest::newRow("wrong page") << "device/vpd_pg80"
+                                << QByteArray("\x00\x83\x00\x04"
+                                              "ABCD",
+                                              8)
+                                << "";
 }
 
 void TestDiskIdentity::device()

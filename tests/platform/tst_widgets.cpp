@@ -33,7 +33,7 @@ void TestWidgets::badges()
     QSignalSpy changed(tabs.badgeTabBar(), &BadgeTabBar::badgeChanged);
     QCOMPARE(tabs.badge(0), -1);
     tabs.setBadge(1, 7);
-    tabs.setBadge(2, 0);   // zero is shown, not removed
+    tabs.setBadge(2, 0); // zero is shown, not removed
     QCOMPARE(tabs.badge(1), 7);
     QCOMPARE(tabs.badge(2), 0);
     tabs.setBadge(1, -5);
@@ -49,12 +49,12 @@ void TestWidgets::badges()
     tabs.clearBadge(1);
     QCOMPARE(tabs.badge(1), -1);
     QCOMPARE(tabs.badge(42), -1);
-    tabs.setBadge(42, 1);   // out of range is ignored
+    tabs.setBadge(42, 1); // out of range is ignored
 
     tabs.resize(600, 300);
     tabs.show();
     QVERIFY(QTest::qWaitForWindowExposed(&tabs));
-    QVERIFY(!tabs.grab().isNull());   // paints with and without badges
+    QVERIFY(!tabs.grab().isNull()); // paints with and without badges
 }
 
 void TestWidgets::twoLineCaptionsMakeTallerTabs()
@@ -72,7 +72,8 @@ void TestWidgets::upperCase_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("ascii") << "abc 12" << "ABC 12";
+    QTest::newRow("ascii") << "abc 12"
+                           << "ABC 12";
     QTest::newRow("dotted and dotless i") << QStringLiteral("iı") << QStringLiteral("İI");
     QTest::newRow("other Turkish letters") << QStringLiteral("çğöşü") << QStringLiteral("ÇĞÖŞÜ");
 }
@@ -97,9 +98,8 @@ void TestWidgets::upperCase()
 void TestWidgets::typedCharacterMap()
 {
     UpperCaseLineEdit edit;
-    edit.setTypedCharacterMap([](const QString &s) {
-        return s == QStringLiteral("ç") ? QStringLiteral("c") : s;
-    });
+    edit.setTypedCharacterMap(
+        [](const QString &s) { return s == QStringLiteral("ç") ? QStringLiteral("c") : s; });
     for (QChar c : QStringLiteral("çi"))
         QTest::sendKeyEvent(QTest::Click, &edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
     QCOMPARE(edit.text(), QStringLiteral("Cİ"));
@@ -125,7 +125,7 @@ void TestWidgets::marqueeItems()
     line.show();
     QVERIFY(QTest::qWaitForWindowExposed(&line));
     line.grab();
-    QVERIFY(asked > 0);   // the provider is asked when the item is drawn
+    QVERIFY(asked > 0); // the provider is asked when the item is drawn
     line.stop();
     line.clearItems();
     QCOMPARE(line.itemCount(), 0);

@@ -37,14 +37,14 @@ QStringList physicalDisks(const QString &sysBlock)
 {
     static const char *const skipped[] = {"loop", "ram", "zram", "dm-", "md", "sr", "fd", "nbd"};
     QStringList disks;
-    const QStringList names = QDir(sysBlock).entryList(QDir::Dirs | QDir::NoDotAndDotDot
-                                                           | QDir::System,
-                                                       QDir::Name);
+    const QStringList names =
+        QDir(sysBlock).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
     for (const QString &name : names) {
         bool skip = false;
         for (const char *prefix : skipped)
             skip = skip || name.startsWith(QLatin1String(prefix));
-        if (skip || !QFileInfo::exists(sysBlock + QLatin1Char('/') + name + QStringLiteral("/device")))
+        if (skip ||
+            !QFileInfo::exists(sysBlock + QLatin1Char('/') + name + QStringLiteral("/device")))
             continue;
         disks << name;
     }

@@ -11,8 +11,8 @@ constexpr int kPadding = 6;
 constexpr int kIconSize = 28;
 constexpr int kGap = 5;
 constexpr int kBadgeRoom = 6;
-constexpr int kInset = 2;       // the body of a tab stands this far inside its rectangle
-constexpr int kTopMargin = 6;   // room above each tab for the badge to stand out
+constexpr int kInset = 2;     // the body of a tab stands this far inside its rectangle
+constexpr int kTopMargin = 6; // room above each tab for the badge to stand out
 constexpr int kMinHeight = 54;
 } // namespace
 
@@ -129,8 +129,8 @@ void BadgeTabBar::paintEvent(QPaintEvent *)
             continue;
         const bool selected = i == currentIndex();
         const bool enabled = isTabEnabled(i);
-        const QRectF body = QRectF(tab).adjusted(kInset - 0.5, kTopMargin + 0.5, -kInset + 0.5,
-                                                 selected ? 1 : -2);
+        const QRectF body =
+            QRectF(tab).adjusted(kInset - 0.5, kTopMargin + 0.5, -kInset + 0.5, selected ? 1 : -2);
 
         QPainterPath path;
         path.addRoundedRect(body, 6, 6);
@@ -139,7 +139,8 @@ void BadgeTabBar::paintEvent(QPaintEvent *)
         p.setBrush(fill);
         p.drawPath(path);
 
-        QRect content = tab.adjusted(kInset + kPadding, kTopMargin, -kInset - kPadding - kBadgeRoom, 0);
+        QRect content =
+            tab.adjusted(kInset + kPadding, kTopMargin, -kInset - kPadding - kBadgeRoom, 0);
         const QIcon icon = tabIcon(i);
         if (!icon.isNull()) {
             const QRect iconRect(content.left(), content.center().y() - kIconSize / 2 + 1,

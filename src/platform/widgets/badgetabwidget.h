@@ -30,21 +30,53 @@ public:
     int badge(int index) const;
 
     QColor tabColor() const { return m_tab; }
-    void setTabColor(const QColor &c) { m_tab = c; update(); }
+    void setTabColor(const QColor &c)
+    {
+        m_tab = c;
+        update();
+    }
     QColor hoverColor() const { return m_hover; }
-    void setHoverColor(const QColor &c) { m_hover = c; update(); }
+    void setHoverColor(const QColor &c)
+    {
+        m_hover = c;
+        update();
+    }
     QColor selectedColor() const { return m_selected; }
-    void setSelectedColor(const QColor &c) { m_selected = c; update(); }
+    void setSelectedColor(const QColor &c)
+    {
+        m_selected = c;
+        update();
+    }
     QColor textColor() const { return m_text; }
-    void setTextColor(const QColor &c) { m_text = c; update(); }
+    void setTextColor(const QColor &c)
+    {
+        m_text = c;
+        update();
+    }
     QColor selectedTextColor() const { return m_selectedText; }
-    void setSelectedTextColor(const QColor &c) { m_selectedText = c; update(); }
+    void setSelectedTextColor(const QColor &c)
+    {
+        m_selectedText = c;
+        update();
+    }
     QColor borderColor() const { return m_border; }
-    void setBorderColor(const QColor &c) { m_border = c; update(); }
+    void setBorderColor(const QColor &c)
+    {
+        m_border = c;
+        update();
+    }
     QColor badgeColor() const { return m_badge; }
-    void setBadgeColor(const QColor &c) { m_badge = c; update(); }
+    void setBadgeColor(const QColor &c)
+    {
+        m_badge = c;
+        update();
+    }
     QColor emptyBadgeColor() const { return m_emptyBadge; }
-    void setEmptyBadgeColor(const QColor &c) { m_emptyBadge = c; update(); }
+    void setEmptyBadgeColor(const QColor &c)
+    {
+        m_emptyBadge = c;
+        update();
+    }
 
 signals:
     void badgeChanged(int index, int count);

@@ -16,7 +16,11 @@ public:
     explicit BusyIndicator(QWidget *parent = nullptr);
 
     QColor color() const { return m_color; }
-    void setColor(const QColor &c) { m_color = c; update(); }
+    void setColor(const QColor &c)
+    {
+        m_color = c;
+        update();
+    }
     bool isSpinning() const { return m_timer.isActive(); }
     QSize sizeHint() const override { return QSize(22, 22); }
 

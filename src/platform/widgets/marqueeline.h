@@ -41,7 +41,11 @@ public:
     int speed() const { return m_speed; }
 
     QColor backgroundColor() const { return m_background; }
-    void setBackgroundColor(const QColor &c) { m_background = c; update(); }
+    void setBackgroundColor(const QColor &c)
+    {
+        m_background = c;
+        update();
+    }
     QColor textColor() const { return m_textColor; }
     void setTextColor(const QColor &c);
 

@@ -39,8 +39,8 @@ void UpperCaseLineEdit::setTypedCharacterMap(std::function<QString(const QString
 void UpperCaseLineEdit::keyPressEvent(QKeyEvent *event)
 {
     const QString text = event->text();
-    if (!text.isEmpty() && text.at(0).isPrint()
-        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+    if (!text.isEmpty() && text.at(0).isPrint() &&
+        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
         const QString mapped = upperTurkish(m_map ? m_map(text) : text);
         if (mapped != text) {
             QKeyEvent replaced(event->type(), event->key(), event->modifiers(), mapped,

@@ -63,10 +63,14 @@ protected:
 QMessageBox::Icon iconOf(MessageKind kind)
 {
     switch (kind) {
-    case MessageKind::Warning: return QMessageBox::Warning;
-    case MessageKind::Error: return QMessageBox::Critical;
-    case MessageKind::Information: return QMessageBox::Information;
-    case MessageKind::Confirmation: return QMessageBox::Question;
+    case MessageKind::Warning:
+        return QMessageBox::Warning;
+    case MessageKind::Error:
+        return QMessageBox::Critical;
+    case MessageKind::Information:
+        return QMessageBox::Information;
+    case MessageKind::Confirmation:
+        return QMessageBox::Question;
     }
     return QMessageBox::NoIcon;
 }
@@ -76,10 +80,14 @@ QMessageBox::Icon iconOf(MessageKind kind)
 QString messageCaption(MessageKind kind)
 {
     switch (kind) {
-    case MessageKind::Warning: return QStringLiteral("Uyarı");
-    case MessageKind::Error: return QStringLiteral("Hata");
-    case MessageKind::Information: return QStringLiteral("Bilgi");
-    case MessageKind::Confirmation: return QStringLiteral("Soru");
+    case MessageKind::Warning:
+        return QStringLiteral("Uyarı");
+    case MessageKind::Error:
+        return QStringLiteral("Hata");
+    case MessageKind::Information:
+        return QStringLiteral("Bilgi");
+    case MessageKind::Confirmation:
+        return QStringLiteral("Soru");
     }
     return QString();
 }
@@ -87,15 +95,24 @@ QString messageCaption(MessageKind kind)
 QString messageButtonText(MessageButton button)
 {
     switch (button) {
-    case MessageButton::Yes: return QStringLiteral("Evet");
-    case MessageButton::No: return QStringLiteral("Hayır");
-    case MessageButton::Cancel: return QStringLiteral("Vazgeç");
-    case MessageButton::Ok: return QStringLiteral("Tamam");
-    case MessageButton::Abort: return QStringLiteral("İptal");
-    case MessageButton::Retry: return QStringLiteral("Tekrar");
-    case MessageButton::Ignore: return QStringLiteral("Atla");
-    case MessageButton::Help: return QStringLiteral("Yardım");
-    case MessageButton::None: break;
+    case MessageButton::Yes:
+        return QStringLiteral("Evet");
+    case MessageButton::No:
+        return QStringLiteral("Hayır");
+    case MessageButton::Cancel:
+        return QStringLiteral("Vazgeç");
+    case MessageButton::Ok:
+        return QStringLiteral("Tamam");
+    case MessageButton::Abort:
+        return QStringLiteral("İptal");
+    case MessageButton::Retry:
+        return QStringLiteral("Tekrar");
+    case MessageButton::Ignore:
+        return QStringLiteral("Atla");
+    case MessageButton::Help:
+        return QStringLiteral("Yardım");
+    case MessageButton::None:
+        break;
     }
     return QString();
 }
@@ -261,10 +278,18 @@ QString RealSystemServices::knownFolder(KnownFolder folder)
 {
     QStandardPaths::StandardLocation location = QStandardPaths::TempLocation;
     switch (folder) {
-    case KnownFolder::RoamingAppData: location = QStandardPaths::GenericConfigLocation; break;
-    case KnownFolder::LocalAppData: location = QStandardPaths::GenericDataLocation; break;
-    case KnownFolder::Desktop: location = QStandardPaths::DesktopLocation; break;
-    case KnownFolder::Temp: location = QStandardPaths::TempLocation; break;
+    case KnownFolder::RoamingAppData:
+        location = QStandardPaths::GenericConfigLocation;
+        break;
+    case KnownFolder::LocalAppData:
+        location = QStandardPaths::GenericDataLocation;
+        break;
+    case KnownFolder::Desktop:
+        location = QStandardPaths::DesktopLocation;
+        break;
+    case KnownFolder::Temp:
+        location = QStandardPaths::TempLocation;
+        break;
     }
     QString path = QDir::cleanPath(QStandardPaths::writableLocation(location));
     if (path.size() > 1 && path.endsWith(QLatin1Char('/')))
