@@ -4,6 +4,8 @@
 #include "schema.h"
 #include "serverutil.h"
 
+#include <QStringList>
+
 namespace kervo::appserver {
 
 int registerComputer(Database &db, const QString &computerId, const QString &userName,
@@ -13,15 +15,28 @@ int registerComputer(Database &db, const QString &computerId, const QString &use
     if (id.isEmpty())
         throw AdminError("Bilgisayar kimliği boş olamaz.");
     return db.transaction([&] {
-        Statement find = db.prepare("SELECT SIRANO FROM kullanicilar WHERE ADI = ?");
-        find.bind(1, userName.trimmed());
-        if (!find.step()) {
-            find.reset();
-            find.bind(1, turkishUpper(userName.trimmed()));
-            if (!find.step())
-                throw AdminError(("Kullanıcı bulunamadı: " + userName).toStdString());
+        // The name as written first; otherwise the one user whose name folds alike, so that
+        // "bayi4" finds BAYI4 whatever the keyboard made of the i.
+        const QString wanted = userName.trimmed();
+        int user = 0;
+        QStringList similar;
+        Statement find = db.prepare("SELECT SIRANO, ADI FROM kullanicilar ORDER BY SIRANO");
+        while (find.step()) {
+            if (find.qstring(1) == wanted) {
+                user = find.int32(0);
+                similar.clear();
+                break;
+            }
+            if (searchFold(find.qstring(1)) == searchFold(wanted)) {
+                user = find.int32(0);
+                similar << find.qstring(1);
+            }
         }
-        const int user = find.int32(0);
+        if (similar.size() > 1)
+            throw AdminError(
+                ("Birden fazla kullanıcı eşleşiyor: " + similar.join(u", ")).toStdString());
+        if (user == 0)
+            throw AdminError(("Kullanıcı bulunamadı: " + userName).toStdString());
         Statement bind = db.prepare(
             "INSERT INTO bilgisayarlar (BILGISAYARID, KULLANICINO, KAYITTARIHI) VALUES (?, ?, ?)"
             " ON CONFLICT (BILGISAYARID) DO UPDATE SET KULLANICINO = excluded.KULLANICINO,"

@@ -16,8 +16,8 @@ public:
 
 // Binds the computer to the user account of that name (what the distributor does for a new
 // dealer); a computer bound before is moved to this account. The name is matched as written,
-// then in Turkish upper case. Returns the user's record number. Throws AdminError for an empty
-// computer identifier or an unknown user.
+// else by its folded form (searchFold) when that names one user only. Returns the user's record
+// number. Throws AdminError for an empty computer identifier or an unknown or ambiguous user.
 int registerComputer(Database &db, const QString &computerId, const QString &userName,
                      const QString &registeredAt);
 

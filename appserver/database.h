@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace kervo::appserver {
 
@@ -30,6 +31,14 @@ public:
 
     Statement &bind(int index, std::int64_t value);
     Statement &bind(int index, int value) { return bind(index, std::int64_t(value)); }
+    // qint64 is long long while std::int64_t is long here: take both without ambiguity.
+    template<class T, std::enable_if_t<std::is_same_v<T, long long>
+                                           && !std::is_same_v<long long, std::int64_t>,
+                                       int> = 0>
+    Statement &bind(int index, T value)
+    {
+        return bind(index, std::int64_t(value));
+    }
     Statement &bind(int index, double value);
     Statement &bind(int index, std::string_view utf8);
     Statement &bind(int index, const QString &text);

@@ -1,0 +1,282 @@
+// The kervo-appserver executable driven as an administrator would: init, register, set, serve.
+
+#include "database.h"
+#include "demodata.h"
+#include "server/wire/sonucbilgisi.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+using namespace kervo;
+
+namespace {
+
+struct Run
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+} // namespace
+
+class TestAppServerCli : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void help();
+    void badArguments_data();
+    void badArguments();
+    void initRegisterSetAndServe();
+    void unusableDatabase_data();
+    void unusableDatabase();
+    void interruptStopsCleanly();
+
+private:
+    Run run(const QStringList &args);
+    QString initDemo(const QString &name);
+    // Starts "serve" on a free port; returns the port, 0 on failure.
+    int startServer(QProcess &server, const QString &db);
+    nlohmann::json post(int port, const std::string &method, const nlohmann::json &params);
+
+    QString m_exe;
+    QTemporaryDir m_dir;
+};
+
+void TestAppServerCli::initTestCase()
+{
+    m_exe = QCoreApplication::applicationDirPath() + QStringLiteral("/../kervo-appserver");
+    QVERIFY2(QFileInfo(m_exe).isExecutable(),
+             qPrintable(QStringLiteral("build kervo-appserver first: ") + m_exe));
+}
+
+Run TestAppServerCli::run(const QStringList &args)
+{
+    QProcess p;
+    p.start(m_exe, args);
+    Run r;
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+        r.err = QStringLiteral("timed out");
+        return r;
+    }
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+QString TestAppServerCli::initDemo(const QString &name)
+{
+    const QString db = m_dir.filePath(name);
+    const Run r = run({"init", "--db", db, "--demo", "--demo-items", "300", "--demo-pictures", "3",
+                       "--demo-customers", "8"});
+    if (r.exitCode != 0)
+        qWarning() << r.out << r.err;
+    return r.exitCode == 0 ? db : QString();
+}
+
+int TestAppServerCli::startServer(QProcess &server, const QString &db)
+{
+    server.start(m_exe, {"serve", "--db", db, "--port", "0", "--bind", "127.0.0.1"});
+    if (!server.waitForStarted(10000))
+        return 0;
+    // The listening address is the first line on standard output.
+    QString out;
+    for (int i = 0; i < 100 && !out.contains(u'\n'); ++i) {
+        server.waitForReadyRead(200);
+        out += QString::fromUtf8(server.readAllStandardOutput());
+    }
+    const auto m = QRegularExpression(QStringLiteral("127\\.0\\.0\\.1:(\\d+)")).match(out);
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
+
+nlohmann::json TestAppServerCli::post(int port, const std::string &method,
+                                      const nlohmann::json &params)
+{
+    httplib::Client client("127.0.0.1", port);
+    const nlohmann::json body = {{"_parameters", params}};
+    const auto res = client.Post("/datasnap/rest/TServerMethods1/" + method, body.dump(),
+                                 "application/json; charset=utf-8");
+    if (!res || res->status != 200)
+        return nullptr;
+    return nlohmann::json::parse(res->body);
+}
+
+void TestAppServerCli::help()
+{
+    for (const QStringList &args :
+         {QStringList{"--help"}, QStringList{"help"}, QStringList{"serve", "--help"}}) {
+        const Run r = run(args);
+        QCOMPARE(r.exitCode, 0);
+        for (const char *word :
+             {"init --db", "--demo", "serve --db", "--port 9093", "--bind 127.0.0.1",
+              "register --db", "--computer-id", "--user", "set --db", "--release", "SIGTERM"})
+            QVERIFY2(r.out.contains(QLatin1String(word)), word);
+    }
+}
+
+void TestAppServerCli::badArguments_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("nothing") << QStringList{} << QStringLiteral("komut eksik");
+    QTest::newRow("unknown command") << QStringList{"start"} << QStringLiteral("bilinmeyen komut");
+    QTest::newRow("init without db") << QStringList{"init", "--demo"} << QStringLiteral("--db");
+    QTest::newRow("unknown option") << QStringList{"init", "--db", "x.sqlite", "--hizli"}
+                                    << QStringLiteral("bilinmeyen seçenek: --hizli");
+    QTest::newRow("value missing")
+        << QStringList{"serve", "--db"} << QStringLiteral("--db için değer eksik");
+    QTest::newRow("port not a number")
+        << QStringList{"serve", "--db", "x.sqlite", "--port", "dokuz"} << QStringLiteral("--port");
+    QTest::newRow("port out of range")
+        << QStringList{"serve", "--db", "x.sqlite", "--port", "70000"} << QStringLiteral("--port");
+    QTest::newRow("release not a number")
+        << QStringList{"set", "--db", "x.sqlite", "--release", "yirmi"}
+        << QStringLiteral("--release");
+    QTest::newRow("release zero") << QStringList{"set", "--db", "x.sqlite", "--release", "0"}
+                                  << QStringLiteral("--release");
+    QTest::newRow("register without user")
+        << QStringList{"register", "--db", "x.sqlite", "--computer-id", "WD-1"}
+        << QStringLiteral("--user gerekli");
+    QTest::newRow("stray argument")
+        << QStringList{"set", "x.sqlite"} << QStringLiteral("beklenmeyen argüman");
+    QTest::newRow("flag with value")
+        << QStringList{"init", "--db", "x.sqlite", "--demo=1"} << QStringLiteral("değer almaz");
+}
+
+void TestAppServerCli::badArguments()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, message);
+    const Run r = run(args);
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY2(r.err.contains(message), qPrintable(r.err));
+    QVERIFY(r.err.contains(QStringLiteral("--help")));
+    QVERIFY(!QFile::exists(QStringLiteral("x.sqlite")));
+}
+
+void TestAppServerCli::initRegisterSetAndServe()
+{
+    const QString db = initDemo(QStringLiteral("serve.sqlite"));
+    QVERIFY(!db.isEmpty());
+
+    // Demo data go only into an empty database.
+    Run r = run({"init", "--db", db, "--demo"});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("zaten veri var")), qPrintable(r.err));
+    // Creating the schema again is harmless.
+    QCOMPARE(run({"init", "--db", db}).exitCode, 0);
+
+    r = run({"register", "--db", db, "--computer-id", "WD-CLI-1", "--user", "KIMSE"});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("Kullanıcı bulunamadı: KIMSE")), qPrintable(r.err));
+    r = run({"register", "--db", db, "--computer-id", "WD-CLI-1", "--user", "BAYI3"});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY(r.out.contains(QStringLiteral("WD-CLI-1")));
+    QCOMPARE(run({"set", "--db", db, "--release", "20"}).exitCode, 0);
+
+    QProcess server;
+    const int port = startServer(server, db);
+    QVERIFY2(port > 0, server.readAllStandardError().constData());
+
+    nlohmann::json j = post(port, "EchoString", {"Merhaba"});
+    QCOMPARE(j.dump(), std::string(R"({"result":["Merhaba"]})"));
+    j = post(port, "BuyukGetir", {"WD-CLI-1"});
+    QVERIFY(!j.is_null());
+    auto record = wire::unmarshalAs<TSonucBilgisi>(j["result"][0]);
+    QVERIFY(record && record->Varmi());
+    QCOMPARE(record->ADI(), QStringLiteral("BAYI3"));
+    QCOMPARE(record->MusteriTipi(), 3);
+    QCOMPARE(record->Version(), 20);
+    j = post(port, "BuyukGetir", {"WD-CLI-2"});
+    record = wire::unmarshalAs<TSonucBilgisi>(j["result"][0]);
+    QVERIFY(record && !record->Varmi());
+    QCOMPARE(record->Version(), 20);
+
+    // A second server on the same port cannot bind and says so.
+    r = run({"serve", "--db", db, "--port", QString::number(port)});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY(r.err.contains(QStringLiteral("dinlenemiyor")));
+
+    server.terminate(); // SIGTERM
+    QVERIFY(server.waitForFinished(10000));
+    QCOMPARE(server.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(server.exitCode(), 0);
+    QVERIFY(QString::fromUtf8(server.readAllStandardOutput()).contains(QStringLiteral("SIGTERM")));
+}
+
+void TestAppServerCli::unusableDatabase_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("serve") << QStringLiteral("serve");
+    QTest::newRow("register") << QStringLiteral("register");
+    QTest::newRow("set") << QStringLiteral("set");
+}
+
+void TestAppServerCli::unusableDatabase()
+{
+    QFETCH(QString, command);
+    const QStringList extra = command == QLatin1String("register")
+                                  ? QStringList{"--computer-id", "WD-1", "--user", "BAYI"}
+                              : command == QLatin1String("set") ? QStringList{"--release", "20"}
+                                                                : QStringList{};
+
+    // A missing file is not created.
+    const QString missing = m_dir.filePath(QStringLiteral("yok.sqlite"));
+    Run r = run(QStringList{command, "--db", missing} + extra);
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("veritabanı bulunamadı")), qPrintable(r.err));
+    QVERIFY(!QFile::exists(missing));
+
+    // A file that is no database.
+    const QString text = m_dir.filePath(QStringLiteral("metin.sqlite"));
+    QFile f(text);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(4096, 'x'));
+    f.close();
+    r = run(QStringList{command, "--db", text} + extra);
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("veritabanı açılamadı")), qPrintable(r.err));
+
+    // A database of another program.
+    const QString other = m_dir.filePath(QStringLiteral("baska-%1.sqlite").arg(command));
+    {
+        appserver::Database foreign(other.toStdString());
+        foreign.exec("CREATE TABLE notlar (METIN TEXT)");
+    }
+    r = run(QStringList{command, "--db", other} + extra);
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("şeması yok")), qPrintable(r.err));
+}
+
+void TestAppServerCli::interruptStopsCleanly()
+{
+    const QString db = m_dir.filePath(QStringLiteral("sigint.sqlite"));
+    QCOMPARE(run({"init", "--db", db}).exitCode, 0);
+    QProcess server;
+    const int port = startServer(server, db);
+    QVERIFY(port > 0);
+    QCOMPARE(post(port, "ReverseString", {"abç"}).dump(), std::string(R"({"result":["çba"]})"));
+    ::kill(pid_t(server.processId()), SIGINT);
+    QVERIFY(server.waitForFinished(10000));
+    QCOMPARE(server.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(server.exitCode(), 0);
+    // The port is free again.
+    httplib::Client client("127.0.0.1", port);
+    client.set_connection_timeout(1);
+    QVERIFY(!client.Get("/"));
+}
+
+QTEST_GUILESS_MAIN(TestAppServerCli)
+#include "tst_appservercli.moc"

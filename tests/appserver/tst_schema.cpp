@@ -1,0 +1,175 @@
+#include "database.h"
+#include "schema.h"
+#include "serverutil.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kervo::appserver;
+
+class TestSchema : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void createTwiceChangesNothing();
+    void settingsAndRelease();
+    void stockSearchIndexFollowsTheStock();
+    void bulkLoadRebuildsTheIndex();
+    void foreignKeysHold();
+
+private:
+    QStringList objects();
+    QList<qint64> search(const QString &text);
+    void addStock(int no, const QString &adi);
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<Database> m_db;
+    int m_run = 0;
+};
+
+void TestSchema::init()
+{
+    m_db = std::make_unique<Database>(
+        m_dir.filePath(QStringLiteral("s%1.sqlite").arg(++m_run)).toStdString());
+}
+
+void TestSchema::cleanup()
+{
+    m_db.reset();
+}
+
+QStringList TestSchema::objects()
+{
+    QStringList names;
+    Statement st = m_db->prepare("SELECT type || ' ' || name || ' ' || COALESCE(sql, '')"
+                                 " FROM sqlite_master ORDER BY type, name");
+    while (st.step())
+        names << st.qstring(0);
+    return names;
+}
+
+QList<qint64> TestSchema::search(const QString &text)
+{
+    // A substring search the way the catalogue runs it: the folded text against the index.
+    Statement st = m_db->prepare("SELECT rowid FROM stok_ara WHERE ARAMA LIKE ? ORDER BY rowid");
+    st.bind(1, QStringLiteral("%") + searchFold(text) + QStringLiteral("%"));
+    QList<qint64> hits;
+    while (st.step())
+        hits << st.int64(0);
+    return hits;
+}
+
+void TestSchema::addStock(int no, const QString &adi)
+{
+    Statement st = m_db->prepare("INSERT INTO stok (STOKNO, KOD, ADI, ARAMA) VALUES (?, ?, ?, ?)");
+    const QString kod = QStringLiteral("KRV.%1").arg(no);
+    st.bind(1, no).bind(2, kod).bind(3, adi).bind(4, searchText({kod, adi}));
+    st.run();
+}
+
+void TestSchema::createTwiceChangesNothing()
+{
+    QVERIFY(!hasSchema(*m_db));
+    createSchema(*m_db);
+    QVERIFY(hasSchema(*m_db));
+    const QStringList first = objects();
+    QVERIFY(first.size() > 40);
+    for (const char *table :
+         {"ayarlar",      "saticilar",  "cariler",       "kullanicilar", "bilgisayarlar",
+          "stok",         "stok_resim", "orjinal_fiyat", "teslim",       "kargo_tur",
+          "kargo",        "sepet",      "siparis_durum", "siparis",      "siparis_satir",
+          "ekstre",       "fatura",     "fatura_satir",  "tahsilat",     "tahsilat_satir",
+          "acilis_ekran", "belge",      "banner",        "doviz_kuru",   "giden_mail"})
+        QVERIFY2(first.filter(QStringLiteral("table %1 ").arg(QLatin1String(table))).size() == 1,
+                 table);
+    addStock(1, QStringLiteral("FREN BALATASI"));
+    writeSetting(*m_db, kSettingNewsLine, QStringLiteral("Haber"));
+
+    createSchema(*m_db);
+    QCOMPARE(objects(), first);
+    QCOMPARE(qint64(m_db->scalarInt("SELECT COUNT(*) FROM stok").value_or(-1)), qint64(1));
+    QCOMPARE(readSetting(*m_db, kSettingNewsLine).value_or(QString()), QStringLiteral("Haber"));
+    QCOMPARE(qint64(m_db->scalarInt("SELECT COUNT(*) FROM siparis_durum").value_or(-1)), qint64(8));
+}
+
+void TestSchema::settingsAndRelease()
+{
+    createSchema(*m_db);
+    QCOMPARE(releaseNumber(*m_db), 19);
+    QCOMPARE(readSetting(*m_db, kSettingSchemaVersion).value_or(QString()), QStringLiteral("1"));
+    QVERIFY(!readSetting(*m_db, "yok"));
+    writeSetting(*m_db, kSettingRelease, QStringLiteral("20"));
+    QCOMPARE(releaseNumber(*m_db), 20);
+    createSchema(*m_db); // keeps the value set
+    QCOMPARE(releaseNumber(*m_db), 20);
+    writeSetting(*m_db, kSettingRelease, QStringLiteral("yirmi"));
+    QCOMPARE(releaseNumber(*m_db), 19);
+}
+
+void TestSchema::stockSearchIndexFollowsTheStock()
+{
+    createSchema(*m_db);
+    addStock(1, QStringLiteral("ŞAFT KEÇESİ ARKA"));
+    addStock(2, QStringLiteral("DEBRİYAJ SETİ"));
+    addStock(3, QStringLiteral("FREN BALATASI ÖN"));
+    QCOMPARE(search(QStringLiteral("keçe")), QList<qint64>{1});
+    QCOMPARE(search(QStringLiteral("KECE")), QList<qint64>{1});
+    QCOMPARE(search(QStringLiteral("debriyaj")), QList<qint64>{2});
+    QCOMPARE(search(QStringLiteral("KRV.")), (QList<qint64>{1, 2, 3}));
+    QCOMPARE(search(QStringLiteral("ARKA DEBRİYAJ")), QList<qint64>{}); // across two rows
+
+    Statement upd = m_db->prepare("UPDATE stok SET ADI = ?, ARAMA = ? WHERE STOKNO = 2");
+    upd.bind(1, QStringLiteral("AMORTİSÖR ARKA SOL"))
+        .bind(2, searchText({QStringLiteral("KRV.2"), QStringLiteral("AMORTİSÖR ARKA SOL")}));
+    upd.run();
+    QCOMPARE(search(QStringLiteral("debriyaj")), QList<qint64>{});
+    QCOMPARE(search(QStringLiteral("amortisör")), QList<qint64>{2});
+    QCOMPARE(search(QStringLiteral("ARKA")), (QList<qint64>{1, 2}));
+
+    m_db->exec("DELETE FROM stok WHERE STOKNO = 1");
+    QCOMPARE(search(QStringLiteral("ARKA")), QList<qint64>{2});
+    m_db->exec("INSERT INTO stok_ara(stok_ara) VALUES ('integrity-check')");
+}
+
+void TestSchema::bulkLoadRebuildsTheIndex()
+{
+    createSchema(*m_db);
+    addStock(1, QStringLiteral("YAĞ FİLTRESİ"));
+    m_db->transaction([&] {
+        beginStockBulkLoad(*m_db);
+        for (int i = 2; i <= 50; ++i)
+            addStock(i, i % 2 ? QStringLiteral("HAVA FİLTRESİ") : QStringLiteral("POLEN FİLTRESİ"));
+        endStockBulkLoad(*m_db);
+    });
+    QCOMPARE(search(QStringLiteral("filtre")).size(), 50);
+    QCOMPARE(search(QStringLiteral("POLEN")).size(), 25);
+    // The triggers are back: a row written afterwards is found at once.
+    addStock(51, QStringLiteral("POLEN FİLTRESİ"));
+    QCOMPARE(search(QStringLiteral("POLEN")).size(), 26);
+    m_db->exec("INSERT INTO stok_ara(stok_ara) VALUES ('integrity-check')");
+
+    // A load that fails leaves the triggers as they were.
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, m_db->transaction([&] {
+        beginStockBulkLoad(*m_db);
+        addStock(51, QStringLiteral("AYNI NUMARA")); // primary key taken
+    }));
+    addStock(52, QStringLiteral("POLEN FİLTRESİ"));
+    QCOMPARE(search(QStringLiteral("POLEN")).size(), 27);
+}
+
+void TestSchema::foreignKeysHold()
+{
+    createSchema(*m_db);
+    QVERIFY_THROWS_EXCEPTION(
+        DatabaseError,
+        m_db->exec("INSERT INTO bilgisayarlar (BILGISAYARID, KULLANICINO) VALUES ('X', 99)"));
+    m_db->exec("INSERT INTO kullanicilar (SIRANO, ADI, SIFRE) VALUES (1, 'BAYI', '1234')");
+    m_db->exec("INSERT INTO bilgisayarlar (BILGISAYARID, KULLANICINO) VALUES ('X', 1)");
+    m_db->exec("DELETE FROM kullanicilar WHERE SIRANO = 1");
+    QCOMPARE(qint64(m_db->scalarInt("SELECT COUNT(*) FROM bilgisayarlar").value_or(-1)), qint64(0));
+}
+
+QTEST_GUILESS_MAIN(TestSchema)
+#include "tst_schema.moc"

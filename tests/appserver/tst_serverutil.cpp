@@ -1,0 +1,243 @@
+#include "database.h"
+#include "methodregistry.h"
+#include "schema.h"
+#include "server/wire/sonucbilgisi.h"
+#include "serverutil.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+using namespace kervo;
+using namespace kervo::appserver;
+
+class TestServerUtil : public QObject
+{
+    Q_OBJECT
+private slots:
+    void turkishFolding_data();
+    void turkishFolding();
+    void searchTextKeepsFieldsApart();
+    void oleToIso_data();
+    void oleToIso();
+    void isoToOle_data();
+    void isoToOle();
+    void roundMoney_data();
+    void roundMoney();
+    void lineAmountsOfALine();
+    void sessionComesFromTheUserRecord();
+    void writeTableTypesEveryCell();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestServerUtil::turkishFolding_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("upper");
+    QTest::addColumn<QString>("folded");
+    QTest::newRow("dotted and dotless i")
+        << QStringLiteral("iı İI") << QStringLiteral("İI İI") << QStringLiteral("II II");
+    QTest::newRow("every Turkish letter")
+        << QStringLiteral("çğıöşü ÇĞİÖŞÜ") << QStringLiteral("ÇĞIÖŞÜ ÇĞİÖŞÜ")
+        << QStringLiteral("CGIOSU CGIOSU");
+    QTest::newRow("description") << QStringLiteral("debriyaj seti")
+                                 << QStringLiteral("DEBRİYAJ SETİ")
+                                 << QStringLiteral("DEBRIYAJ SETI");
+    QTest::newRow("what the search box sends")
+        << QStringLiteral("DEBRIYAJ SETI") << QStringLiteral("DEBRIYAJ SETI")
+        << QStringLiteral("DEBRIYAJ SETI");
+    QTest::newRow("circumflex") << QStringLiteral("hâlâ kâğıt") << QStringLiteral("HÂLÂ KÂĞIT")
+                                << QStringLiteral("HALA KAGIT");
+    QTest::newRow("decomposed dotted i")
+        << QStringLiteral("I\u0307") << QStringLiteral("I\u0307") << QStringLiteral("I");
+    QTest::newRow("digits and marks")
+        << QStringLiteral("1K0 615-301 a/b") << QStringLiteral("1K0 615-301 A/B")
+        << QStringLiteral("1K0 615-301 A/B");
+}
+
+void TestServerUtil::turkishFolding()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, upper);
+    QFETCH(QString, folded);
+    QCOMPARE(turkishUpper(text), upper);
+    QCOMPARE(searchFold(text), folded);
+    QCOMPARE(searchFold(folded), folded);
+}
+
+void TestServerUtil::searchTextKeepsFieldsApart()
+{
+    const QString t = searchText({QStringLiteral("ŞAFT KEÇESİ"), QString(), QStringLiteral("abc")});
+    QCOMPARE(t, QStringLiteral("SAFT KECESI | ABC"));
+    // The end of one field and the start of the next never form a match.
+    QVERIFY(!t.contains(QStringLiteral("IA")));
+}
+
+void TestServerUtil::oleToIso_data()
+{
+    QTest::addColumn<double>("ole");
+    QTest::addColumn<QString>("iso");
+    QTest::newRow("epoch") << 0.0 << QStringLiteral("1899-12-30T00:00:00");
+    QTest::newRow("1900-01-01") << 2.0 << QStringLiteral("1900-01-01T00:00:00");
+    QTest::newRow("demo day at noon") << 44895.5 << QStringLiteral("2022-11-30T12:00:00");
+    QTest::newRow("quarter past six")
+        << 44895.0 + (18 * 60 + 15) / 1440.0 << QStringLiteral("2022-11-30T18:15:00");
+    QTest::newRow("rounds to the second")
+        << 44895.0 + 1.4 / 86400.0 << QStringLiteral("2022-11-30T00:00:01");
+    QTest::newRow("last moment rounds into the next day")
+        << 44895.0 + 86399.8 / 86400.0 << QStringLiteral("2022-12-01T00:00:00");
+    QTest::newRow("before the epoch the time runs forward")
+        << -1.25 << QStringLiteral("1899-12-29T06:00:00");
+    QTest::newRow("not a number") << std::nan("") << QString();
+}
+
+void TestServerUtil::oleToIso()
+{
+    QFETCH(double, ole);
+    QFETCH(QString, iso);
+    QCOMPARE(oleDateToIso(ole), iso);
+}
+
+void TestServerUtil::isoToOle_data()
+{
+    QTest::addColumn<QString>("iso");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<double>("ole");
+    QTest::newRow("date") << QStringLiteral("2022-11-30") << true << 44895.0;
+    QTest::newRow("moment") << QStringLiteral("2022-11-30T12:00:00") << true << 44895.5;
+    QTest::newRow("SQL form") << QStringLiteral("2022-11-30 06:00:00") << true << 44895.25;
+    QTest::newRow("before the epoch") << QStringLiteral("1899-12-29T06:00:00") << true << -1.25;
+    QTest::newRow("no such day") << QStringLiteral("2022-02-30") << false << 0.0;
+    QTest::newRow("no such hour") << QStringLiteral("2022-11-30T25:00:00") << false << 0.0;
+    QTest::newRow("trailing text") << QStringLiteral("2022-11-30x") << false << 0.0;
+    QTest::newRow("empty") << QString() << false << 0.0;
+}
+
+void TestServerUtil::isoToOle()
+{
+    QFETCH(QString, iso);
+    QFETCH(bool, valid);
+    QFETCH(double, ole);
+    const auto v = isoToOleDate(iso);
+    QCOMPARE(v.has_value(), valid);
+    if (valid) {
+        QCOMPARE(*v, ole);
+        QCOMPARE(oleDateToIso(*v).left(iso.size()), QString(iso).replace(u' ', u'T'));
+    }
+}
+
+void TestServerUtil::roundMoney_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<double>("rounded");
+    QTest::newRow("half up") << 0.125 << 0.13;
+    QTest::newRow("half away from zero below zero") << -0.125 << -0.13;
+    QTest::newRow("decimal 1.005 is a half") << 1.005 << 1.01;
+    QTest::newRow("decimal 2.675 is a half") << 2.675 << 2.68;
+    QTest::newRow("below half") << 1.004999 << 1.0;
+    QTest::newRow("one decimal stays") << 1234.5 << 1234.5;
+    QTest::newRow("zero") << 0.0 << 0.0;
+    QTest::newRow("product of a price") << 3 * 19.99 << 59.97;
+    QTest::newRow("large") << 12345678.915 << 12345678.92;
+    QTest::newRow("tiny") << 0.004 << 0.0;
+}
+
+void TestServerUtil::roundMoney()
+{
+    QFETCH(double, value);
+    QFETCH(double, rounded);
+    QCOMPARE(appserver::roundMoney(value), rounded);
+}
+
+void TestServerUtil::lineAmountsOfALine()
+{
+    // 3 x 99.99 at 12.5 % discount and 18 % VAT.
+    const LineAmounts a = lineAmounts(3, 99.99, 12.5, 18);
+    QCOMPARE(a.gross, 299.97);
+    QCOMPARE(a.discount, 37.5);
+    QCOMPARE(a.net, 262.47);
+    QCOMPARE(a.netUnitPrice, 87.49);
+    QCOMPARE(a.vat, 47.24);
+    QCOMPARE(a.total, 309.71);
+}
+
+void TestServerUtil::sessionComesFromTheUserRecord()
+{
+    Database db(m_dir.filePath(QStringLiteral("session.sqlite")).toStdString());
+    createSchema(db);
+    db.exec("INSERT INTO saticilar (SATICINO, ADI) VALUES (7, 'SATICI YEDİ')");
+    db.exec("INSERT INTO cariler (CARINO, CARIKOD, CARIADI, INDIRIM, SATICINO) VALUES"
+            " (10, '120.01.0010', 'ON', 5, 7), (11, '120.BDM.0011', 'ON BIR', 0, 7)");
+    db.exec("INSERT INTO kullanicilar (SIRANO, ADI, SIFRE, AKTIF, MUSTERITIPI, CARINO, SATICINO)"
+            " VALUES (1, 'BAYI', 'pw', 1, 0, 10, NULL), (2, 'SATICI', 'pw', 1, 2, NULL, 7),"
+            " (3, 'PASIF', 'pw', 0, 0, 10, NULL)");
+
+    TSonucBilgisi dealer;
+    dealer.SetSirano(1);
+    dealer.SetSIFRE(QStringLiteral("pw"));
+    dealer.SetCARINO(11);     // another customer: a dealer works only for its own
+    dealer.SetMusteriTipi(2); // and cannot make itself a salesperson
+    auto s = resolveSession(db, dealer);
+    QVERIFY(s);
+    QCOMPARE(s->carino, 10);
+    QCOMPARE(s->musteriTipi, 0);
+    QCOMPARE(s->saticiNo, 7);
+    QCOMPARE(s->customerDiscount, 5.0);
+    QVERIFY(!s->bdm);
+    QVERIFY(!s->isSalesperson());
+
+    TSonucBilgisi salesperson;
+    salesperson.SetSirano(2);
+    salesperson.SetSIFRE(QStringLiteral("pw"));
+    salesperson.SetCARINO(11);
+    s = resolveSession(db, salesperson);
+    QVERIFY(s);
+    QCOMPARE(s->carino, 11);
+    QCOMPARE(s->carikod, QStringLiteral("120.BDM.0011"));
+    QVERIFY(s->bdm);
+    QVERIFY(s->isSalesperson());
+
+    salesperson.SetCARINO(999); // no such customer: none chosen
+    s = resolveSession(db, salesperson);
+    QVERIFY(s);
+    QCOMPARE(s->carino, 0);
+
+    TSonucBilgisi wrongPassword = dealer;
+    wrongPassword.SetSIFRE(QStringLiteral("PW"));
+    QVERIFY(!resolveSession(db, wrongPassword));
+    TSonucBilgisi inactive = dealer;
+    inactive.SetSirano(3);
+    QVERIFY(!resolveSession(db, inactive));
+    QVERIFY(!resolveSession(db, TSonucBilgisi()));
+}
+
+void TestServerUtil::writeTableTypesEveryCell()
+{
+    Database db(m_dir.filePath(QStringLiteral("table.sqlite")).toStdString());
+    db.exec("CREATE TABLE t (N INTEGER, D DOUBLE PRECISION, B INTEGER, S TEXT, T TEXT, X BLOB)");
+    db.exec("INSERT INTO t VALUES (1, 2.5, 1, 'Şaft', '2022-11-30', x'0102'),"
+            " (NULL, NULL, 0, NULL, '2022-11-30T08:15:00', NULL)");
+    Statement st = db.prepare("SELECT N, D, B, S, T, X FROM t ORDER BY rowid");
+    TableWriter out;
+    const int rows = writeTable(out, st,
+                                {{"N", ColumnType::Int32},
+                                 {"D", ColumnType::Double},
+                                 {"B", ColumnType::Boolean},
+                                 {"S", ColumnType::String},
+                                 {"T", ColumnType::DateTime},
+                                 {"X", ColumnType::Blob}});
+    QCOMPARE(rows, 2);
+    const nlohmann::json j = nlohmann::json::parse(out.finish());
+    QCOMPARE(j["columns"].size(), size_t(6));
+    QCOMPARE(j["columns"][4]["type"].get<std::string>(), std::string("datetime"));
+    const nlohmann::json expected = nlohmann::json::parse(
+        R"([[1, 2.5, true, "Şaft", "2022-11-30T00:00:00", "AQI="],
+            [null, null, false, null, "2022-11-30T08:15:00", null]])");
+    QCOMPARE(j["rows"].dump(), expected.dump());
+}
+
+QTEST_GUILESS_MAIN(TestServerUtil)
+#include "tst_serverutil.moc"
