@@ -25,7 +25,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr const char *kJsonType = "application/json; charset=utf-8";
-constexpr size_t kThreads = 24;
+// Each keep-alive connection holds a worker while it is open (up to the keep-alive timeout).
+constexpr size_t kThreads = 32;
 constexpr int kMaxJsonDepth = 64;
 
 // Start of the request the current worker thread serves, for the log line.
@@ -328,7 +329,9 @@ HttpEndpoint::HttpEndpoint(std::string databasePath, const MethodRegistry &regis
         ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     });
     svr.set_keep_alive_max_count(1000000);
-    svr.set_keep_alive_timeout(5);
+    // An idle keep-alive connection holds its worker, and stop() waits for it, until this
+    // timeout; clients reconnect on their own after it, which costs far less than waiting.
+    svr.set_keep_alive_timeout(2);
     svr.set_payload_max_length(kMaxBodyBytes);
     svr.set_read_timeout(30, 0);
     svr.set_write_timeout(30, 0);

@@ -26,7 +26,8 @@ public:
     // The bound port (0 before start).
     int port() const;
     bool isRunning() const;
-    // Stops serving and joins the threads; the per-thread database connections are closed.
+    // Stops serving and joins the threads (an idle keep-alive connection may hold this up to
+    // two seconds); the per-thread database connections are closed.
     void stop();
     // One line per call on stderr (method, status, milliseconds); on by default.
     void setLogging(bool enabled);

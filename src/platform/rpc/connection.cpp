@@ -225,6 +225,10 @@ HttpAnswer Connection::post(const std::string &className, const std::string &met
             total = qint64(std::strtoll(r.get_header_value("Content-Length").c_str(), nullptr, 10));
         streaming =
             r.status == 200 && lower(answer.contentType).rfind("application/octet-stream", 0) == 0;
+        // Room for the whole answer plus the spare bytes the JSON parser reads past its end, so
+        // that decoding a large table needs no second copy.
+        if (!streaming && total > 0 && total < (qint64(1) << 30))
+            answer.body.reserve(size_t(total) + 64);
         return true;
     };
     req.content_receiver = [&](const char *data, size_t len, uint64_t, uint64_t) {
