@@ -7,5 +7,6 @@ class MethodRegistry;
 // Each business area registers its methods with one of these; registerAllMethods calls them.
 void registerSystemMethods(MethodRegistry &registry); // EchoString, ReverseString, BuyukGetir
 void registerSigninMethods(MethodRegistry &registry); // MobilCariBilgisiGetir, MailGonserCari...
+void registerBasketMethods(MethodRegistry &registry); // SepetVer, SiparisKaydet, ...
 
 } // namespace kervo::appserver

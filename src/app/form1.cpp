@@ -1,5 +1,6 @@
 #include "app/form1.h"
 
+#include "basket/sepetekrani.h"
 #include "buildconfig.h"
 #include "common/kimlik.h"
 #include "common/mesajgoster.h"
@@ -141,6 +142,7 @@ TForm1::TForm1(QWidget *parent)
     dikey->addWidget(durumBandiKur());
     dikey->addWidget(altBantKur());
     setCentralWidget(merkez);
+    m_sepetEkrani = new SepetEkrani(*this);
     setMinimumSize(1000, 640);
     resize(1280, 760);
 
@@ -265,6 +267,11 @@ void TForm1::Temizle()
 int TForm1::sekmeIndeksi(QWidget *page) const
 {
     return m_sayfalar->indexOf(page);
+}
+
+void TForm1::SepetYukle()
+{
+    m_sepetEkrani->SepetYukle();
 }
 
 void TForm1::setRozet(QWidget *page, int count)

@@ -22,6 +22,7 @@ class BusyIndicator;
 class Connection;
 class LocalTable;
 class MarqueeLine;
+class SepetEkrani;
 class TSonucBilgisi;
 class UpperCaseLineEdit;
 
@@ -125,6 +126,9 @@ public:
     QWidget *sTabSheet2() const { return m_sayfa[8]; }
     QWidget *tabdosyalar() const { return m_sayfa[9]; }
     QWidget *sanalkart() const { return m_sayfa[10]; }
+    // The screen of the "Sepet" tab; SepetYukle reloads the basket, its badge and totals.
+    SepetEkrani *sepetEkrani() const { return m_sepetEkrani; }
+    void SepetYukle();
     // Badge of a tab given by its page (-1: none); setting works on hidden tabs too.
     void setRozet(QWidget *page, int count);
     int rozet(QWidget *page) const;
@@ -202,6 +206,7 @@ private:
     MarqueeLine *m_kayanyazi = nullptr;
     MarqueeLine *m_resimSeridi = nullptr;
     QPixmap m_image1;
+    SepetEkrani *m_sepetEkrani = nullptr;
 };
 
 } // namespace kervo

@@ -1,0 +1,729 @@
+#include "basket/sepetekrani.h"
+
+#include "app/form1.h"
+#include "basket/onaysip.h"
+#include "basket/secenekgrubu.h"
+#include "common/baglantiac.h"
+#include "common/hesapturu.h"
+#include "common/mesajgoster.h"
+#include "common/parabicimle.h"
+#include "common/tablotestleri.h"
+#include "platform/grid/datagrid.h"
+#include "platform/rpc/connection.h"
+#include "platform/system/systemservices.h"
+#include "platform/table/localtable.h"
+#include "platform/widgets/uppercaselineedit.h"
+#include "server/cagridesenleri.h"
+#include "server/servermethods1client.h"
+#include "server/wire/sonucbilgisi.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace kervo {
+
+namespace {
+
+const QString kSecBasligi = QStringLiteral("Seç");
+// Above this screen width the grid spreads its width by the columns' weights.
+constexpr int kGenisEkran = 1152;
+
+// Closes the main connection when an action leaves, also through an error.
+class BaglantiKapat
+{
+public:
+    explicit BaglantiKapat(Connection &c) : m_c(c) {}
+    ~BaglantiKapat() { m_c.close(); }
+
+private:
+    Connection &m_c;
+};
+
+QList<GridColumn> sepetSutunlari()
+{
+    QList<QIcon> durumIkonlari;
+    for (int i = 0; i <= 5; ++i)
+        durumIkonlari << QIcon(QStringLiteral(":/icons/durum%1.svg").arg(i));
+    const QStringList durumYazilari = {
+        QStringLiteral("Yok"),          QStringLiteral("Var"),
+        QStringLiteral("Telefon Açınız"), QStringLiteral("Yolda"),
+        QStringLiteral("Özel Sipariş"), QStringLiteral("Tedarik Sürecinde"),
+    };
+    auto gizli = [](const char *alan, int agirlik) {
+        return GridColumn{.field = QLatin1String(alan), .weight = agirlik, .visible = false,
+                          .offered = false};
+    };
+    auto secmeli = [](const char *alan, const QString &baslik, int agirlik) {
+        return GridColumn{.field = QLatin1String(alan), .caption = baslik, .weight = agirlik,
+                          .visible = false, .offered = true};
+    };
+    auto gorunur = [](const char *alan, const QString &baslik, int agirlik) {
+        return GridColumn{.field = QLatin1String(alan), .caption = baslik, .weight = agirlik};
+    };
+    auto para = [](const char *alan, const QString &baslik) {
+        return GridColumn{.field = QLatin1String(alan), .caption = baslik, .weight = 1,
+                          .kind = CellKind::Money};
+    };
+
+    QList<GridColumn> s;
+    s << GridColumn{.field = QStringLiteral("SEC"), .caption = kSecBasligi, .weight = 1,
+                    .visible = false, .offered = false, .alignment = Qt::AlignCenter,
+                    .kind = CellKind::CheckBox};
+    s << GridColumn{.field = QStringLiteral("VERILISTARIHI"),
+                    .caption = QStringLiteral("Sipariş Tarihi"), .weight = 1,
+                    .footer = FooterKind::Count};
+    s << gizli("SIRANO", 0);
+    s << secmeli("SIPARISNO", QStringLiteral("Sipariş No"), 0);
+    s << gizli("CARINO", 0);
+    s << secmeli("TARIH", QStringLiteral("Tarih"), 1);
+    s << gizli("AKTAR", 0);
+    s << gizli("STOKNO", 0);
+    s << gorunur("BARKOD", QStringLiteral("Barkod"), 2);
+    s << gorunur("FINISHKOD", QStringLiteral("Kod"), 2);
+    s << secmeli("OEMNO", QStringLiteral("OEMNo"), 2);
+    s << gorunur("STOKADI", QStringLiteral("Stok Açıklama"), 3);
+    s << GridColumn{.field = QStringLiteral("MIKTAR"), .caption = QStringLiteral("Miktar"),
+                    .weight = 1, .kind = CellKind::Money, .footer = FooterKind::Sum};
+    s << para("BIRIMFIYAT", QStringLiteral("Birim Fiyat"));
+    s << para("TUTAR", QStringLiteral("Tutar"));
+    s << para("INDIRIMORANI1", QStringLiteral("İndirim Oranı %"));
+    s << gizli("INDIRIMORANI2", 1);
+    s << gizli("INDIRIMORANI3", 1);
+    s << GridColumn{.field = QStringLiteral("INDIRIMTUTAR"),
+                    .caption = QStringLiteral("İndirim Tutar"), .weight = 1, .visible = false,
+                    .offered = false, .kind = CellKind::Money};
+    s << para("NETBIRIMFIYAT", QStringLiteral("Net Fiyat"));
+    s << para("KDV", QString());
+    s << para("VERGITUTARI", QStringLiteral("Vergi Tutarı"));
+    s << GridColumn{.field = QStringLiteral("NETTUTAR"), .caption = QStringLiteral("Net Tutar"),
+                    .weight = 1, .kind = CellKind::Money, .footer = FooterKind::Sum};
+    s << secmeli("KUR", QStringLiteral("Kur"), 1);
+    s << gizli("KURTL", 1);
+    s << gizli("VERENIDNO", 1);
+    s << secmeli("SAAT", QStringLiteral("Saat"), 1);
+    s << gizli("TESLIMID", 1);
+    s << gizli("KARGOID", 1);
+    s << secmeli("ACIKLAMA", QStringLiteral("Açıklama"), 1);
+    s << gizli("IDNO", 1);
+    s << gizli("VERENSIRANO", 1);
+    s << gorunur("VEREN", QStringLiteral("Veren"), 1);
+    s << GridColumn{.field = QStringLiteral("CARIKOD"), .caption = QStringLiteral("Cari Kod"),
+                    .weight = 1, .visible = false, .offered = false};
+    s << GridColumn{.field = QStringLiteral("CARIADI"), .caption = QStringLiteral("Cari Adı"),
+                    .weight = 1, .visible = false, .offered = false};
+    for (const char *oem : {"OEM1", "OEM2", "OEM3", "OEM4"})
+        s << secmeli(oem, QString(), 1);
+    s << gizli("STOK_STOKNO", 1);
+    s << gizli("URETICIKODU", 1);
+    s << secmeli("DIGERADI", QString(), 1);
+    s << secmeli("DPKOD", QString(), 1);
+    s << secmeli("MARKA", QStringLiteral("Marka"), 1);
+    s << secmeli("MODEL", QStringLiteral("Model"), 1);
+    s << secmeli("ANAGRUP", QStringLiteral("Ana Grup"), 1);
+    s << secmeli("OZELKOD", QStringLiteral("Özel Kod"), 1);
+    s << secmeli("PKOD", QString(), 1);
+    s << GridColumn{.field = QStringLiteral("DURUM"), .caption = QStringLiteral("Durum"),
+                    .weight = 1, .alignment = Qt::AlignCenter, .kind = CellKind::Icon,
+                    .icons = durumIkonlari, .iconTexts = durumYazilari,
+                    .iconSize = QSize(22, 22)};
+    s << GridColumn{.field = QStringLiteral("KALAN"), .caption = QStringLiteral("Kalan"),
+                    .weight = 1, .visible = false, .offered = false, .kind = CellKind::Money};
+    return s;
+}
+
+QLabel *baslikEtiketi(const QString &metin, QWidget *parent)
+{
+    auto *l = new QLabel(metin, parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return l;
+}
+
+} // namespace
+
+SepetEkrani::SepetEkrani(TForm1 &form, QWidget *parent)
+    : QWidget(parent ? parent : form.ssepet())
+    , m_form(form)
+{
+    setObjectName(QStringLiteral("SepetEkrani"));
+    ekranGenisligi = [this] {
+        const QScreen *s = screen();
+        return s ? s->geometry().width() : 0;
+    };
+    onayGoster = [](TONAYSIP &pencere) { return pencere.exec(); };
+
+    auto *dikey = new QVBoxLayout(this);
+    dikey->setContentsMargins(4, 4, 4, 4);
+    dikey->setSpacing(4);
+
+    m_grid = new DataGrid(this);
+    m_grid->setObjectName(QStringLiteral("cxGrid2"));
+    m_grid->setColumns(sepetSutunlari());
+    m_grid->setReadOnly(true);
+    m_grid->setIncrementalSearch(true);
+    m_grid->setRowHeight(40);
+    m_grid->setHeaderHeight(40);
+    m_grid->setFooterVisible(true);
+    m_grid->setFilterButtonsVisible(true);
+    m_grid->setTable(&sepet());
+    m_grid->installEventFilter(this);
+    connect(m_grid, &DataGrid::rowDoubleClicked, this, [this](int) { Deitir1Click(); });
+    dikey->addWidget(m_grid, 1);
+
+    m_popup = new QMenu(this);
+    m_popup->setObjectName(QStringLiteral("PopupMenu1"));
+    m_degistir = m_popup->addAction(QStringLiteral("Satır Değiştir"));
+    m_degistir->setObjectName(QStringLiteral("Deitir1"));
+    m_popup->addSeparator();
+    m_satirSil = m_popup->addAction(QStringLiteral("Satır Sil"));
+    m_satirSil->setObjectName(QStringLiteral("SatrSil1"));
+    m_popup->addSeparator();
+    m_hepsiniSil = m_popup->addAction(QStringLiteral("Hepsini Sil"));
+    m_hepsiniSil->setObjectName(QStringLiteral("HepsiniSil1"));
+    connect(m_degistir, &QAction::triggered, this, &SepetEkrani::Deitir1Click);
+    connect(m_satirSil, &QAction::triggered, this, &SepetEkrani::SatrSil1Click);
+    connect(m_hepsiniSil, &QAction::triggered, this, &SepetEkrani::HepsiniSil1Click);
+    m_grid->setPopupMenu(m_popup);
+
+    // The selection bar stays hidden: nothing in the program shows it.
+    m_panelsec = new QFrame(this);
+    m_panelsec->setObjectName(QStringLiteral("panelsec"));
+    auto *secYatay = new QHBoxLayout(m_panelsec);
+    secYatay->setContentsMargins(0, 0, 0, 0);
+    m_hepsiniSec = new QPushButton(QStringLiteral("Hepsini Seç"), m_panelsec);
+    m_hepsiniSec->setObjectName(QStringLiteral("Button4"));
+    m_secimleriKaldir = new QPushButton(QStringLiteral("Seçimleri Kaldır"), m_panelsec);
+    m_secimleriKaldir->setObjectName(QStringLiteral("Button5"));
+    secYatay->addWidget(m_hepsiniSec);
+    secYatay->addWidget(m_secimleriKaldir);
+    secYatay->addStretch(1);
+    connect(m_hepsiniSec, &QPushButton::clicked, this, &SepetEkrani::Button4Click);
+    connect(m_secimleriKaldir, &QPushButton::clicked, this, &SepetEkrani::Button5Click);
+    m_panelsec->setVisible(false);
+    dikey->addWidget(m_panelsec);
+
+    dikey->addWidget(altPanelKur());
+
+    if (!parent && parentWidget() && parentWidget()->layout())
+        parentWidget()->layout()->addWidget(this);
+    hesapKurallariniUygula(form.hesapKurallari());
+    connect(&form, &TForm1::hesapKurallariDegisti, this,
+            [this](const HesapTuruKurallari &k) { hesapKurallariniUygula(k); });
+}
+
+SepetEkrani::~SepetEkrani() = default;
+
+QWidget *SepetEkrani::altPanelKur()
+{
+    auto *panel = new QFrame(this);
+    panel->setObjectName(QStringLiteral("altpanel"));
+    panel->setFixedHeight(196);
+    auto *yatay = new QHBoxLayout(panel);
+    yatay->setContentsMargins(0, 0, 0, 0);
+    yatay->setSpacing(6);
+
+    m_teslim = new SecenekGrubu(QStringLiteral("Teslim Durumu"), panel);
+    m_teslim->setObjectName(QStringLiteral("teslimbox"));
+    m_teslim->setMinimumWidth(210);
+    yatay->addWidget(m_teslim);
+
+    m_kargoTur = new SecenekGrubu(QStringLiteral("Kargo Türleri"), panel);
+    m_kargoTur->setObjectName(QStringLiteral("boxkargo"));
+    m_kargoTur->setMinimumWidth(170);
+    connect(m_kargoTur, &SecenekGrubu::tiklandi, this, &SepetEkrani::boxkargoClick);
+    yatay->addWidget(m_kargoTur);
+
+    auto *kargoGrubu = new QGroupBox(QStringLiteral("Kargo"), panel);
+    kargoGrubu->setObjectName(QStringLiteral("kargogrubu"));
+    auto *kargoDikey = new QVBoxLayout(kargoGrubu);
+    m_kargocombo = new QComboBox(kargoGrubu);
+    m_kargocombo->setObjectName(QStringLiteral("kargocombo"));
+    m_kargocombo->setEditable(false);
+    m_kargocombo->setMinimumWidth(230);
+    connect(m_kargocombo, &QComboBox::activated, this, [this](int) { kargocomboChange(); });
+    kargoDikey->addWidget(m_kargocombo);
+    m_uyari = new QLabel(kargoGrubu);
+    m_uyari->setObjectName(QStringLiteral("uyarikargo"));
+    m_uyari->setTextFormat(Qt::PlainText);
+    m_uyari->setWordWrap(true);
+    m_uyari->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_uyari->setFixedSize(230, 96);
+    kargoDikey->addWidget(m_uyari);
+    kargoDikey->addStretch(1);
+    yatay->addWidget(kargoGrubu);
+
+    auto *mesajGrubu = new QGroupBox(QStringLiteral("Mesaj"), panel);
+    mesajGrubu->setObjectName(QStringLiteral("mesajgrubu"));
+    auto *mesajYatay = new QHBoxLayout(mesajGrubu);
+    m_aciklama = new QPlainTextEdit(mesajGrubu);
+    m_aciklama->setObjectName(QStringLiteral("aciklamagir"));
+    m_aciklama->setTabChangesFocus(true);
+    mesajYatay->addWidget(m_aciklama, 1);
+
+    auto *toplamlar = new QGridLayout;
+    toplamlar->setHorizontalSpacing(8);
+    toplamlar->setVerticalSpacing(4);
+    struct Toplam
+    {
+        const char *ad;
+        QString baslik;
+        QString tasarim;
+        QLabel **etiket;
+    };
+    const Toplam satirlar[] = {
+        {"aratoplaml", QStringLiteral("Toplam:"), QStringLiteral("Aratoplam:"), &m_aratoplam},
+        {"indiriml", QStringLiteral("İndirim Toplam:"), QStringLiteral("İndirim Toplam:"),
+         &m_indirim},
+        {"nettutarl", QStringLiteral("Ara Toplam:"), QStringLiteral("İndirim Toplam:"),
+         &m_nettutar},
+        {"vergil", QStringLiteral("Vergi:"), QStringLiteral("Vergi:"), &m_vergi},
+        {"geneltoplaml", QStringLiteral("Genel Toplam:"), QStringLiteral("Genel Toplam:"),
+         &m_geneltoplam},
+    };
+    int satir = 0;
+    for (const Toplam &t : satirlar) {
+        QLabel *baslik = baslikEtiketi(t.baslik, mesajGrubu);
+        baslik->setProperty("basliketiketi", true);
+        auto *deger = new QLabel(t.tasarim, mesajGrubu);
+        deger->setObjectName(QLatin1String(t.ad));
+        deger->setTextFormat(Qt::PlainText);
+        deger->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        deger->setMinimumWidth(130);
+        deger->setProperty("toplametiketi", true);
+        baslik->setBuddy(deger);
+        toplamlar->addWidget(baslik, satir, 0);
+        toplamlar->addWidget(deger, satir, 1);
+        *t.etiket = deger;
+        ++satir;
+    }
+    QFont kalin = m_geneltoplam->font();
+    kalin.setBold(true);
+    m_geneltoplam->setFont(kalin);
+    mesajYatay->addLayout(toplamlar);
+    yatay->addWidget(mesajGrubu, 1);
+
+    auto *tuslar = new QVBoxLayout;
+    tuslar->setSpacing(8);
+    m_gonder = new QPushButton(QIcon(QStringLiteral(":/icons/siparis.svg")),
+                               QStringLiteral("Gönder"), panel);
+    m_gonder->setObjectName(QStringLiteral("Button1"));
+    m_excel = new QPushButton(QIcon(QStringLiteral(":/icons/dosya.svg")),
+                              QStringLiteral("Excel Kaydet"), panel);
+    m_excel->setObjectName(QStringLiteral("Button2"));
+    for (QPushButton *b : {m_gonder, m_excel}) {
+        b->setMinimumSize(140, 48);
+        b->setIconSize(QSize(24, 24));
+    }
+    connect(m_gonder, &QPushButton::clicked, this, &SepetEkrani::Button1Click);
+    connect(m_excel, &QPushButton::clicked, this, &SepetEkrani::Button2Click);
+    tuslar->addStretch(1);
+    tuslar->addWidget(m_gonder);
+    tuslar->addWidget(m_excel);
+    tuslar->addStretch(1);
+    yatay->addLayout(tuslar);
+
+    // Left to right, as the panel reads.
+    setTabOrder(m_teslim, m_kargoTur);
+    setTabOrder(m_kargoTur, m_kargocombo);
+    setTabOrder(m_kargocombo, m_aciklama);
+    setTabOrder(m_aciklama, m_gonder);
+    setTabOrder(m_gonder, m_excel);
+    return panel;
+}
+
+LocalTable &SepetEkrani::sepet() const
+{
+    return *m_form.sepet();
+}
+
+LocalTable &SepetEkrani::kargo() const
+{
+    return *m_form.kargo();
+}
+
+void SepetEkrani::hesapKurallariniUygula(const HesapTuruKurallari &kurallar)
+{
+    for (const QString &alan : kurallar.ilgiliSutunlar(HesapIzgarasi::Sepet)) {
+        if (const std::optional<SutunKurali> k = kurallar.sutun(HesapIzgarasi::Sepet, alan)) {
+            m_grid->setColumnVisible(alan, k->gorunur);
+            m_grid->setColumnOffered(alan, k->secilebilir);
+        }
+    }
+}
+
+void SepetEkrani::eylem(const std::function<void()> &adim)
+{
+    // What the application reports for an error no action caught: its text, as an error.
+    try {
+        adim();
+    } catch (const RemoteError &e) {
+        MesajGoster(e.message(), MessageKind::Error, MessageButton::Ok, MessageButton::Ok);
+    } catch (const std::exception &e) {
+        MesajGoster(QString::fromLocal8Bit(e.what()), MessageKind::Error, MessageButton::Ok,
+                    MessageButton::Ok);
+    }
+}
+
+// ------------------------------------------------------------------------------- basket
+
+void SepetEkrani::SepetYukle()
+{
+    eylem([this] { sepetYukle(); });
+}
+
+void SepetEkrani::sepetYukle()
+{
+    const qint32 carino = m_form.sbilgi().CARINO();
+    const bool yuklendi = SunucuCagrisi(
+        m_form.bagc(), 1,
+        [carino](TServerMethods1Client &client) { return client.SepetVer(carino); }, &sepet(),
+        {}, false);
+    if (!yuklendi)
+        return;
+    m_form.setRozet(m_form.ssepet(), sepet().rowCount());
+    SepetToplamHesapla();
+}
+
+void SepetEkrani::SepetToplamHesapla()
+{
+    // Moving the cursor notifies no view, so the grid keeps its focused row meanwhile.
+    m_toplam = SepetToplamiHesapla(sepet());
+    const QLocale yerel;
+    m_aratoplam->setText(formatNumber(m_toplam->toplam, kParaBicimi, yerel));
+    m_indirim->setText(formatNumber(m_toplam->indirim, kParaBicimi, yerel));
+    m_vergi->setText(formatNumber(m_toplam->vergi, kParaBicimi, yerel));
+    m_nettutar->setText(formatNumber(m_toplam->net, kParaBicimi, yerel));
+    m_geneltoplam->setText(formatNumber(m_toplam->genel, kParaBicimi, yerel));
+}
+
+bool SepetEkrani::SecimGuncelle(int sirano, int deger)
+{
+    std::unique_ptr<Connection> kopyaBaglanti = m_form.bagc().cloneConnection();
+    if (!BaglantiAc(*kopyaBaglanti, 1))
+        return false;
+    try {
+        TServerMethods1Client client(*kopyaBaglanti);
+        client.SepetSecimGuncelle(sirano, deger);
+    } catch (...) {
+        kopyaBaglanti->close();
+        return false;
+    }
+    kopyaBaglanti->close();
+    return true;
+}
+
+void SepetEkrani::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // A page shown by the tab control; restoring the minimised window is no new showing.
+    if (!event->spontaneous())
+        ssepetShow();
+}
+
+void SepetEkrani::ssepetShow()
+{
+    eylem([this] {
+        sepetYukle();
+        TeslimKargoYukle();
+    });
+}
+
+std::optional<int> SepetEkrani::odaktakiSatir()
+{
+    const int satir = m_grid->focusedRow();
+    if (satir < 0 || satir >= sepet().rowCount())
+        return std::nullopt;
+    sepet().setRecNo(satir);
+    return int(sepet().fieldValue(QStringLiteral("SIRANO")).toInt());
+}
+
+void SepetEkrani::Deitir1Click()
+{
+    eylem([this] {
+        const std::optional<int> sirano = odaktakiSatir();
+        if (!sirano)
+            return;
+        if (m_grid->focusedCaption() != kSecBasligi) {
+            emit satirDegistirIstendi(*sirano);
+            return;
+        }
+        // An empty flag reads as 0, as the totals treat it.
+        const int simdiki = sepet().fieldValue(QStringLiteral("SEC")).toInt();
+        const int yeni = simdiki == 0 ? 1 : 0;
+        sepet().edit();
+        sepet().setFieldValue(QStringLiteral("SEC"), yeni);
+        sepet().post();
+        SecimGuncelle(*sirano, yeni);
+        SepetToplamHesapla();
+    });
+}
+
+void SepetEkrani::SatrSil1Click()
+{
+    eylem([this] {
+        const std::optional<int> sirano = odaktakiSatir();
+        if (!sirano)
+            return;
+        if (MesajGoster(QStringLiteral("Satırı silmek istiyor musunuz "),
+                        MessageKind::Confirmation, MessageButton::Yes | MessageButton::No,
+                        MessageButton::No)
+            != MessageButton::Yes)
+            return;
+        Connection &bagc = m_form.bagc();
+        if (!BaglantiAc(bagc, 1))
+            return;
+        {
+            BaglantiKapat kapat(bagc);
+            TServerMethods1Client client(bagc);
+            const int satir = sepet().recNo();
+            const QString aciklama =
+                sepet().displayText(satir, sepet().fieldIndex(QStringLiteral("BARKOD")))
+                + QLatin1Char('-')
+                + sepet().displayText(satir, sepet().fieldIndex(QStringLiteral("STOKADI")));
+            client.SepetSatirSil(kopya(m_form.sbilgi()), *sirano, aciklama);
+        }
+        sepetYukle();
+        MesajGoster(QStringLiteral("Satır silindi !"), MessageKind::Information,
+                    MessageButton::Ok, MessageButton::Ok);
+    });
+}
+
+void SepetEkrani::HepsiniSil1Click()
+{
+    eylem([this] {
+        if (!DoluMu(sepet()))
+            return;
+        // Only "Hayır" keeps the basket; a question closed any other way goes on.
+        if (MesajGoster(QStringLiteral("Tüm Sepeti Silmek İstiyor musunuz "),
+                        MessageKind::Confirmation, MessageButton::Yes | MessageButton::No,
+                        MessageButton::No)
+            == MessageButton::No)
+            return;
+        std::unique_ptr<TSonucBilgisi> bilgi = kopya(m_form.sbilgi());
+        Connection &bagc = m_form.bagc();
+        if (!BaglantiAc(bagc, 1))
+            return;
+        {
+            BaglantiKapat kapat(bagc);
+            TServerMethods1Client client(bagc);
+            client.SepetHepsiniSil(std::move(bilgi));
+            MesajGoster(QStringLiteral("Sepet Silindi !"), MessageKind::Information,
+                        MessageButton::Ok, MessageButton::Ok);
+        }
+        sepetYukle();
+    });
+}
+
+void SepetEkrani::secimleriAyarla(int deger)
+{
+    eylem([this, deger] {
+        LocalTable &t = sepet();
+        if (!t.isActive())
+            return;
+        const int siranoSutunu = t.fieldIndex(QStringLiteral("SIRANO"));
+        for (t.first(); !t.eof(); t.next()) {
+            t.edit();
+            t.setFieldValue(QStringLiteral("SEC"), deger);
+            t.post();
+            SecimGuncelle(int(t.asInt(t.recNo(), siranoSutunu)), deger);
+        }
+        SepetToplamHesapla();
+        if (UpperCaseLineEdit *ara = m_form.araedit(); ara && ara->isEnabled()) {
+            ara->selectAll();
+            ara->setFocus(Qt::OtherFocusReason);
+        }
+    });
+}
+
+void SepetEkrani::Button4Click()
+{
+    secimleriAyarla(1);
+}
+
+void SepetEkrani::Button5Click()
+{
+    secimleriAyarla(0);
+}
+
+void SepetEkrani::Button2Click()
+{
+    m_grid->exportWithDialog(this, SystemServices::instance(), DataGrid::ExportRows::AllTable);
+}
+
+void SepetEkrani::cxGrid2Resize()
+{
+    if (!m_grid->isEnabled())
+        return;
+    if (ekranGenisligi() > kGenisEkran)
+        m_grid->distributeWidths(DataGrid::kDefaultWidthMargin);
+    else
+        m_grid->bestFit();
+}
+
+bool SepetEkrani::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_grid && event->type() == QEvent::Resize)
+        cxGrid2Resize();
+    return QWidget::eventFilter(watched, event);
+}
+
+// ----------------------------------------------------------------------- order submission
+
+void SepetEkrani::TeslimKargoYukle()
+{
+    std::unique_ptr<Connection> kopyaBaglanti = m_form.bagc().cloneConnection();
+    if (!BaglantiAc(*kopyaBaglanti, 1))
+        return;
+    BaglantiKapat kapat(*kopyaBaglanti);
+    // Both tables are read by position: the id first, the text second.
+    {
+        TServerMethods1Client client(*kopyaBaglanti);
+        const LocalTable *t = client.TeslimVer();
+        m_teslim->temizle();
+        for (int r = 0; t && r < t->rowCount(); ++r)
+            m_teslim->ekle(t->asString(r, 1), int(t->asInt(r, 0)));
+        m_teslim->setSecili(qMin(1, m_teslim->sayi() - 1));
+    }
+    {
+        TServerMethods1Client client(*kopyaBaglanti);
+        const LocalTable *t = client.KargoVer();
+        m_kargoTur->temizle();
+        for (int r = 0; t && r < t->rowCount(); ++r)
+            m_kargoTur->ekle(t->asString(r, 1), int(t->asInt(r, 0)));
+    }
+}
+
+void SepetEkrani::boxkargoClick()
+{
+    eylem([this] {
+        m_uyari->clear();
+        if (m_kargoTur->secili() >= 0)
+            KargolarYukle(m_kargoTur->seciliId());
+    });
+}
+
+void SepetEkrani::KargolarYukle(int kargoTurId)
+{
+    Connection &bagc = m_form.bagc();
+    if (!BaglantiAc(bagc, 1))
+        return;
+    {
+        BaglantiKapat kapat(bagc);
+        TServerMethods1Client client(bagc);
+        if (const LocalTable *t = client.KargolarVer(kargoTurId))
+            kargo().copyFrom(*t);
+    }
+    m_kargocombo->clear();
+    m_kargocombo->addItem(QStringLiteral(" "));
+    const int adi = kargo().fieldIndex(QStringLiteral("ADI"));
+    for (int r = 0; adi >= 0 && r < kargo().rowCount(); ++r)
+        m_kargocombo->addItem(kargo().displayText(r, adi));
+    m_kargocombo->setCurrentIndex(-1);
+}
+
+void SepetEkrani::kargocomboChange()
+{
+    QString uyari;
+    try {
+        LocalTable &t = kargo();
+        const int adi = t.fieldIndex(QStringLiteral("ADI"));
+        const int uyariSutunu = t.fieldIndex(QStringLiteral("UYARI"));
+        const QString secilen = m_kargocombo->currentText();
+        for (t.first(); adi >= 0 && !t.eof(); t.next()) {
+            if (t.displayText(t.recNo(), adi) == secilen) {
+                uyari = uyariSutunu >= 0 ? t.asString(t.recNo(), uyariSutunu) : QString();
+                break;
+            }
+        }
+    } catch (...) {
+        uyari.clear();
+    }
+    m_uyari->setText(uyari);
+}
+
+QString SepetEkrani::siparisOzeti() const
+{
+    const TSonucBilgisi &b = m_form.sbilgi();
+    return TONAYSIP::ozetMetni(b.ADI(), b.CariAdi(), m_teslim->seciliMetin(),
+                               m_kargoTur->seciliMetin(), m_geneltoplam->text(),
+                               m_kargocombo->currentText(), m_aciklama->toPlainText());
+}
+
+void SepetEkrani::Button1Click()
+{
+    eylem([this] {
+        auto uyar = [](const QString &metin) {
+            MesajGoster(metin, MessageKind::Warning, MessageButton::Ok, MessageButton::Ok);
+        };
+        if (!SeciliVarMi(sepet())) {
+            uyar(QStringLiteral("Gönderilecek Parça Yok "));
+            return;
+        }
+        if (m_teslim->secili() < 0) {
+            uyar(QStringLiteral("Lütfen Teslim Durumu Seçiniz !"));
+            return;
+        }
+        if (m_kargoTur->secili() < 0) {
+            uyar(QStringLiteral("Lütfen Kargo Türünü Seçiniz !"));
+            return;
+        }
+        if (m_kargocombo->currentIndex() <= 0) {
+            uyar(QStringLiteral("Lütfen Kargo  Seçiniz !"));
+            m_kargocombo->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+
+        // The carrier by its place in the list (the blank entry comes first), so that two
+        // carriers of one type with the same name still send the one chosen.
+        int kargoNo = 0;
+        const int adi = kargo().fieldIndex(QStringLiteral("ADI"));
+        const int sirano = kargo().fieldIndex(QStringLiteral("SIRANO"));
+        const int satir = m_kargocombo->currentIndex() - 1;
+        if (adi >= 0 && sirano >= 0 && satir < kargo().rowCount()
+            && kargo().displayText(satir, adi) == m_kargocombo->currentText())
+            kargoNo = int(kargo().asInt(satir, sirano));
+        const int teslimId = m_teslim->seciliId();
+        const int kargoTurId = m_kargoTur->seciliId();
+
+        TONAYSIP onay(window());
+        onay.setOzet(siparisOzeti());
+        if (onayGoster(onay) != QDialog::Accepted)
+            return;
+        if (SiparisGonder(kargoNo, kargoTurId, teslimId)) {
+            MesajGoster(QStringLiteral("Siparişiniz Gönderildi !"), MessageKind::Information,
+                        MessageButton::Ok, MessageButton::Ok);
+            sepetYukle();
+            m_aciklama->clear();
+        } else {
+            MesajGoster(QStringLiteral("Sipariş Göndermede Hata"), MessageKind::Error,
+                        MessageButton::Ok, MessageButton::Ok);
+        }
+    });
+}
+
+bool SepetEkrani::SiparisGonder(int kargoNo, int kargoTurId, int teslimId)
+{
+    std::unique_ptr<TSonucBilgisi> bilgi = kopya(m_form.sbilgi());
+    Connection &bagc = m_form.bagc();
+    if (!BaglantiAc(bagc, 1))
+        return false;
+    BaglantiKapat kapat(bagc);
+    TServerMethods1Client client(bagc);
+    const TSonucBilgisi &b = m_form.sbilgi();
+    return client.SiparisKaydet(std::move(bilgi), b.CARINO(), teslimId, kargoTurId,
+                                m_aciklama->toPlainText(), b.Sirano(), kargoNo);
+}
+
+} // namespace kervo

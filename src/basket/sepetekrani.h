@@ -1,0 +1,150 @@
+#pragma once
+
+#include "basket/sepettoplam.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QMenu;
+class QAction;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace kervo {
+
+class DataGrid;
+class HesapTuruKurallari;
+class LocalTable;
+class SecenekGrubu;
+class TForm1;
+class TONAYSIP;
+
+// The "Sepet" tab: the customer's basket on the server shown over the main window's table
+// sepet, the totals of the selected lines, the line actions (change, delete, delete all,
+// selection, export) and the order submission with delivery, carrier type, carrier and message.
+// Every basket change is a remote call followed by a reload; only the selection flag is changed
+// locally as well. Everything runs on the UI thread.
+class SepetEkrani : public QWidget
+{
+    Q_OBJECT
+public:
+    // Without a parent the screen fills the main window's "Sepet" page.
+    explicit SepetEkrani(TForm1 &form, QWidget *parent = nullptr);
+    ~SepetEkrani() override;
+
+    // --- basket
+    // Reloads sepet from the server, sets the tab's badge and recomputes the totals. A
+    // connection failure has shown its message and leaves everything as it was; a failed call
+    // is reported like any error of a user action.
+    void SepetYukle();
+    // Totals of the selected lines into the five value labels.
+    void SepetToplamHesapla();
+    // Stores a line's selection on the server on a connection of its own; false (no message
+    // beyond the connection message) when it could not.
+    bool SecimGuncelle(int sirano, int deger);
+    // The tab became visible: basket, then the delivery and carrier type choices.
+    void ssepetShow();
+    // "Satır Değiştir" and a double click: the change dialog, or on the "Seç" column the toggle.
+    void Deitir1Click();
+    void SatrSil1Click();     // "Satır Sil"
+    void HepsiniSil1Click();  // "Hepsini Sil"
+    void Button4Click();      // "Hepsini Seç"
+    void Button5Click();      // "Seçimleri Kaldır"
+    void Button2Click();      // "Excel Kaydet"
+    // Column widths: weights on screens wider than 1152 pixels, best fit otherwise.
+    void cxGrid2Resize();
+
+    // --- order submission
+    void TeslimKargoYukle();
+    void boxkargoClick();
+    void KargolarYukle(int kargoTurId);
+    void kargocomboChange();
+    void Button1Click();      // "Gönder"
+    bool SiparisGonder(int kargoNo, int kargoTurId, int teslimId);
+    // The seven-line summary of the order as the confirmation window shows it.
+    QString siparisOzeti() const;
+
+    // Totals of the last computation; empty before the first.
+    std::optional<SepetToplami> toplamlar() const { return m_toplam; }
+
+    // --- widgets
+    DataGrid *cxGrid2() const { return m_grid; }
+    QMenu *PopupMenu1() const { return m_popup; }
+    QAction *Deitir1() const { return m_degistir; }
+    QAction *SatrSil1() const { return m_satirSil; }
+    QAction *HepsiniSil1() const { return m_hepsiniSil; }
+    QFrame *panelsec() const { return m_panelsec; }
+    QPushButton *Button4() const { return m_hepsiniSec; }
+    QPushButton *Button5() const { return m_secimleriKaldir; }
+    QPushButton *Button1() const { return m_gonder; }
+    QPushButton *Button2() const { return m_excel; }
+    QLabel *aratoplaml() const { return m_aratoplam; }
+    QLabel *indiriml() const { return m_indirim; }
+    QLabel *nettutarl() const { return m_nettutar; }
+    QLabel *vergil() const { return m_vergi; }
+    QLabel *geneltoplaml() const { return m_geneltoplam; }
+    SecenekGrubu *teslimbox() const { return m_teslim; }
+    SecenekGrubu *boxkargo() const { return m_kargoTur; }
+    QComboBox *kargocombo() const { return m_kargocombo; }
+    QLabel *uyarikargo() const { return m_uyari; }
+    QPlainTextEdit *aciklamagir() const { return m_aciklama; }
+
+    // Width of the screen the resize rule compares with 1152 pixels (the widget's screen unless
+    // replaced, for example by tests).
+    std::function<int()> ekranGenisligi;
+    // Shows the confirmation window modally and answers its result (QDialog::Accepted on
+    // "Evet"); replaceable so that a test can answer it.
+    std::function<int(TONAYSIP &)> onayGoster;
+
+signals:
+    // "Satır Değiştir" on a line: the change dialog of the line opens for its SIRANO.
+    void satirDegistirIstendi(int sirano);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    LocalTable &sepet() const;
+    LocalTable &kargo() const;
+    // Reload without catching the call's error: the actions that reload report it themselves.
+    void sepetYukle();
+    // Runs a user action; an error of an unguarded remote call ends it with a message.
+    void eylem(const std::function<void()> &adim);
+    // Makes the sepet row of the focused grid row current; its SIRANO, or nothing.
+    std::optional<int> odaktakiSatir();
+    void secimleriAyarla(int deger);
+    void hesapKurallariniUygula(const HesapTuruKurallari &kurallar);
+    QWidget *altPanelKur();
+
+    TForm1 &m_form;
+    std::optional<SepetToplami> m_toplam;
+
+    DataGrid *m_grid = nullptr;
+    QMenu *m_popup = nullptr;
+    QAction *m_degistir = nullptr;
+    QAction *m_satirSil = nullptr;
+    QAction *m_hepsiniSil = nullptr;
+    QFrame *m_panelsec = nullptr;
+    QPushButton *m_hepsiniSec = nullptr;
+    QPushButton *m_secimleriKaldir = nullptr;
+    QPushButton *m_gonder = nullptr;
+    QPushButton *m_excel = nullptr;
+    QLabel *m_aratoplam = nullptr;
+    QLabel *m_indirim = nullptr;
+    QLabel *m_nettutar = nullptr;
+    QLabel *m_vergi = nullptr;
+    QLabel *m_geneltoplam = nullptr;
+    SecenekGrubu *m_teslim = nullptr;
+    SecenekGrubu *m_kargoTur = nullptr;
+    QComboBox *m_kargocombo = nullptr;
+    QLabel *m_uyari = nullptr;
+    QPlainTextEdit *m_aciklama = nullptr;
+};
+
+} // namespace kervo
