@@ -10,6 +10,7 @@
 #include "platform/table/localtablemodel.h"
 
 #include <QAbstractItemModelTester>
+#include <QBuffer>
 #include <QDir>
 #include <QListWidget>
 #include <QMenu>
@@ -164,6 +165,8 @@ private slots:
     void focusedRowUnderSortAndFilter();
     void cellSignalsAndPopupMenu();
     void rowColours();
+    void pictureCellsWithoutHeader();
+    void bestFitAndStretch();
     void detachAndReattachKeepSettings();
     void weightsDistributeWidth_data();
     void weightsDistributeWidth();
@@ -191,6 +194,14 @@ void TestDataGrid::declaredColumnsAndTableFields()
     QCOMPARE(f.grid.proxyModel()->index(2, f.column("DURUM")).data().toString(),
              QStringLiteral("Yolda"));
     QCOMPARE(f.grid.proxyModel()->index(2, f.column("DURUM")).data(Qt::EditRole), QVariant(3));
+
+    // Read-only unless a screen says otherwise.
+    const QModelIndex cell = f.grid.proxyModel()->index(0, f.column("ADI"));
+    QVERIFY(!(cell.flags() & Qt::ItemIsEditable));
+    f.grid.setReadOnly(false);
+    QVERIFY(cell.flags() & Qt::ItemIsEditable);
+    QVERIFY(f.grid.proxyModel()->setData(cell, QStringLiteral("YENİ")));
+    QCOMPARE(f.table.asString(0, 1), QStringLiteral("YENİ"));
 
     f.grid.setShowAllFields(true);
     QVERIFY(f.grid.hasColumn("GIZLI"));
@@ -525,6 +536,69 @@ void TestDataGrid::rowColours()
     });
     QCOMPARE(colourAt(3), QColor(Qt::yellow));
     QCOMPARE(colourAt(4), even);
+}
+
+void TestDataGrid::pictureCellsWithoutHeader()
+{
+    // The announcements: one picture column from bytes, tall rows, no header, pixel scrolling.
+    FakeSystemServices services;
+    QImage red(60, 40, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(red.save(&buffer, "PNG"));
+    LocalTable t;
+    t.defineFields({{"RESIM", FieldType::Blob, {}}, {"ARAMA", FieldType::String, {}}});
+    for (int i = 0; i < 3; ++i) {
+        const int r = t.appendRow();
+        if (i != 1)
+            t.setValue(r, 0, png);
+        t.setValue(r, 1, QStringLiteral("#KAMPANYA#"));
+    }
+    DataGrid grid;
+    grid.setColumns({{.field = "RESIM", .width = 605, .kind = CellKind::Picture},
+                     {.field = "ARAMA", .visible = false, .offered = false}});
+    grid.setHeaderVisible(false);
+    grid.setFooterVisible(false);
+    grid.setRowHeight(405);
+    grid.setPixelScrolling(true);
+    grid.setTable(&t);
+    grid.resize(640, 500);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QTableView *v = grid.view();
+    QCOMPARE(v->viewport()->mapTo(&grid, QPoint(0, 0)).y(), 1);   // no header above the rows
+    QCOMPARE(v->verticalScrollMode(), QAbstractItemView::ScrollPerPixel);
+    const QImage shot = v->viewport()->grab().toImage();
+    const QRect first = v->visualRect(grid.proxyModel()->index(0, 0));
+    QCOMPARE(shot.pixelColor(first.center()), QColor(Qt::red));
+    // Wide picture scaled into the cell keeping its proportions: 60x40 into ~600x400.
+    QCOMPARE(shot.pixelColor(first.center().x(), first.top() + 5), QColor(Qt::red));
+    // The search text of the focused row is there for the screen to act on.
+    grid.focusFirstRow();
+    QCOMPARE(grid.focusedValue("ARAMA").toString(), QStringLiteral("#KAMPANYA#"));
+}
+
+void TestDataGrid::bestFitAndStretch()
+{
+    Fixture f;
+    f.grid.setColumnWidth("ADI", 30);
+    f.grid.bestFit();
+    const QFontMetrics fm = f.grid.view()->fontMetrics();
+    QVERIFY(f.grid.columnWidth("ADI") > fm.horizontalAdvance(QStringLiteral("ŞAFT KEÇESİ")));
+    // Stretched: the shown columns fill the rows' width in their proportions.
+    f.grid.setColumns({{.field = "BARKOD", .width = 100},
+                       {.field = "ADI", .width = 300},
+                       {.field = "MARKA", .width = 100, .visible = false}});
+    f.grid.setAutoWidth(true);
+    const int available = f.grid.view()->viewport()->width();
+    QCOMPARE(f.grid.columnWidth("BARKOD") + f.grid.columnWidth("ADI"), available);
+    QVERIFY(qAbs(f.grid.columnWidth("ADI") - 3 * f.grid.columnWidth("BARKOD")) <= 3);
+    f.grid.resize(700, 400);
+    QCoreApplication::processEvents();
+    QCOMPARE(f.grid.columnWidth("BARKOD") + f.grid.columnWidth("ADI"),
+             f.grid.view()->viewport()->width());
 }
 
 void TestDataGrid::detachAndReattachKeepSettings()
