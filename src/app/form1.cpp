@@ -14,6 +14,8 @@
 #include "platform/widgets/marqueeline.h"
 #include "platform/widgets/uppercaselineedit.h"
 #include "server/wire/sonucbilgisi.h"
+#include "signin/girisform.h"
+#include "signin/kullanicikayit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -185,6 +187,8 @@ bool TForm1::Acilis()
         SystemServices::instance().endProcess(0);
         return false;
     }
+    connect(this, &TForm1::sifreDegistirmeIstendi, this, &TForm1::N4Click,
+            Qt::UniqueConnection);
     SutunlariUyarla();
     BaslangicGoreviniBaslat();
     return true;
@@ -192,8 +196,16 @@ bool TForm1::Acilis()
 
 bool TForm1::GirisGoster()
 {
-    // The login window takes this place; until then every start counts as accepted.
-    return true;
+    Tgirisform giris;
+    giris.bagim = m_bagc.get();
+    giris.Bilgim = m_sbilgi.get();
+    return giris.exec() == QDialog::Accepted;
+}
+
+void TForm1::N4Click()
+{
+    std::unique_ptr<Tkullanicikayit> kayit = Tkullanicikayit::Ac(this, *m_sbilgi, *m_bagc);
+    kayit->exec();
 }
 
 void TForm1::SutunlariUyarla()

@@ -148,6 +148,8 @@ public slots:
     void Ara();
     // "Temizle": asks for clearing the stock list while the box is enabled.
     void Temizle();
+    // "Şifre Değiştirme İsteği": the password change request form, modal (wired after login).
+    void N4Click();
 
 signals:
     void aramaIstendi();
