@@ -211,12 +211,16 @@ void TestForm1::aramaCubugu()
     QVERIFY(!form.SpeedButton2()->icon().isNull());
     QVERIFY(!form.SpeedButton1()->icon().isNull());
 
+    // Screens attached to the signals may run a search, which disables the box until it ends.
     QSignalSpy arama(&form, &TForm1::aramaIstendi);
     QSignalSpy temizle(&form, &TForm1::temizlemeIstendi);
     QTest::keyClick(ara, Qt::Key_Return);
+    QCOMPARE(arama.size(), 1);
+    QTRY_VERIFY(ara->isEnabled());
     form.SpeedButton2()->click();
-    form.SpeedButton1()->click();
     QCOMPARE(arama.size(), 2);
+    QTRY_VERIFY(ara->isEnabled());
+    form.SpeedButton1()->click();
     QCOMPARE(temizle.size(), 1);
     ara->setEnabled(false); // a search is running: neither acts
     form.SpeedButton2()->click();
@@ -227,6 +231,7 @@ void TestForm1::aramaCubugu()
     form.araeditAra(QStringLiteral("#YENİ ÜRÜN"));
     QCOMPARE(ara->text(), QStringLiteral("#YENİ ÜRÜN"));
     QCOMPARE(arama.size(), 3);
+    QTRY_VERIFY(ara->isEnabled());
 
     QCOMPARE(form.musteritus()->objectName(), QStringLiteral("musteritus"));
     QCOMPARE(form.musteritus()->text(), QStringLiteral("Başka Cari Seç"));
