@@ -223,6 +223,7 @@ void Tdosyaindir::Indir()
     m_yazmaHatasi.clear();
     m_aktarimHatasi.clear();
     m_cozucu.reset();
+    m_alinan = 0;
 
     QNetworkRequest istek(m_adres);
     istek.setRawHeader("Accept",
@@ -245,8 +246,13 @@ void Tdosyaindir::Indir()
     if (!m_ag)
         m_ag = new QNetworkAccessManager(this);
     m_cevap = m_ag->get(istek);
-    connect(m_cevap, &QNetworkReply::downloadProgress, this,
-            [this](qint64 alinan, qint64 toplam) { NetHTTPClient1ReceiveData(toplam, alinan); });
+    // The length is the one the answer announces: Qt reports a total at the end of an answer
+    // without one, which must not move the bar.
+    connect(m_cevap, &QNetworkReply::downloadProgress, this, [this](qint64 alinan, qint64) {
+        const QVariant uzunluk = m_cevap ? m_cevap->header(QNetworkRequest::ContentLengthHeader)
+                                         : QVariant();
+        NetHTTPClient1ReceiveData(uzunluk.isValid() ? uzunluk.toLongLong() : -1, alinan);
+    });
     connect(m_cevap, &QNetworkReply::readyRead, this, &Tdosyaindir::veriGeldi);
     connect(m_cevap, &QNetworkReply::finished, this, &Tdosyaindir::bitti);
 }
@@ -270,8 +276,10 @@ void Tdosyaindir::veriGeldi()
             return;
         }
     }
+    const QByteArray gelen = m_cevap->readAll();
+    m_alinan += gelen.size();
     QByteArray parca;
-    if (!m_cozucu->coz(m_cevap->readAll(), parca)) {
+    if (!m_cozucu->coz(gelen, parca)) {
         m_aktarimHatasi = QStringLiteral("Bozuk sıkıştırılmış veri");
         m_cevap->abort();
         return;
@@ -304,6 +312,7 @@ void Tdosyaindir::bitti()
     cevap->deleteLater();
 
     const int durum = cevap->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QVariant uzunluk = cevap->header(QNetworkRequest::ContentLengthHeader);
     QString hata;
     if (!m_aktarimHatasi.isEmpty())
         hata = m_aktarimHatasi;
@@ -312,6 +321,14 @@ void Tdosyaindir::bitti()
     else if (durum < 200 || durum >= 300)
         hata = QStringLiteral("HTTP %1 %2").arg(durum).arg(QString::fromLatin1(
             cevap->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray()));
+    // Qt ends an answer whose connection broke off like one that had no length and was ended by
+    // the close, without an error. With a length (what web servers send for a file) the short
+    // body shows here; a chunked answer that breaks off between chunks cannot be told from a
+    // complete one through Qt, unless it was compressed (the decoder misses its end).
+    else if (uzunluk.isValid() && uzunluk.toLongLong() != m_alinan)
+        hata = QStringLiteral("Bağlantı kesildi: %1 / %2 bayt alındı")
+                   .arg(m_alinan)
+                   .arg(uzunluk.toLongLong());
     else if (m_cozucu && !m_cozucu->tamam())
         hata = QStringLiteral("Sıkıştırılmış veri eksik geldi");
 

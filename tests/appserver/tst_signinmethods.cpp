@@ -1,0 +1,314 @@
+// The server side of the sign-in: the customer card of a computer, account requests stored as
+// outgoing mails and handed to an SMTP relay, and the release download of the demo.
+#include "area_signin.h"
+#include "database.h"
+#include "httpendpoint.h"
+#include "methodregistry.h"
+#include "platform/rpc/connection.h"
+#include "schema.h"
+#include "server/servermethods1client.h"
+#include "testserver.h"
+
+#include <httplib.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <mutex>
+#include <thread>
+
+using namespace kervo;
+using namespace kervo::appserver;
+
+namespace {
+
+// A mail relay that accepts one conversation and keeps what it was told.
+class SahteSmtp
+{
+public:
+    SahteSmtp()
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
+        ::listen(m_fd, 1);
+        socklen_t n = sizeof a;
+        ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&a), &n);
+        m_port = ntohs(a.sin_port);
+        m_thread = std::thread([this] { konus(); });
+    }
+    ~SahteSmtp()
+    {
+        ::shutdown(m_fd, SHUT_RDWR);
+        ::close(m_fd);
+        m_thread.join();
+    }
+    int port() const { return m_port; }
+    std::string konusma()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_log;
+    }
+
+private:
+    void yaz(int c, const char *s) { ::send(c, s, strlen(s), MSG_NOSIGNAL); }
+    void konus()
+    {
+        const int c = ::accept(m_fd, nullptr, nullptr);
+        if (c < 0)
+            return;
+        yaz(c, "220 sahte.relay ESMTP\r\n");
+        std::string buf;
+        bool veri = false;
+        char chunk[4096];
+        for (;;) {
+            const ssize_t n = ::recv(c, chunk, sizeof chunk, 0);
+            if (n <= 0)
+                break;
+            buf.append(chunk, size_t(n));
+            {
+                std::lock_guard lock(m_mutex);
+                m_log.append(chunk, size_t(n));
+            }
+            for (;;) {
+                if (veri) {
+                    const size_t end = buf.find("\r\n.\r\n");
+                    if (end == std::string::npos)
+                        break;
+                    buf.erase(0, end + 5);
+                    veri = false;
+                    yaz(c, "250 2.0.0 kuyrukta\r\n");
+                    continue;
+                }
+                const size_t nl = buf.find("\r\n");
+                if (nl == std::string::npos)
+                    break;
+                const std::string line = buf.substr(0, nl);
+                buf.erase(0, nl + 2);
+                if (line.rfind("EHLO", 0) == 0)
+                    yaz(c, "250-sahte.relay\r\n250 8BITMIME\r\n");
+                else if (line == "DATA") {
+                    yaz(c, "354 devam\r\n");
+                    veri = true;
+                } else if (line == "QUIT") {
+                    yaz(c, "221 hoscakal\r\n");
+                    ::close(c);
+                    return;
+                } else
+                    yaz(c, "250 tamam\r\n");
+            }
+        }
+        ::close(c);
+    }
+
+    int m_fd = -1;
+    int m_port = 0;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::string m_log;
+};
+
+QString durum(Database &db, qint64 no, QString *hata = nullptr)
+{
+    Statement st = db.prepare("SELECT DURUM, HATA FROM giden_mail WHERE SIRANO = ?");
+    st.bind(1, std::int64_t(no));
+    if (!st.step())
+        return {};
+    if (hata)
+        *hata = st.qstring(1);
+    return st.qstring(0);
+}
+
+qint64 istekGonder(TServerMethods1Client &client, const QString &firma)
+{
+    return client.MailGonserCari(QStringLiteral("PC-1"), QStringLiteral("B2B Yeni Kullanıcı İstek"),
+                                 firma, QStringLiteral("Adres 1"), QString(),
+                                 QStringLiteral("Çankaya"), QStringLiteral("Ankara"),
+                                 QStringLiteral("0312"), QString(), QString(), QString(),
+                                 QStringLiteral("Ayşe"), QStringLiteral("AYSE"),
+                                 QStringLiteral("gizli"), QStringLiteral("a@b.c"), QString());
+}
+
+} // namespace
+
+class TestSigninMethods : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cariKarti_data();
+    void cariKarti();
+    void istekSaklanir();
+    void smtpIleGonderilir();
+    void smtpUlasilamaz();
+    void surumDosyasi();
+
+private:
+    std::unique_ptr<TestServer> m_server;
+};
+
+void TestSigninMethods::initTestCase()
+{
+    TestServer::Options o;
+    o.demoData = true;
+    o.logging = false;
+    m_server = std::make_unique<TestServer>(TestServer::Handlers{}, o);
+}
+
+void TestSigninMethods::init()
+{
+    m_server->database().exec("DELETE FROM giden_mail");
+    m_server->database().exec("DELETE FROM ayarlar WHERE ADI IN ('smtp_relay', 'mail_alici')");
+}
+
+void TestSigninMethods::cariKarti_data()
+{
+    QTest::addColumn<QString>("bilgisayar");
+    QTest::addColumn<bool>("var");
+    QTest::newRow("dealer") << "DEMO-BAYI" << true;
+    QTest::newRow("BDM dealer") << "DEMO-BDMBAYI" << true;
+    QTest::newRow("salesperson has no customer") << "DEMO-SATICI1" << false;
+    QTest::newRow("unknown computer") << "YOK-PC" << false;
+    QTest::newRow("empty identifier") << "" << false;
+}
+
+void TestSigninMethods::cariKarti()
+{
+    QFETCH(QString, bilgisayar);
+    QFETCH(bool, var);
+    auto c = m_server->connection();
+    c->open();
+    TServerMethods1Client client(*c);
+    const TMobilCariBilgisi *kart = client.MobilCariBilgisiGetir(0, bilgisayar);
+    QCOMPARE(kart != nullptr, var);
+    if (!var)
+        return;
+    Statement st = m_server->database().prepare(
+        "SELECT c.CARINO, c.CARIADI, c.ADRES1, c.IL, c.TEL1, c.VERGINO, u.ADI FROM bilgisayarlar b"
+        " JOIN kullanicilar u ON u.SIRANO = b.KULLANICINO JOIN cariler c ON c.CARINO = u.CARINO"
+        " WHERE b.BILGISAYARID = ?");
+    st.bind(1, bilgisayar);
+    QVERIFY(st.step());
+    QCOMPARE(kart->CARINO(), st.int32(0));
+    QCOMPARE(kart->CARIADI(), st.qstring(1));
+    QCOMPARE(kart->ADRES1(), st.qstring(2));
+    QCOMPARE(kart->SEHIR(), st.qstring(3));
+    QCOMPARE(kart->TEL1(), st.qstring(4));
+    QCOMPARE(kart->VERGINO(), st.qstring(5));
+    QCOMPARE(kart->KULLANICIADI(), st.qstring(6));
+    QCOMPARE(kart->BILGISAYARID(), bilgisayar);
+    QVERIFY(kart->SIFRE().isEmpty());
+}
+
+void TestSigninMethods::istekSaklanir()
+{
+    auto c = m_server->connection();
+    c->open();
+    TServerMethods1Client client(*c);
+    QCOMPARE(istekGonder(client, QStringLiteral("ÖZ OTO")), 1);
+    QCOMPARE(client.MailGonserCariNormal(
+                 QStringLiteral("PC-2"), QStringLiteral("Fiyat sorusu"), QStringLiteral("F"), {},
+                 {}, {}, {}, {}, {}, {}, {}, {}, QStringLiteral("BAYI"), {}, {}, {},
+                 QStringLiteral("Merhaba,\"Fren balatası\"")),
+             1);
+
+    const QString liste = listOutgoingMails(m_server->database());
+    QVERIFY(liste.contains(QStringLiteral("#1  ")));
+    QVERIFY(liste.contains(QStringLiteral("istek  bekliyor")));
+    QVERIFY(liste.contains(QStringLiteral("Konu: B2B Yeni Kullanıcı İstek")));
+    QVERIFY(liste.contains(QStringLiteral("Firma Adı: ÖZ OTO")));
+    QVERIFY(liste.contains(QStringLiteral("İlçe/Şehir: Çankaya / Ankara")));
+    QVERIFY(liste.contains(QStringLiteral("Bilgisayar ID: PC-1")));
+    QVERIFY(liste.contains(QStringLiteral("mesaj  bekliyor")));
+    QVERIFY(liste.contains(QStringLiteral("Merhaba,\"Fren balatası\"")));
+    QCOMPARE(durum(m_server->database(), 1), QStringLiteral("bekliyor"));
+}
+
+void TestSigninMethods::smtpIleGonderilir()
+{
+    SahteSmtp relay;
+    writeSetting(m_server->database(), kSettingSmtpRelay,
+                 QStringLiteral("127.0.0.1:%1").arg(relay.port()));
+    writeSetting(m_server->database(), kSettingMailRecipient,
+                 QStringLiteral("b2b@kervo-otomotiv.com.tr"));
+    auto c = m_server->connection();
+    c->open();
+    TServerMethods1Client client(*c);
+    QCOMPARE(istekGonder(client, QStringLiteral("ÖZ OTO")), 1);
+
+    QTRY_COMPARE_WITH_TIMEOUT(durum(m_server->database(), 1), QStringLiteral("gonderildi"), 20000);
+    const std::string log = relay.konusma();
+    QVERIFY(log.find("MAIL FROM:<b2b@kervo-otomotiv.com.tr>\r\n") != std::string::npos);
+    QVERIFY(log.find("RCPT TO:<b2b@kervo-otomotiv.com.tr>\r\n") != std::string::npos);
+    const std::string konu =
+        "Subject: =?UTF-8?B?"
+        + QStringLiteral("B2B Yeni Kullanıcı İstek").toUtf8().toBase64().toStdString() + "?=";
+    QVERIFY(log.find(konu) != std::string::npos);
+    // The body: base64 lines after the blank line, up to the closing dot.
+    const size_t bas = log.find("\r\n\r\n") + 4;
+    const size_t son = log.find("\r\n.\r\n");
+    QByteArray govde = QByteArray::fromStdString(log.substr(bas, son - bas));
+    govde.replace("\r\n", "");
+    const QString metin = QString::fromUtf8(QByteArray::fromBase64(govde));
+    QVERIFY2(metin.contains(QStringLiteral("Firma Adı: ÖZ OTO")), qPrintable(metin));
+    QVERIFY(metin.contains(QStringLiteral("Yetkili: Ayşe")));
+}
+
+void TestSigninMethods::smtpUlasilamaz()
+{
+    int port = 0;
+    {
+        SahteSmtp gecici;
+        port = gecici.port();
+    }
+    writeSetting(m_server->database(), kSettingSmtpRelay, QStringLiteral("127.0.0.1:%1").arg(port));
+    writeSetting(m_server->database(), kSettingMailRecipient, QStringLiteral("b2b@kervo.com.tr"));
+    auto c = m_server->connection();
+    c->open();
+    TServerMethods1Client client(*c);
+    QCOMPARE(istekGonder(client, QStringLiteral("F")), 1);   // stored all the same
+    QString hata;
+    QTRY_COMPARE_WITH_TIMEOUT(durum(m_server->database(), 1, &hata), QStringLiteral("hata"), 20000);
+    QVERIFY(!hata.isEmpty());
+    QVERIFY(listOutgoingMails(m_server->database()).contains(hata));
+}
+
+void TestSigninMethods::surumDosyasi()
+{
+    QTemporaryDir dir;
+    const QString dosya = dir.filePath(QStringLiteral("setup.exe"));
+    QByteArray icerik(300000, 'S');
+    icerik[0] = 'M';
+    {
+        QFile f(dosya);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(icerik);
+    }
+    MethodRegistry registry;
+    HttpEndpoint endpoint(dir.filePath(QStringLiteral("db.sqlite")).toStdString(), registry);
+    endpoint.setLogging(false);
+    endpoint.addStaticFile("/program/IKervoOtomotivSetup.exe", dosya.toStdString());
+    QVERIFY(endpoint.start("127.0.0.1", 0));
+    httplib::Client client("127.0.0.1", endpoint.port());
+    auto res = client.Get("/program/IKervoOtomotivSetup.exe");
+    QVERIFY(res);
+    QCOMPARE(res->status, 200);
+    QCOMPARE(res->get_header_value("Content-Length"), std::to_string(icerik.size()));
+    QCOMPARE(QByteArray::fromStdString(res->body), icerik);
+    QCOMPARE(client.Get("/program/IKervoOtomotivSetup.exeX")->status, 404);
+    QFile::remove(dosya);
+    QCOMPARE(client.Get("/program/IKervoOtomotivSetup.exe")->status, 404);
+    endpoint.stop();
+}
+
+QTEST_GUILESS_MAIN(TestSigninMethods)
+#include "tst_signinmethods.moc"
