@@ -173,9 +173,11 @@ constexpr std::array kTables = {
 
     // Basket lines, one basket per customer. Amounts as computed by lineAmounts (serverutil.h)
     // from MIKTAR, BIRIMFIYAT (TL, without VAT), INDIRIMORANI1 and KDV. SEC 1 = selected for the
-    // order. VERENIDNO is the user who placed the line; TARIH the moment it was placed.
+    // order. VERENIDNO is the user who placed the line; TARIH the moment it was placed. Line
+    // numbers are never handed out twice: a client that still shows a line ordered or deleted
+    // meanwhile must not reach a newer line under its number.
     R"(CREATE TABLE IF NOT EXISTS sepet (
-        SIRANO        INTEGER PRIMARY KEY,
+        SIRANO        INTEGER PRIMARY KEY AUTOINCREMENT,
         CARINO        INTEGER NOT NULL REFERENCES cariler(CARINO),
         STOKNO        INTEGER NOT NULL REFERENCES stok(STOKNO),
         BARKOD        VARCHAR(40) NOT NULL DEFAULT '',

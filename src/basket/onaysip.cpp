@@ -95,8 +95,9 @@ void TONAYSIP::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     if (QWidget *p = parentWidget()) {
-        const QRect alan = p->window()->frameGeometry();
-        move(alan.center() - rect().center());
+        QRect cerceve = frameGeometry();
+        cerceve.moveCenter(p->window()->frameGeometry().center());
+        move(cerceve.topLeft());
     }
     m_evet->setFocus(Qt::OtherFocusReason);
 }

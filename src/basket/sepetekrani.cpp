@@ -51,95 +51,88 @@ private:
     Connection &m_c;
 };
 
+GridColumn sutun(const char *alan, const QString &baslik, int agirlik, bool gorunur,
+                 bool secilebilir, CellKind tur = CellKind::Text)
+{
+    GridColumn c;
+    c.field = QLatin1String(alan);
+    c.caption = baslik;
+    c.weight = agirlik;
+    c.visible = gorunur;
+    c.offered = secilebilir;
+    c.kind = tur;
+    return c;
+}
+
 QList<GridColumn> sepetSutunlari()
 {
-    QList<QIcon> durumIkonlari;
-    for (int i = 0; i <= 5; ++i)
-        durumIkonlari << QIcon(QStringLiteral(":/icons/durum%1.svg").arg(i));
-    const QStringList durumYazilari = {
-        QStringLiteral("Yok"),          QStringLiteral("Var"),
-        QStringLiteral("Telefon Açınız"), QStringLiteral("Yolda"),
-        QStringLiteral("Özel Sipariş"), QStringLiteral("Tedarik Sürecinde"),
-    };
-    auto gizli = [](const char *alan, int agirlik) {
-        return GridColumn{.field = QLatin1String(alan), .weight = agirlik, .visible = false,
-                          .offered = false};
-    };
-    auto secmeli = [](const char *alan, const QString &baslik, int agirlik) {
-        return GridColumn{.field = QLatin1String(alan), .caption = baslik, .weight = agirlik,
-                          .visible = false, .offered = true};
-    };
-    auto gorunur = [](const char *alan, const QString &baslik, int agirlik) {
-        return GridColumn{.field = QLatin1String(alan), .caption = baslik, .weight = agirlik};
-    };
-    auto para = [](const char *alan, const QString &baslik) {
-        return GridColumn{.field = QLatin1String(alan), .caption = baslik, .weight = 1,
-                          .kind = CellKind::Money};
-    };
-
+    const CellKind para = CellKind::Money;
     QList<GridColumn> s;
-    s << GridColumn{.field = QStringLiteral("SEC"), .caption = kSecBasligi, .weight = 1,
-                    .visible = false, .offered = false, .alignment = Qt::AlignCenter,
-                    .kind = CellKind::CheckBox};
-    s << GridColumn{.field = QStringLiteral("VERILISTARIHI"),
-                    .caption = QStringLiteral("Sipariş Tarihi"), .weight = 1,
-                    .footer = FooterKind::Count};
-    s << gizli("SIRANO", 0);
-    s << secmeli("SIPARISNO", QStringLiteral("Sipariş No"), 0);
-    s << gizli("CARINO", 0);
-    s << secmeli("TARIH", QStringLiteral("Tarih"), 1);
-    s << gizli("AKTAR", 0);
-    s << gizli("STOKNO", 0);
-    s << gorunur("BARKOD", QStringLiteral("Barkod"), 2);
-    s << gorunur("FINISHKOD", QStringLiteral("Kod"), 2);
-    s << secmeli("OEMNO", QStringLiteral("OEMNo"), 2);
-    s << gorunur("STOKADI", QStringLiteral("Stok Açıklama"), 3);
-    s << GridColumn{.field = QStringLiteral("MIKTAR"), .caption = QStringLiteral("Miktar"),
-                    .weight = 1, .kind = CellKind::Money, .footer = FooterKind::Sum};
-    s << para("BIRIMFIYAT", QStringLiteral("Birim Fiyat"));
-    s << para("TUTAR", QStringLiteral("Tutar"));
-    s << para("INDIRIMORANI1", QStringLiteral("İndirim Oranı %"));
-    s << gizli("INDIRIMORANI2", 1);
-    s << gizli("INDIRIMORANI3", 1);
-    s << GridColumn{.field = QStringLiteral("INDIRIMTUTAR"),
-                    .caption = QStringLiteral("İndirim Tutar"), .weight = 1, .visible = false,
-                    .offered = false, .kind = CellKind::Money};
-    s << para("NETBIRIMFIYAT", QStringLiteral("Net Fiyat"));
-    s << para("KDV", QString());
-    s << para("VERGITUTARI", QStringLiteral("Vergi Tutarı"));
-    s << GridColumn{.field = QStringLiteral("NETTUTAR"), .caption = QStringLiteral("Net Tutar"),
-                    .weight = 1, .kind = CellKind::Money, .footer = FooterKind::Sum};
-    s << secmeli("KUR", QStringLiteral("Kur"), 1);
-    s << gizli("KURTL", 1);
-    s << gizli("VERENIDNO", 1);
-    s << secmeli("SAAT", QStringLiteral("Saat"), 1);
-    s << gizli("TESLIMID", 1);
-    s << gizli("KARGOID", 1);
-    s << secmeli("ACIKLAMA", QStringLiteral("Açıklama"), 1);
-    s << gizli("IDNO", 1);
-    s << gizli("VERENSIRANO", 1);
-    s << gorunur("VEREN", QStringLiteral("Veren"), 1);
-    s << GridColumn{.field = QStringLiteral("CARIKOD"), .caption = QStringLiteral("Cari Kod"),
-                    .weight = 1, .visible = false, .offered = false};
-    s << GridColumn{.field = QStringLiteral("CARIADI"), .caption = QStringLiteral("Cari Adı"),
-                    .weight = 1, .visible = false, .offered = false};
+    GridColumn sec = sutun("SEC", kSecBasligi, 1, false, false, CellKind::CheckBox);
+    sec.alignment = Qt::AlignCenter;
+    s << sec;
+    GridColumn tarih = sutun("VERILISTARIHI", QStringLiteral("Sipariş Tarihi"), 1, true, true);
+    tarih.footer = FooterKind::Count;
+    s << tarih;
+    s << sutun("SIRANO", QString(), 0, false, false);
+    s << sutun("SIPARISNO", QStringLiteral("Sipariş No"), 0, false, true);
+    s << sutun("CARINO", QString(), 0, false, false);
+    s << sutun("TARIH", QStringLiteral("Tarih"), 1, false, true);
+    s << sutun("AKTAR", QString(), 0, false, false);
+    s << sutun("STOKNO", QString(), 0, false, false);
+    s << sutun("BARKOD", QStringLiteral("Barkod"), 2, true, true);
+    s << sutun("FINISHKOD", QStringLiteral("Kod"), 2, true, true);
+    s << sutun("OEMNO", QStringLiteral("OEMNo"), 2, false, true);
+    s << sutun("STOKADI", QStringLiteral("Stok Açıklama"), 3, true, true);
+    GridColumn miktar = sutun("MIKTAR", QStringLiteral("Miktar"), 1, true, true, para);
+    miktar.footer = FooterKind::Sum;
+    s << miktar;
+    s << sutun("BIRIMFIYAT", QStringLiteral("Birim Fiyat"), 1, true, true, para);
+    s << sutun("TUTAR", QStringLiteral("Tutar"), 1, true, true, para);
+    s << sutun("INDIRIMORANI1", QStringLiteral("İndirim Oranı %"), 1, true, true, para);
+    s << sutun("INDIRIMORANI2", QString(), 1, false, false, para);
+    s << sutun("INDIRIMORANI3", QString(), 1, false, false, para);
+    s << sutun("INDIRIMTUTAR", QStringLiteral("İndirim Tutar"), 1, false, false, para);
+    s << sutun("NETBIRIMFIYAT", QStringLiteral("Net Fiyat"), 1, true, true, para);
+    s << sutun("KDV", QString(), 1, true, true, para);
+    s << sutun("VERGITUTARI", QStringLiteral("Vergi Tutarı"), 1, true, true, para);
+    GridColumn net = sutun("NETTUTAR", QStringLiteral("Net Tutar"), 1, true, true, para);
+    net.footer = FooterKind::Sum;
+    s << net;
+    s << sutun("KUR", QStringLiteral("Kur"), 1, false, true);
+    s << sutun("KURTL", QString(), 1, false, false, para);
+    s << sutun("VERENIDNO", QString(), 1, false, false);
+    s << sutun("SAAT", QStringLiteral("Saat"), 1, false, true);
+    s << sutun("TESLIMID", QString(), 1, false, false);
+    s << sutun("KARGOID", QString(), 1, false, false);
+    s << sutun("ACIKLAMA", QStringLiteral("Açıklama"), 1, false, true);
+    s << sutun("IDNO", QString(), 1, false, false);
+    s << sutun("VERENSIRANO", QString(), 1, false, false);
+    s << sutun("VEREN", QStringLiteral("Veren"), 1, true, true);
+    s << sutun("CARIKOD", QStringLiteral("Cari Kod"), 1, false, false);
+    s << sutun("CARIADI", QStringLiteral("Cari Adı"), 1, false, false);
     for (const char *oem : {"OEM1", "OEM2", "OEM3", "OEM4"})
-        s << secmeli(oem, QString(), 1);
-    s << gizli("STOK_STOKNO", 1);
-    s << gizli("URETICIKODU", 1);
-    s << secmeli("DIGERADI", QString(), 1);
-    s << secmeli("DPKOD", QString(), 1);
-    s << secmeli("MARKA", QStringLiteral("Marka"), 1);
-    s << secmeli("MODEL", QStringLiteral("Model"), 1);
-    s << secmeli("ANAGRUP", QStringLiteral("Ana Grup"), 1);
-    s << secmeli("OZELKOD", QStringLiteral("Özel Kod"), 1);
-    s << secmeli("PKOD", QString(), 1);
-    s << GridColumn{.field = QStringLiteral("DURUM"), .caption = QStringLiteral("Durum"),
-                    .weight = 1, .alignment = Qt::AlignCenter, .kind = CellKind::Icon,
-                    .icons = durumIkonlari, .iconTexts = durumYazilari,
-                    .iconSize = QSize(22, 22)};
-    s << GridColumn{.field = QStringLiteral("KALAN"), .caption = QStringLiteral("Kalan"),
-                    .weight = 1, .visible = false, .offered = false, .kind = CellKind::Money};
+        s << sutun(oem, QString(), 1, false, true);
+    s << sutun("STOK_STOKNO", QString(), 1, false, false);
+    s << sutun("URETICIKODU", QString(), 1, false, false);
+    s << sutun("DIGERADI", QString(), 1, false, true);
+    s << sutun("DPKOD", QString(), 1, false, true);
+    s << sutun("MARKA", QStringLiteral("Marka"), 1, false, true);
+    s << sutun("MODEL", QStringLiteral("Model"), 1, false, true);
+    s << sutun("ANAGRUP", QStringLiteral("Ana Grup"), 1, false, true);
+    s << sutun("OZELKOD", QStringLiteral("Özel Kod"), 1, false, true);
+    s << sutun("PKOD", QString(), 1, false, true);
+    // The stock state shows as its icon only; the texts name the icons.
+    GridColumn durum = sutun("DURUM", QStringLiteral("Durum"), 1, true, true, CellKind::Icon);
+    for (int i = 0; i <= 5; ++i)
+        durum.icons << QIcon(QStringLiteral(":/icons/durum%1.svg").arg(i));
+    durum.iconTexts = {QStringLiteral("Yok"),          QStringLiteral("Var"),
+                       QStringLiteral("Telefon Açınız"), QStringLiteral("Yolda"),
+                       QStringLiteral("Özel Sipariş"), QStringLiteral("Tedarik Sürecinde")};
+    durum.iconSize = QSize(22, 22);
+    durum.alignment = Qt::AlignCenter;
+    s << durum;
+    s << sutun("KALAN", QStringLiteral("Kalan"), 1, false, false, para);
     return s;
 }
 
