@@ -322,7 +322,7 @@ void TestSepetSunucu::mobilSepet()
 
 void TestSepetSunucu::eszamanliSiparisler()
 {
-    // Three dealers' baskets, two or three clients each, every client adding items (some items
+    // Three dealers' baskets, up to four clients each, every client adding items (some items
     // shared, so lines grow under each other) and sending orders while the others do the same.
     struct Istemci
     {
@@ -330,12 +330,12 @@ void TestSepetSunucu::eszamanliSiparisler()
         int carino;
         unsigned tohum;
     };
-    const QList<Istemci> istemciler = {{1, 1, 11}, {1, 1, 12}, {1, 1, 13},
+    const QList<Istemci> istemciler = {{1, 1, 11}, {1, 1, 12}, {1, 1, 13}, {1, 1, 14},
                                        {2, 2, 21}, {2, 2, 22}, {3, 3, 31}};
     for (int c = 1; c <= 3; ++c)
         sepetiKur(c, {});
     const qint64 sonIdno = *db().scalarInt("SELECT MAX(IDNO) FROM siparis");
-    constexpr int kTur = 30;
+    constexpr int kTur = 40;
 
     struct Sonuc
     {
@@ -372,7 +372,7 @@ void TestSepetSunucu::eszamanliSiparisler()
                             client.SepetSecimGuncelle(t->value(0, QStringLiteral("SIRANO")).toInt(),
                                                       0);
                     }
-                    if (tur % 3 == 2
+                    if (tur % 2 == 1
                         && client.SiparisKaydet(oturum(is.kullanici, is.carino), is.carino, 2, 1,
                                                 QStringLiteral("eş zamanlı"), is.kullanici, 1))
                         ++r.siparis;
