@@ -222,7 +222,7 @@ QWidget *SepetEkrani::altPanelKur()
 {
     auto *panel = new QFrame(this);
     panel->setObjectName(QStringLiteral("altpanel"));
-    panel->setFixedHeight(196);
+    panel->setFixedHeight(180);
     auto *yatay = new QHBoxLayout(panel);
     yatay->setContentsMargins(0, 0, 0, 0);
     yatay->setSpacing(6);
@@ -252,7 +252,7 @@ QWidget *SepetEkrani::altPanelKur()
     m_uyari->setTextFormat(Qt::PlainText);
     m_uyari->setWordWrap(true);
     m_uyari->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_uyari->setFixedSize(230, 96);
+    m_uyari->setFixedSize(230, 84);
     kargoDikey->addWidget(m_uyari);
     kargoDikey->addStretch(1);
     yatay->addWidget(kargoGrubu);

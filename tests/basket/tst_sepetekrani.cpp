@@ -25,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -102,6 +103,7 @@ private slots:
     void boyutlandirma();
     void excelKaydet();
     void hesapTuru();
+    void ekranGoruntuleri();
 
 private:
     Database &db() { return m_server->database(); }
@@ -862,6 +864,56 @@ void TestSepetEkrani::hesapTuru()
                               "BIRIMFIYAT", "TUTAR", "INDIRIMORANI1", "NETBIRIMFIYAT", "KDV",
                               "VERGITUTARI", "NETTUTAR", "VEREN", "DURUM"}));
     }
+}
+
+// Pictures of the tab and of the confirmation window for visual checks, written only when
+// KERVO_SCREENSHOT_DIR names a folder (run under a real or virtual display).
+void TestSepetEkrani::ekranGoruntuleri()
+{
+    const QString klasor = qEnvironmentVariable("KERVO_SCREENSHOT_DIR");
+    if (klasor.isEmpty())
+        QSKIP("KERVO_SCREENSHOT_DIR is not set");
+    FakeSystemServices fake;
+    GirisliForm form;
+    SepetEkrani &e = form.ekran();
+    db().exec("DELETE FROM sepet WHERE CARINO = 1");
+    Statement st = db().prepare(
+        "INSERT INTO sepet (CARINO, STOKNO, BARKOD, STOKADI, MIKTAR, BIRIMFIYAT, INDIRIMORANI1,"
+        " TUTAR, INDIRIMTUTAR, NETBIRIMFIYAT, NETTUTAR, KDV, VERGITUTARI, KDVLITUTAR, SEC,"
+        " VERENIDNO, TARIH)"
+        " SELECT 1, STOKNO, BARKOD, ADI, ?, LISTEFIYATI, 12.5, ? * LISTEFIYATI,"
+        " ROUND(? * LISTEFIYATI * 0.125, 2), ROUND(LISTEFIYATI * 0.875, 2),"
+        " ROUND(? * LISTEFIYATI * 0.875, 2), 18, ROUND(? * LISTEFIYATI * 0.875 * 0.18, 2),"
+        " ROUND(? * LISTEFIYATI * 0.875 * 1.18, 2), ?, 1, '2022-11-30T09:4' || ? || ':00'"
+        " FROM stok WHERE STOKNO = ?");
+    const int stoklar[] = {12, 27, 45, 81, 102, 150};
+    for (int i = 0; i < 6; ++i) {
+        const double miktar = 1 + i % 3;
+        st.reset();
+        for (int b = 1; b <= 6; ++b)
+            st.bind(b, miktar);
+        st.bind(7, i == 3 ? 0 : 1).bind(8, i).bind(9, stoklar[i]);
+        st.run();
+    }
+    form.BilgileriYaz();
+    form.resize(form.screen()->availableGeometry().size());
+    form.show();
+    form.sekmeyeGec(form.ssepet());
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTest::mouseClick(e.boxkargo()->dugme(0), Qt::LeftButton);
+    e.kargocombo()->setCurrentIndex(1);
+    emit e.kargocombo()->activated(1);
+    e.aciklamagir()->setPlainText(QStringLiteral("Öğleden önce teslim rica ederiz.\nTeşekkürler."));
+    QTest::qWait(300);
+    QVERIFY(form.grab().save(klasor + QStringLiteral("/sepet.png")));
+    e.onayGoster = [&](TONAYSIP &w) {
+        w.show();
+        QTest::qWait(300);
+        w.grab().save(klasor + QStringLiteral("/onay.png"));
+        return int(QDialog::Rejected);
+    };
+    e.Button1()->click();
+    QVERIFY(QFile::exists(klasor + QStringLiteral("/onay.png")));
 }
 
 QTEST_MAIN(TestSepetEkrani)
