@@ -7,6 +7,7 @@ void registerAllMethods(MethodRegistry &registry)
 {
     registerSystemMethods(registry);
     registerSigninMethods(registry);
+    registerCatalogueMethods(registry);
     registerBasketMethods(registry);
 }
 

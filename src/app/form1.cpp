@@ -2,6 +2,9 @@
 
 #include "basket/sepetekrani.h"
 #include "buildconfig.h"
+#include "catalogue/orjinalfiyatlar.h"
+#include "catalogue/stokaramasi.h"
+#include "catalogue/urunsecimi.h"
 #include "common/kimlik.h"
 #include "common/mesajgoster.h"
 #include "platform/rpc/connection.h"
@@ -145,6 +148,9 @@ TForm1::TForm1(QWidget *parent)
     dikey->addWidget(altBantKur());
     setCentralWidget(merkez);
     m_sepetEkrani = new SepetEkrani(*this);
+    m_urunSecimi = new UrunSecimi(*this);
+    m_stokAramasi = new StokAramasi(*this);
+    m_orjinalFiyatlar = new OrjinalFiyatlar(*this);
     setMinimumSize(1000, 640);
     resize(1280, 760);
 

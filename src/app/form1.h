@@ -22,9 +22,12 @@ class BusyIndicator;
 class Connection;
 class LocalTable;
 class MarqueeLine;
+class OrjinalFiyatlar;
 class SepetEkrani;
+class StokAramasi;
 class TSonucBilgisi;
 class UpperCaseLineEdit;
+class UrunSecimi;
 
 // Title of the application (taskbar entry) and caption of the main window; they differ in the
 // blanks before the parenthesis.
@@ -128,6 +131,10 @@ public:
     QWidget *sanalkart() const { return m_sayfa[10]; }
     // The screen of the "Sepet" tab; SepetYukle reloads the basket, its badge and totals.
     SepetEkrani *sepetEkrani() const { return m_sepetEkrani; }
+    // The screens of the "Stok Listesi" and "Orjinal Fiyatlar" tabs, and the product pick.
+    StokAramasi *stokAramasi() const { return m_stokAramasi; }
+    OrjinalFiyatlar *orjinalFiyatlar() const { return m_orjinalFiyatlar; }
+    UrunSecimi *urunSecimi() const { return m_urunSecimi; }
     void SepetYukle();
     // Badge of a tab given by its page (-1: none); setting works on hidden tabs too.
     void setRozet(QWidget *page, int count);
@@ -209,6 +216,9 @@ private:
     MarqueeLine *m_resimSeridi = nullptr;
     QPixmap m_image1;
     SepetEkrani *m_sepetEkrani = nullptr;
+    StokAramasi *m_stokAramasi = nullptr;
+    OrjinalFiyatlar *m_orjinalFiyatlar = nullptr;
+    UrunSecimi *m_urunSecimi = nullptr;
 };
 
 } // namespace kervo

@@ -55,6 +55,9 @@ public:
     // 1; the caller reloads the basket in any case.
     bool SatirGuncelleGonder(int sirano, double miktar, double birimfiyat, double indoran);
 
+    // The picked row or basket line as read before the dialog opens.
+    struct Satir;
+
     // How the dialog is shown: exec() by default. Tests replace it to drive the dialog.
     using DiyalogGosterici = std::function<int(Tstokayarinti &dialog)>;
     void setDiyalogGosterici(DiyalogGosterici gosterici);
@@ -66,6 +69,8 @@ signals:
 private:
     int diyalogGoster(Tstokayarinti &dialog);
     void ekle(LocalTable &kaynak, Liste liste, int stokno);
+    bool ekleGonder(const Satir &satir, double miktar, double birimfiyat, double indoran);
+    bool guncelleGonder(const Satir &satir, double miktar, double birimfiyat, double indoran);
 
     TForm1 &m_form;
     DiyalogGosterici m_gosterici;

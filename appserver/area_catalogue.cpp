@@ -1,0 +1,472 @@
+// The catalogue: the stock search with the customer's prices, the original-price list, item
+// pictures, and the basket lines the add-to-basket dialog sends.
+
+#include "area_catalogue.h"
+
+#include "areas.h"
+#include "database.h"
+#include "methodregistry.h"
+#include "serverutil.h"
+#include "server/wire/sonucbilgisi.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace kervo::appserver {
+
+namespace {
+
+constexpr double kMaxQuantity = 10000;
+
+QString nowIso()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+}
+
+// Columns of the stock list in the grid's order; the statement below reads the stock record's
+// own fields and the price columns are computed per row.
+constexpr const char *kStockSelect =
+    "SELECT s.BARKOD, s.FINISHKOD, s.OEM1, s.OEM2, s.OEM3, s.ADI, s.OEM4, s.STOKNO,"
+    " s.URETICIKODU, s.BARKODNO, s.DIGERADI, s.DPKOD, s.OEMNO, s.BIRIM, s.MARKA, s.MODEL,"
+    " s.ANAGRUP, s.OZELKOD, s.KALAN, s.PKOD, s.KDV, s.ALINANSIPARIS, s.VERILENSIPARIS,"
+    " s.KUR, s.LISTEFIYATI, s.INDIRIM, s.KAMPANYALI, s.KAMPANYAFIYATI, s.MALIYET, s.YENI,"
+    " s.DURUM FROM stok s";
+
+enum StockCol {
+    cBarkod, cFinish, cOem1, cOem2, cOem3, cAdi, cOem4, cStokno, cUretici, cBarkodNo, cDiger,
+    cDpkod, cOemno, cBirim, cMarka, cModel, cAnagrup, cOzelkod, cKalan, cPkod, cKdv, cAlinan,
+    cVerilen, cKur, cListe, cIndirim, cKampanyali, cKampanyaFiyati, cMaliyet, cYeni, cDurum
+};
+
+void declareStockColumns(TableWriter &out)
+{
+    static const ColumnSpec columns[] = {
+        {"BARKOD", ColumnType::String},        {"FINISHKOD", ColumnType::String},
+        {"OEM1", ColumnType::String},          {"OEM2", ColumnType::String},
+        {"OEM3", ColumnType::String},          {"ADI", ColumnType::String},
+        {"OEM4", ColumnType::String},          {"STOK_STOKNO", ColumnType::Int32},
+        {"URETICIKODU", ColumnType::String},   {"BARKOD_BARKODNO", ColumnType::Int32},
+        {"DIGERADI", ColumnType::String},      {"DPKOD", ColumnType::String},
+        {"OEMNO", ColumnType::String},         {"BIRIM", ColumnType::String},
+        {"MARKA", ColumnType::String},         {"MODEL", ColumnType::String},
+        {"ANAGRUP", ColumnType::String},       {"OZELKOD", ColumnType::String},
+        {"KALAN", ColumnType::Double},         {"PKOD", ColumnType::String},
+        {"KDV", ColumnType::Double},           {"ALINANSIPARIS", ColumnType::Double},
+        {"VERILENSIPARIS", ColumnType::Double}, {"LISTEFIYATI", ColumnType::String},
+        {"MALIYET", ColumnType::String},       {"FIYAT", ColumnType::Double},
+        {"Y", ColumnType::Int32},              {"K", ColumnType::Int32},
+        {"INDIRIM", ColumnType::Double},       {"NETFIYAT", ColumnType::Double},
+        {"KDVDAHIL", ColumnType::Double},      {"DURUM", ColumnType::Int32},
+    };
+    for (const ColumnSpec &c : columns)
+        out.addColumn(c.name, c.type);
+}
+
+QString currencyMark(const QString &currency)
+{
+    if (currency == QLatin1String("USD"))
+        return QStringLiteral("$");
+    if (currency == QLatin1String("EUR"))
+        return QStringLiteral("€");
+    return QStringLiteral("TL");
+}
+
+void writeStockRow(TableWriter &out, Statement &st, double customerDiscount, bool atCost,
+                   const Rates &rates, const QLocale &turkish)
+{
+    ItemPriceFields f;
+    f.currency = st.qstring(cKur);
+    f.listPrice = st.real(cListe);
+    f.itemDiscount = st.real(cIndirim);
+    f.campaign = st.int64(cKampanyali) != 0;
+    f.campaignPrice = st.real(cKampanyaFiyati);
+    f.cost = st.real(cMaliyet);
+    f.vatRate = st.real(cKdv);
+    const ItemPricing p = priceItem(f, customerDiscount, atCost, rates);
+
+    out.beginRow();
+    for (int c : {cBarkod, cFinish, cOem1, cOem2, cOem3, cAdi, cOem4})
+        out.addString(st.text(c));
+    out.addInt(st.int64(cStokno));
+    out.addString(st.text(cUretici));
+    out.addInt(st.int64(cBarkodNo));
+    for (int c : {cDiger, cDpkod, cOemno, cBirim, cMarka, cModel, cAnagrup, cOzelkod})
+        out.addString(st.text(c));
+    out.addDouble(st.real(cKalan));
+    out.addString(st.text(cPkod));
+    out.addDouble(f.vatRate);
+    out.addDouble(st.real(cAlinan));
+    out.addDouble(st.real(cVerilen));
+    out.addString(turkish.toString(f.listPrice, 'f', 2) + u' ' + currencyMark(f.currency));
+    out.addString(costText(f.cost, f.currency));
+    out.addDouble(p.listPrice);
+    out.addInt(st.int64(cYeni) != 0 ? 1 : 0);
+    out.addInt(p.campaign ? 1 : 0);
+    out.addDouble(p.discountRate);
+    out.addDouble(p.netPrice);
+    out.addDouble(p.withVat);
+    out.addInt(st.int64(cDurum));
+    out.endRow();
+}
+
+// FTS5 string literal: the text in double quotes, inner quotes doubled.
+QString quotedPhrase(const QString &word)
+{
+    QString q = word;
+    q.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + q + u'"';
+}
+
+std::optional<SessionContext> sessionOf(const CallArgs &args, int ordinal, Database &db)
+{
+    const std::unique_ptr<TSonucBilgisi> record = args.object<TSonucBilgisi>(ordinal);
+    if (!record)
+        return std::nullopt;
+    return resolveSession(db, *record);
+}
+
+// The fields of a basket line as the server stores it.
+struct BasketLine
+{
+    qint32 stokno = 0;
+    QString barkod;
+    QString stokadi;
+    double quantity = 0;
+    double unitPrice = 0;
+    double discountRate = 0;
+    double vatRate = 18;
+    QString currency = QStringLiteral("TL");
+    double rate = 1;
+    bool campaign = false;
+};
+
+bool validAmounts(double quantity, double price, double discountRate)
+{
+    return std::isfinite(quantity) && quantity >= 1 && quantity <= kMaxQuantity
+           && std::isfinite(price) && price >= 0 && std::isfinite(discountRate)
+           && discountRate >= 0 && discountRate <= 100;
+}
+
+void bindAmounts(Statement &st, int first, const BasketLine &l)
+{
+    const LineAmounts a = lineAmounts(l.quantity, l.unitPrice, l.discountRate, l.vatRate);
+    st.bind(first, l.quantity)
+        .bind(first + 1, roundMoney(l.unitPrice))
+        .bind(first + 2, l.discountRate)
+        .bind(first + 3, a.gross)
+        .bind(first + 4, a.discount)
+        .bind(first + 5, a.netUnitPrice)
+        .bind(first + 6, a.net)
+        .bind(first + 7, l.vatRate)
+        .bind(first + 8, a.vat)
+        .bind(first + 9, a.total);
+}
+
+// SepetEkle: a new line, or more of an item the basket already holds (one line per item).
+// Dealers cannot change prices in the dialog, so their line is priced here from the stock
+// record; a salesperson's price and discount are stored as sent. Anything refused stores
+// nothing and answers 0.
+qint32 addBasketLine(Database &db, const CallArgs &args)
+{
+    const std::optional<SessionContext> s = sessionOf(args, 0, db);
+    const qint32 carino = args.int32(1);
+    const qint32 stokno = args.int32(2);
+    const double quantity = args.number(5);
+    const double price = args.number(7);
+    const double discountRate = args.number(8);
+    const qint32 k = args.int32(10);
+    if (!s || s->carino == 0 || carino != s->carino || !validAmounts(quantity, price, discountRate))
+        return 0;
+
+    return db.transaction([&]() -> qint32 {
+        Statement item = db.prepare(
+            "SELECT BARKOD, ADI, KDV, KUR, LISTEFIYATI, INDIRIM, KAMPANYALI, KAMPANYAFIYATI,"
+            " MALIYET FROM stok WHERE STOKNO = ? AND AKTIF = 1");
+        item.bind(1, stokno);
+        if (!item.step())
+            return 0;
+        ItemPriceFields f;
+        f.vatRate = item.real(2);
+        f.currency = item.qstring(3);
+        f.listPrice = item.real(4);
+        f.itemDiscount = item.real(5);
+        f.campaign = item.int64(6) != 0;
+        f.campaignPrice = item.real(7);
+        f.cost = item.real(8);
+        const Rates rates = currentRates(db);
+
+        BasketLine l;
+        l.stokno = stokno;
+        l.barkod = item.qstring(0);
+        l.stokadi = item.qstring(1);
+        l.quantity = quantity;
+        l.vatRate = f.vatRate;
+        l.currency = f.currency;
+        l.rate = rates.of(f.currency);
+        if (s->isSalesperson()) {
+            l.unitPrice = price;
+            l.discountRate = discountRate;
+            l.campaign = k > 0 && f.campaign;
+        } else {
+            const ItemPricing p = priceItem(f, s->customerDiscount, s->bdm, rates);
+            l.unitPrice = p.campaign ? p.netPrice : s->bdm ? p.netPrice : p.listPrice;
+            l.discountRate = p.campaign || s->bdm ? 0 : p.discountRate;
+            l.campaign = p.campaign;
+        }
+
+        Statement existing =
+            db.prepare("SELECT SIRANO, MIKTAR FROM sepet WHERE CARINO = ? AND STOKNO = ?"
+                       " ORDER BY SIRANO LIMIT 1");
+        existing.bind(1, carino).bind(2, stokno);
+        if (existing.step()) {
+            const std::int64_t sirano = existing.int64(0);
+            l.quantity = existing.real(1) + quantity;
+            if (l.quantity > kMaxQuantity)
+                return 0;
+            Statement up = db.prepare(
+                "UPDATE sepet SET MIKTAR = ?, BIRIMFIYAT = ?, INDIRIMORANI1 = ?, TUTAR = ?,"
+                " INDIRIMTUTAR = ?, NETBIRIMFIYAT = ?, NETTUTAR = ?, KDV = ?, VERGITUTARI = ?,"
+                " KDVLITUTAR = ?, KUR = ?, KURTL = ?, KAMPANYALI = ? WHERE SIRANO = ?");
+            bindAmounts(up, 1, l);
+            up.bind(11, l.currency).bind(12, l.rate).bind(13, l.campaign ? 1 : 0).bind(14, sirano);
+            up.run();
+            return 1;
+        }
+        Statement ins = db.prepare(
+            "INSERT INTO sepet (CARINO, STOKNO, BARKOD, STOKADI, MIKTAR, BIRIMFIYAT, INDIRIMORANI1,"
+            " TUTAR, INDIRIMTUTAR, NETBIRIMFIYAT, NETTUTAR, KDV, VERGITUTARI, KDVLITUTAR, KUR,"
+            " KURTL, KAMPANYALI, SEC, VERENIDNO, TARIH)"
+            " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?, ?)");
+        ins.bind(1, carino).bind(2, stokno).bind(3, l.barkod).bind(4, l.stokadi);
+        bindAmounts(ins, 5, l);
+        ins.bind(15, l.currency).bind(16, l.rate).bind(17, l.campaign ? 1 : 0);
+        ins.bind(18, s->userNo).bind(19, nowIso());
+        ins.run();
+        return 1;
+    });
+}
+
+// SepetGuncelle: the line must belong to the session's customer. A dealer changes the quantity
+// only (the line keeps the price it was placed with); a salesperson also price and discount.
+qint32 changeBasketLine(Database &db, const CallArgs &args)
+{
+    const std::optional<SessionContext> s = sessionOf(args, 0, db);
+    const qint32 carino = args.int32(1);
+    const qint32 stokno = args.int32(2);
+    const double quantity = args.number(5);
+    const double price = args.number(7);
+    const double discountRate = args.number(8);
+    const qint32 sirano = args.int32(10);
+    if (!s || s->carino == 0 || carino != s->carino || !validAmounts(quantity, price, discountRate))
+        return 0;
+
+    return db.transaction([&]() -> qint32 {
+        Statement line = db.prepare("SELECT STOKNO, BIRIMFIYAT, INDIRIMORANI1, KDV FROM sepet"
+                                    " WHERE SIRANO = ? AND CARINO = ?");
+        line.bind(1, sirano).bind(2, carino);
+        if (!line.step())
+            return 0;
+        // The dialog sends 0; any other number must be the line's own item.
+        if (stokno != 0 && stokno != line.int32(0))
+            return 0;
+        BasketLine l;
+        l.quantity = quantity;
+        l.vatRate = line.real(3);
+        l.unitPrice = s->isSalesperson() ? price : line.real(1);
+        l.discountRate = s->isSalesperson() ? discountRate : line.real(2);
+        Statement up = db.prepare(
+            "UPDATE sepet SET MIKTAR = ?, BIRIMFIYAT = ?, INDIRIMORANI1 = ?, TUTAR = ?,"
+            " INDIRIMTUTAR = ?, NETBIRIMFIYAT = ?, NETTUTAR = ?, KDV = ?, VERGITUTARI = ?,"
+            " KDVLITUTAR = ? WHERE SIRANO = ?");
+        bindAmounts(up, 1, l);
+        up.bind(11, sirano);
+        up.run();
+        return 1;
+    });
+}
+
+int writeOriginalPrices(TableWriter &out, Database &db, const QString &text)
+{
+    out.addColumn("KOD", ColumnType::String);
+    out.addColumn("ACIKLAMA", ColumnType::String);
+    out.addColumn("KDVHARIC", ColumnType::Double);
+    out.addColumn("KDVDAHIL", ColumnType::Double);
+    const QStringList words = searchWords(text);
+    if (words.isEmpty())
+        return 0;
+    std::string sql = "SELECT KOD, ACIKLAMA, KDVHARIC, KDVDAHIL FROM orjinal_fiyat WHERE 1 = 1";
+    for (qsizetype i = 0; i < words.size(); ++i)
+        sql += " AND instr(ARAMA, ?) > 0";
+    sql += " ORDER BY KOD, SIRANO";
+    Statement st = db.prepare(sql);
+    for (qsizetype i = 0; i < words.size(); ++i)
+        st.bind(int(i) + 1, words[i]);
+    int rows = 0;
+    while (st.step()) {
+        out.beginRow();
+        out.addString(st.text(0));
+        out.addString(st.text(1));
+        out.addDouble(st.real(2));
+        out.addDouble(st.real(3));
+        out.endRow();
+        ++rows;
+    }
+    return rows;
+}
+
+} // namespace
+
+QStringList searchWords(const QString &text)
+{
+    return searchFold(text).split(QRegularExpression(QStringLiteral("[\\s\\x00-\\x20]+")),
+                                  Qt::SkipEmptyParts);
+}
+
+QString trigramQuery(const QStringList &words)
+{
+    QStringList phrases;
+    for (const QString &w : words)
+        if (w.size() >= 3)
+            phrases << quotedPhrase(w);
+    return phrases.join(QStringLiteral(" AND "));
+}
+
+double Rates::of(const QString &currency) const
+{
+    if (currency == QLatin1String("USD"))
+        return usd;
+    if (currency == QLatin1String("EUR"))
+        return eur;
+    return 1.0;
+}
+
+Rates currentRates(Database &db)
+{
+    Rates r;
+    Statement st = db.prepare("SELECT KUR, DEGER FROM doviz_kuru");
+    while (st.step()) {
+        const double v = st.real(1);
+        if (!(v > 0))
+            continue;
+        if (st.text(0) == "USD")
+            r.usd = v;
+        else if (st.text(0) == "EUR")
+            r.eur = v;
+    }
+    return r;
+}
+
+ItemPricing priceItem(const ItemPriceFields &item, double customerDiscount, bool atCost,
+                      const Rates &rates)
+{
+    const double rate = rates.of(item.currency);
+    ItemPricing p;
+    p.listPrice = roundMoney(item.listPrice * rate);
+    if (atCost) {
+        p.netPrice = roundMoney(item.cost / 1.18 * rate);
+    } else if (item.campaign) {
+        p.campaign = true;
+        p.netPrice = roundMoney(item.campaignPrice * rate);
+    } else {
+        p.discountRate = std::max(item.itemDiscount, customerDiscount);
+        p.netPrice = roundMoney(p.listPrice - roundMoney(p.listPrice * p.discountRate / 100.0));
+    }
+    p.withVat = roundMoney(p.netPrice * (1.0 + item.vatRate / 100.0));
+    return p;
+}
+
+QString costText(double cost, const QString &currency)
+{
+    return QString::number(cost, 'f', 2) + u' ' + currencyMark(currency);
+}
+
+int writeStockSearch(TableWriter &out, Database &db, const QString &text, double customerDiscount,
+                     bool atCost)
+{
+    declareStockColumns(out);
+    const QStringList words = searchWords(text);
+    if (words.isEmpty())
+        return 0;
+    const QString match = trigramQuery(words);
+    std::string sql = kStockSelect;
+    // The trigram index finds the candidates; words too short for it are checked on them. Only
+    // when every word is short does the search read the whole table.
+    if (!match.isEmpty())
+        sql += " JOIN (SELECT rowid AS r FROM stok_ara WHERE stok_ara MATCH ?) h ON h.r = s.STOKNO";
+    sql += " WHERE s.AKTIF = 1";
+    QStringList shortWords;
+    for (const QString &w : words)
+        if (w.size() < 3 || match.isEmpty())
+            shortWords << w;
+    for (qsizetype i = 0; i < shortWords.size(); ++i)
+        sql += " AND instr(s.ARAMA, ?) > 0";
+    sql += " ORDER BY s.KOD, s.STOKNO";
+
+    Statement st = db.prepare(sql);
+    int index = 1;
+    if (!match.isEmpty())
+        st.bind(index++, match);
+    for (const QString &w : shortWords)
+        st.bind(index++, w);
+    const Rates rates = currentRates(db);
+    const QLocale turkish(QLocale::Turkish, QLocale::Turkey);
+    int rows = 0;
+    while (st.step()) {
+        writeStockRow(out, st, customerDiscount, atCost, rates, turkish);
+        ++rows;
+    }
+    return rows;
+}
+
+void registerCatalogueMethods(MethodRegistry &registry)
+{
+    registry.add("StokAraKervo", [](const CallArgs &args, CallResult &result, Database &db) {
+        const std::optional<SessionContext> s = sessionOf(args, 1, db);
+        if (!s)
+            throw MethodError("EOturumGecersiz", "Oturum bilgisi geçersiz");
+        result.table.emplace();
+        writeStockSearch(*result.table, db, args.string(0), s->customerDiscount, s->bdm);
+    });
+    // The older search of the same stock: the customer by its number as text; no session record,
+    // so it answers the prices of that customer without the checks of a session.
+    registry.add("StokAra", [](const CallArgs &args, CallResult &result, Database &db) {
+        bool ok = false;
+        const qint32 carino = args.string(1).trimmed().toInt(&ok);
+        double discount = 0;
+        bool atCost = false;
+        if (ok) {
+            Statement st = db.prepare("SELECT CARIKOD, INDIRIM FROM cariler WHERE CARINO = ?");
+            st.bind(1, carino);
+            if (st.step()) {
+                atCost = st.qstring(0).contains(QStringLiteral("BDM"));
+                discount = st.real(1);
+            }
+        }
+        result.table.emplace();
+        writeStockSearch(*result.table, db, args.string(0), discount, atCost);
+    });
+    registry.add("KervodeAra", [](const CallArgs &args, CallResult &result, Database &db) {
+        result.table.emplace();
+        writeOriginalPrices(*result.table, db, args.string(0));
+    });
+    registry.add("ResimVer5", [](const CallArgs &args, CallResult &result, Database &db) {
+        Statement st = db.prepare("SELECT RESIM FROM stok_resim WHERE STOKNO = ?");
+        st.bind(1, args.int32(0));
+        std::string bytes;
+        if (st.step())
+            bytes = std::string(st.blob(0));
+        result.outs.push_back(qint64(bytes.size()));
+        result.stream = std::move(bytes);
+    });
+    registry.add("SepetEkle", [](const CallArgs &args, CallResult &result, Database &db) {
+        result.value = addBasketLine(db, args);
+    });
+    registry.add("SepetGuncelle", [](const CallArgs &args, CallResult &result, Database &db) {
+        result.value = changeBasketLine(db, args);
+    });
+}
+
+} // namespace kervo::appserver

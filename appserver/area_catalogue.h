@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace kervo::appserver {
+
+class Database;
+class MethodRegistry;
+class TableWriter;
+struct SessionContext;
+
+// StokAraKervo, StokAra, KervodeAra, ResimVer5, SepetEkle, SepetGuncelle.
+void registerCatalogueMethods(MethodRegistry &registry);
+
+// The words of a search text in the folded form of the stored search texts (searchFold), split
+// at blanks; every word must occur in a hit. Empty for a blank text.
+QStringList searchWords(const QString &text);
+
+// The FTS5 query that finds the rows containing every word of three or more characters (the
+// trigram index cannot look up shorter ones), each as a quoted phrase; empty when no word is
+// that long.
+QString trigramQuery(const QStringList &words);
+
+// Currency rates to TL as the server keeps them (doviz_kuru); 1 for TL and unknown currencies.
+struct Rates
+{
+    double usd = 1.0;
+    double eur = 1.0;
+    double of(const QString &currency) const;
+};
+Rates currentRates(Database &db);
+
+// What a customer pays for an item, all in TL without VAT unless named otherwise.
+struct ItemPricing
+{
+    double listPrice = 0;      // FIYAT: the list price
+    double discountRate = 0;   // INDIRIM: per cent
+    double netPrice = 0;       // NETFIYAT: list less discount, campaign price or cost
+    double withVat = 0;        // KDVDAHIL: netPrice with the item's VAT
+    bool campaign = false;     // priced at the campaign price
+};
+
+// The stock record's price fields an item's pricing needs.
+struct ItemPriceFields
+{
+    QString currency;          // KUR: "TL", "USD" or "EUR"
+    double listPrice = 0;      // LISTEFIYATI, in the currency
+    double itemDiscount = 0;   // INDIRIM
+    bool campaign = false;     // KAMPANYALI
+    double campaignPrice = 0;  // KAMPANYAFIYATI, in the currency
+    double cost = 0;           // MALIYET, VAT included, in the currency
+    double vatRate = 18;       // KDV
+};
+
+// The pricing of an item for a customer: a customer priced at cost (a BDM account) pays the
+// cost less the 18 % it includes; a campaign item costs its campaign price; any other item its
+// list price less the greater of the item's and the customer's discount (the discount amount
+// rounded first, as the add-to-basket dialog does). Foreign currency prices turn into TL.
+ItemPricing priceItem(const ItemPriceFields &item, double customerDiscount, bool atCost,
+                      const Rates &rates);
+
+// The cost as the stock list shows it: the amount with "." as decimal point and the currency's
+// mark, "118.00 TL", "11.80 $", "9.50 €".
+QString costText(double cost, const QString &currency);
+
+// The stock search result for a customer (columns of the stock list, rows ordered by code);
+// an empty table for a blank text. Returns the number of rows.
+int writeStockSearch(TableWriter &out, Database &db, const QString &text, double customerDiscount,
+                     bool atCost);
+
+} // namespace kervo::appserver

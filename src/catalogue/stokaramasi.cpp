@@ -1,0 +1,306 @@
+#include "catalogue/stokaramasi.h"
+
+#include "app/form1.h"
+#include "catalogue/urunsecimi.h"
+#include "common/hesapturu.h"
+#include "common/mesajgoster.h"
+#include "common/metin.h"
+#include "platform/grid/datagrid.h"
+#include "platform/rpc/connection.h"
+#include "platform/table/localtable.h"
+#include "platform/widgets/busyindicator.h"
+#include "platform/widgets/badgetabwidget.h"
+#include "platform/widgets/uppercaselineedit.h"
+#include "server/cagridesenleri.h"
+#include "server/servermethods1client.h"
+#include "server/wire/sonucbilgisi.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QLayout>
+#include <QMenu>
+#include <QVBoxLayout>
+
+#include <atomic>
+
+namespace kervo {
+
+namespace {
+
+const QString kBaslik = QStringLiteral("Stok Listesi");
+
+QIcon ikon(const QString &name)
+{
+    return QIcon(QStringLiteral(":/icons/%1.svg").arg(name));
+}
+
+QList<GridColumn> stokSutunlari()
+{
+    const QList<QIcon> evetHayir{ikon(QStringLiteral("hayir")), ikon(QStringLiteral("evet"))};
+    const QStringList evetHayirYazilari{QStringLiteral("Hayır"), QStringLiteral("Evet")};
+    QList<QIcon> durumlar;
+    for (int i = 0; i <= 5; ++i)
+        durumlar << ikon(QStringLiteral("durum%1").arg(i));
+    const QStringList durumYazilari{QStringLiteral("Yok"),          QStringLiteral("Var"),
+                                    QStringLiteral("Telefon Açınız"), QStringLiteral("Yolda"),
+                                    QStringLiteral("Özel Sipariş"),
+                                    QStringLiteral("Tedarik Sürecinde")};
+    auto sutun = [](const char *field, const QString &caption, int weight, bool visible,
+                    bool offered) {
+        GridColumn c;
+        c.field = QLatin1String(field);
+        c.caption = caption;
+        c.weight = weight;
+        c.visible = visible;
+        c.offered = offered;
+        return c;
+    };
+    auto ikonlu = [&](GridColumn c, const QList<QIcon> &icons, const QStringList &texts) {
+        c.kind = CellKind::Icon;
+        c.icons = icons;
+        c.iconTexts = texts;
+        c.iconSize = QSize(22, 22);
+        c.alignment = Qt::AlignCenter;
+        return c;
+    };
+    GridColumn barkod = sutun("BARKOD", QStringLiteral("Barkod"), 2, true, true);
+    barkod.footer = FooterKind::Count;
+    GridColumn kod = sutun("FINISHKOD", QStringLiteral("Kod"), 2, true, true);
+    kod.footer = FooterKind::Count;
+    GridColumn listeFiyati = sutun("LISTEFIYATI", QStringLiteral("Fiyatı"), 2, true, true);
+    listeFiyati.alignment = Qt::AlignRight | Qt::AlignVCenter;
+    const QString yok; // a column without caption shows its field name
+    return {
+        barkod,
+        kod,
+        sutun("OEM1", QStringLiteral("Oem1"), 2, false, false),
+        sutun("OEM2", QStringLiteral("Oem2"), 2, false, false),
+        sutun("OEM3", QStringLiteral("Oem3"), 2, false, false),
+        sutun("ADI", QStringLiteral("Açıklama"), 3, true, true),
+        sutun("OEM4", QStringLiteral("Oem4"), 2, false, false),
+        sutun("STOK_STOKNO", yok, 1, false, false),
+        sutun("URETICIKODU", QStringLiteral("Üretici Kod"), 2, false, true),
+        sutun("BARKOD_BARKODNO", yok, 1, false, false),
+        sutun("DIGERADI", QStringLiteral("Diğer Adı"), 3, false, true),
+        sutun("DPKOD", yok, 2, false, false),
+        sutun("OEMNO", QStringLiteral("Oem No"), 2, false, true),
+        sutun("BIRIM", QStringLiteral("Birim"), 1, false, true),
+        sutun("MARKA", QStringLiteral("Marka"), 2, true, true),
+        sutun("MODEL", QStringLiteral("Model"), 2, true, true),
+        sutun("ANAGRUP", QStringLiteral("Ana Grup"), 2, true, true),
+        sutun("OZELKOD", QStringLiteral("Özel Kod"), 2, true, true),
+        sutun("KALAN", yok, 1, false, false),
+        sutun("PKOD", yok, 1, false, false),
+        sutun("KDV", yok, 1, false, true),
+        sutun("ALINANSIPARIS", yok, 1, false, false),
+        sutun("VERILENSIPARIS", yok, 1, false, false),
+        listeFiyati,
+        sutun("MALIYET", yok, 1, false, false),
+        sutun("FIYAT", QStringLiteral("Liste Fiyatı"), 2, true, true),
+        ikonlu(sutun("Y", QStringLiteral("Yeni"), 1, true, true), evetHayir, evetHayirYazilari),
+        ikonlu(sutun("K", QStringLiteral("Kampanyalı"), 1, true, true), evetHayir,
+               evetHayirYazilari),
+        sutun("INDIRIM", QStringLiteral("İndirim Oran"), 1, true, true),
+        sutun("NETFIYAT", QStringLiteral("Net Fiyatı"), 2, true, true),
+        sutun("KDVDAHIL", QStringLiteral("KDV Dahil Fiyat"), 2, true, true),
+        ikonlu(sutun("DURUM", QStringLiteral("Durum"), 1, true, true), durumlar, durumYazilari),
+    };
+}
+
+} // namespace
+
+QString StokAramasi::harfDegistir(const QString &typed)
+{
+    QString out = typed;
+    for (QChar &c : out) {
+        switch (c.unicode()) {
+        case 0x011F: c = u'g'; break; // ğ
+        case 0x00FC: c = u'u'; break; // ü
+        case 0x015F: c = u's'; break; // ş
+        case 0x00F6: c = u'o'; break; // ö
+        case 0x00E7: c = u'c'; break; // ç
+        case 0x0131: c = u'I'; break; // ı
+        case 0x011E: c = u'G'; break; // Ğ
+        case 0x00DC: c = u'U'; break; // Ü
+        case 0x015E: c = u'S'; break; // Ş
+        case 0x0130: c = u'I'; break; // İ
+        case 0x00D6: c = u'O'; break; // Ö
+        case 0x00C7: c = u'C'; break; // Ç
+        default: break;
+        }
+    }
+    return out;
+}
+
+StokAramasi::StokAramasi(TForm1 &form, QWidget *parent)
+    : QWidget(parent ? parent : form.sstoklistesi())
+    , m_form(form)
+{
+    setObjectName(QStringLiteral("stokaramasi"));
+    if (!parent && form.sstoklistesi()->layout())
+        form.sstoklistesi()->layout()->addWidget(this);
+    auto *dikey = new QVBoxLayout(this);
+    dikey->setContentsMargins(0, 0, 0, 0);
+
+    m_grid = new DataGrid(this);
+    m_grid->setObjectName(QStringLiteral("cxGrid1"));
+    m_grid->setColumns(stokSutunlari());
+    m_grid->setReadOnly(true);
+    m_grid->setRowHeight(40);
+    m_grid->setHeaderHeight(40);
+    m_grid->setAlternatingRowColors(QColor(0xE0, 0xE8, 0xF1), QColor(0xED, 0xF5, 0xFF));
+    m_grid->setFilterButtonsVisible(true);
+    m_grid->setIncrementalSearch(true);
+    m_grid->setFooterVisible(true);
+    m_grid->setTable(form.stok());
+    m_grid->installEventFilter(this);
+    dikey->addWidget(m_grid);
+
+    m_popup = new QMenu(this);
+    m_popup->setObjectName(QStringLiteral("PopupMenu2"));
+    m_sepeteEkle = m_popup->addAction(QStringLiteral("Sepete Ekle"));
+    m_sepeteEkle->setObjectName(QStringLiteral("SepeteEkle1"));
+    m_bakiyeler = m_popup->addAction(QStringLiteral("Sipariş Bakiyeleriniz"));
+    m_bakiyeler->setObjectName(QStringLiteral("SiparisBakiyeleriniz1"));
+    m_siparisler = m_popup->addAction(QStringLiteral("Siparişleri Göster"));
+    m_siparisler->setObjectName(QStringLiteral("SiparisleriGoster1"));
+    m_grid->setPopupMenu(m_popup);
+
+    auto sec = [this] {
+        if (UrunSecimi *secim = m_form.urunSecimi())
+            secim->StokSec(*m_grid, UrunSecimi::Liste::Stok);
+    };
+    connect(m_grid, &DataGrid::rowDoubleClicked, this, sec);
+    connect(m_sepeteEkle, &QAction::triggered, this, sec);
+    connect(m_bakiyeler, &QAction::triggered, this, [this] {
+        if (const int no = odakStokNo(); no != 0)
+            emit siparisBakiyeleriIstendi(no);
+    });
+    connect(m_siparisler, &QAction::triggered, this, [this] {
+        if (const int no = odakStokNo(); no != 0)
+            emit siparisleriGosterIstendi(no);
+    });
+
+    UpperCaseLineEdit *araedit = form.araedit();
+    araedit->setTypedCharacterMap(&StokAramasi::harfDegistir);
+    connect(&form, &TForm1::aramaIstendi, this, &StokAramasi::Ara);
+    connect(&form, &TForm1::temizlemeIstendi, this, &StokAramasi::Temizle);
+    connect(&form, &TForm1::hesapKurallariDegisti, this,
+            &StokAramasi::hesapKurallariniUygula);
+    connect(form.sPageControl1(), &QTabWidget::currentChanged, this, [this] {
+        if (m_form.sPageControl1()->currentWidget() == m_form.sstoklistesi())
+            sekmeGosterildi();
+    });
+    hesapKurallariniUygula(form.hesapKurallari());
+}
+
+StokAramasi::~StokAramasi() = default;
+
+void StokAramasi::hesapKurallariniUygula(const HesapTuruKurallari &kurallar)
+{
+    for (const GridColumn &c : m_grid->columns()) {
+        const std::optional<SutunKurali> kural = kurallar.sutun(HesapIzgarasi::StokListesi, c.field);
+        if (!kural)
+            continue;
+        m_grid->setColumnVisible(c.field, kural->gorunur);
+        m_grid->setColumnOffered(c.field, kural->secilebilir);
+    }
+}
+
+void StokAramasi::Ara()
+{
+    UpperCaseLineEdit *araedit = m_form.araedit();
+    if (!araedit->isEnabled())
+        return;
+    m_form.sekmeyeGec(m_form.sstoklistesi());
+    if (kirp(araedit->text()).size() < 3) {
+        MesajGoster(QStringLiteral("Lütfen en az 3 harf giriniz !"), MessageKind::Warning,
+                    MessageButton::Ok, MessageButton::Ok);
+        return;
+    }
+    // The text goes to the server as it stands, blanks included.
+    const QString text = araedit->text();
+    LocalTable *stok = m_form.stok();
+    auto satirlar = std::make_shared<std::atomic<int>>(0);
+    const Connection &sablon = m_form.bagc();
+    std::shared_ptr<TSonucBilgisi> oturum = kopya(m_form.sbilgi());
+
+    SekmeYukle(
+        this,
+        [this, araedit] {
+            m_araniyor = true;
+            araedit->setEnabled(false);
+            m_form.gifstokara()->setVisible(true);
+            m_grid->beginLoad();
+            m_grid->clearFilter();
+        },
+        [&sablon, text, stok, satirlar, oturum] {
+            return SunucuCagrisi(
+                sablon, 0,
+                [&](TServerMethods1Client &client) {
+                    auto copy = std::make_unique<TSonucBilgisi>();
+                    copy->Kopyala(*oturum);
+                    return client.StokAraKervo(text, std::move(copy));
+                },
+                stok, [satirlar](LocalTable &t) { satirlar->store(t.rowCount()); });
+        },
+        [this, araedit, stok, satirlar](bool hata) {
+            araedit->setEnabled(true);
+            if (!hata)
+                m_form.setRozet(m_form.sstoklistesi(), satirlar->load());
+            m_grid->endLoad(stok);
+            araedit->selectAll();
+            araedit->setFocus(Qt::OtherFocusReason);
+            m_form.gifstokara()->setVisible(false);
+            if (hata) {
+                stok->emptyTable();
+                m_form.setSekmeBasligi(m_form.sstoklistesi(), kBaslik);
+            }
+            m_araniyor = false;
+            GenislikleriDagit();
+            emit aramaBitti(hata);
+        });
+}
+
+void StokAramasi::Temizle()
+{
+    UpperCaseLineEdit *araedit = m_form.araedit();
+    if (!araedit->isEnabled())
+        return;
+    LocalTable *stok = m_form.stok();
+    if (stok->isActive()) {
+        stok->emptyTable();
+        m_form.setSekmeBasligi(m_form.sstoklistesi(), kBaslik);
+    }
+    m_form.sekmeyeGec(m_form.sstoklistesi());
+    m_grid->clearFilter();
+    araedit->clear();
+    araedit->setFocus(Qt::OtherFocusReason);
+}
+
+void StokAramasi::GenislikleriDagit()
+{
+    m_grid->distributeWidths(m_grid->stockListWidthMargin());
+}
+
+void StokAramasi::sekmeGosterildi()
+{
+    if (!m_form.isActiveWindow())
+        return;
+    m_form.araedit()->selectAll();
+    m_form.araedit()->setFocus(Qt::OtherFocusReason);
+}
+
+int StokAramasi::odakStokNo() const
+{
+    return m_grid->focusedValue(QStringLiteral("STOK_STOKNO")).toInt();
+}
+
+bool StokAramasi::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_grid && event->type() == QEvent::Resize && m_form.araedit()->isEnabled())
+        GenislikleriDagit();
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace kervo

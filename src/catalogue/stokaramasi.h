@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QWidget>
+
+class QAction;
+class QMenu;
+
+namespace kervo {
+
+class DataGrid;
+class HesapTuruKurallari;
+class TForm1;
+
+// The "Stok Listesi" tab: the stock search started from the main window's search box (letters
+// replaced as typed, at least three characters, run in the background) and the grid over the
+// main window's table stok with its pop-up menu. A double click or "Sepete Ekle" hands the row
+// to the product pick.
+class StokAramasi : public QWidget
+{
+    Q_OBJECT
+public:
+    // Without a parent the screen fills the main window's "Stok Listesi" page.
+    explicit StokAramasi(TForm1 &form, QWidget *parent = nullptr);
+    ~StokAramasi() override;
+
+    // Enter in araedit and "Ara": the search of the box's text.
+    void Ara();
+    // "Temizle": empties the list and the box.
+    void Temizle();
+    // Column widths by weight (margin: a scroll bar's height + 10).
+    void GenislikleriDagit();
+    // Applies the account kind to the grid's columns (shown, offered in the chooser).
+    void hesapKurallariniUygula(const HesapTuruKurallari &kurallar);
+    // True while a search runs.
+    bool araniyor() const { return m_araniyor; }
+
+    DataGrid *grid() const { return m_grid; }
+    QMenu *popupMenu() const { return m_popup; }
+    QAction *sepeteEkle() const { return m_sepeteEkle; }
+    QAction *siparisBakiyeleri() const { return m_bakiyeler; }
+    QAction *siparisleriGoster() const { return m_siparisler; }
+
+    // The letter replacement of the search box: Turkish letters typed become unaccented ones.
+    static QString harfDegistir(const QString &typed);
+
+signals:
+    // A search ended (after the grid was attached again); failed when it could not be made.
+    void aramaBitti(bool hata);
+    // "Sipariş Bakiyeleriniz" and "Siparişleri Göster" on the row of a stock number.
+    void siparisBakiyeleriIstendi(int stokno);
+    void siparisleriGosterIstendi(int stokno);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void sekmeGosterildi();
+    int odakStokNo() const;
+
+    TForm1 &m_form;
+    DataGrid *m_grid;
+    QMenu *m_popup;
+    QAction *m_sepeteEkle;
+    QAction *m_bakiyeler;
+    QAction *m_siparisler;
+    bool m_araniyor = false;
+};
+
+} // namespace kervo
