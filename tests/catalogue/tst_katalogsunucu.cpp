@@ -515,6 +515,7 @@ void TestKatalogSunucu::sepetGuncelle()
     QCOMPARE(client.SepetGuncelle(oturum(QStringLiteral("SATICI2"), 3), 3, 0, QString(),
                                   QString(), 2, kdv, 40, 10, 6, sirano),
              1);
+    line.bind(1, sirano);
     QVERIFY(line.step());
     QCOMPARE(line.real(0), 2.0);
     QCOMPARE(line.real(1), 40.0);
