@@ -3,6 +3,7 @@
 #include "app/form1.h"
 #include "basket/onaysip.h"
 #include "basket/secenekgrubu.h"
+#include "catalogue/urunsecimi.h"
 #include "common/baglantiac.h"
 #include "common/hesapturu.h"
 #include "common/mesajgoster.h"
@@ -449,7 +450,9 @@ void SepetEkrani::Deitir1Click()
         if (!sirano)
             return;
         if (m_grid->focusedCaption() != kSecBasligi) {
-            emit satirDegistirIstendi(*sirano);
+            // The dialog sends the change and reloads the basket itself.
+            if (UrunSecimi *secim = m_form.urunSecimi())
+                secim->SepetSatirDegistir(*sirano);
             return;
         }
         // An empty flag reads as 0, as the totals treat it.

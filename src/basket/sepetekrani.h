@@ -49,7 +49,8 @@ public:
     bool SecimGuncelle(int sirano, int deger);
     // The tab became visible: basket, then the delivery and carrier type choices.
     void ssepetShow();
-    // "Satır Değiştir" and a double click: the change dialog, or on the "Seç" column the toggle.
+    // "Satır Değiştir" and a double click: the product pick's change dialog of the line, or on
+    // the "Seç" column the toggle of its selection (0 -> 1, anything else -> 0).
     void Deitir1Click();
     void SatrSil1Click();     // "Satır Sil"
     void HepsiniSil1Click();  // "Hepsini Sil"
@@ -60,11 +61,19 @@ public:
     void cxGrid2Resize();
 
     // --- order submission
+    // The delivery options (the second one chosen) and the carrier types (none chosen). A
+    // connection failure has shown its message and leaves both as they were; an error of a call
+    // reaches the caller, as it does from KargolarYukle and SiparisGonder.
     void TeslimKargoYukle();
+    // The user chose a carrier type: its carriers, the warning cleared.
     void boxkargoClick();
+    // The carriers of a type into kargo and kargocombo (a blank entry first, none chosen).
     void KargolarYukle(int kargoTurId);
+    // The chosen carrier's warning, or nothing.
     void kargocomboChange();
-    void Button1Click();      // "Gönder"
+    // "Gönder": the checks, the confirmation window, the order and the reload.
+    void Button1Click();
+    // SiparisKaydet on the main connection; false when it cannot be opened or the server refuses.
     bool SiparisGonder(int kargoNo, int kargoTurId, int teslimId);
     // The seven-line summary of the order as the confirmation window shows it.
     QString siparisOzeti() const;
@@ -100,10 +109,6 @@ public:
     // Shows the confirmation window modally and answers its result (QDialog::Accepted on
     // "Evet"); replaceable so that a test can answer it.
     std::function<int(TONAYSIP &)> onayGoster;
-
-signals:
-    // "Satır Değiştir" on a line: the change dialog of the line opens for its SIRANO.
-    void satirDegistirIstendi(int sirano);
 
 protected:
     void showEvent(QShowEvent *event) override;

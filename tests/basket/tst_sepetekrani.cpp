@@ -5,9 +5,12 @@
 #include "basket/onaysip.h"
 #include "basket/secenekgrubu.h"
 #include "basket/sepetekrani.h"
+#include "catalogue/stokayarinti.h"
+#include "catalogue/urunsecimi.h"
 #include "database.h"
 #include "methodregistry.h"
 #include "platform/grid/datagrid.h"
+#include "platform/widgets/moneyedit.h"
 #include "platform/rpc/connection.h"
 #include "platform/system/fakesystemservices.h"
 #include "platform/table/localtable.h"
@@ -26,7 +29,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
-#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -422,7 +426,11 @@ void TestSepetEkrani::secDegistir()
     SepetEkrani &e = form.ekran();
     sepetiKur({{5, 1, 50, 0, 50, 1}, {6, 1, 100, 0, 100, once}});
     form.SepetYukle();
-    QSignalSpy degistir(&e, &SepetEkrani::satirDegistirIstendi);
+    int diyaloglar = 0;
+    form.urunSecimi()->setDiyalogGosterici([&](Tstokayarinti &) {
+        ++diyaloglar;
+        return int(QDialog::Rejected);
+    });
     e.cxGrid2()->setColumnVisible(QStringLiteral("SEC"), true);
     QVERIFY(e.cxGrid2()->setFocusedRow(1));
     e.cxGrid2()->setFocusedField(QStringLiteral("SEC"));
@@ -430,7 +438,7 @@ void TestSepetEkrani::secDegistir()
     const int sirano = form.sepet()->value(1, QStringLiteral("SIRANO")).toInt();
 
     e.Deitir1()->trigger();
-    QCOMPARE(degistir.count(), 0);
+    QCOMPARE(diyaloglar, 0);
     QCOMPARE(form.sepet()->value(1, QStringLiteral("SEC")).toInt(), sonra);
     Statement st = db().prepare("SELECT SEC FROM sepet WHERE SIRANO = ?");
     st.bind(1, sirano);
@@ -446,22 +454,49 @@ void TestSepetEkrani::satirDegistirDiyalogu()
     GirisliForm form;
     SepetEkrani &e = form.ekran();
     sepetiKur({{5, 1, 50, 0, 50, 1}, {6, 1, 100, 0, 100, 1}});
-    form.SepetYukle();
-    QSignalSpy degistir(&e, &SepetEkrani::satirDegistirIstendi);
+    form.show();
+    form.sekmeyeGec(form.ssepet());
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QStringList acilan;   // barcode the dialog showed, each time it opened
+    int yeniAdet = 0;     // 0: "Vazgeç"
+    form.urunSecimi()->setDiyalogGosterici([&](Tstokayarinti &d) {
+        acilan << d.barkod()->text();
+        if (yeniAdet == 0)
+            return int(QDialog::Rejected);
+        d.adet()->setValue(yeniAdet);
+        return int(QDialog::Accepted);
+    });
 
     // No focused row: nothing.
     e.cxGrid2()->sortBy(QStringLiteral("TUTAR"), Qt::DescendingOrder);
     e.Deitir1()->trigger();
-    QCOMPARE(degistir.count(), 0);
+    QVERIFY(acilan.isEmpty());
 
     // Any column but "Seç" opens the change of the focused line, under any sort order.
     QVERIFY(e.cxGrid2()->setFocusedRow(1));
     e.cxGrid2()->setFocusedField(QStringLiteral("STOKADI"));
     const int sirano = form.sepet()->value(1, QStringLiteral("SIRANO")).toInt();
+    const QString barkod = form.sepet()->value(1, QStringLiteral("BARKOD")).toString();
     e.Deitir1()->trigger();
-    QCOMPARE(degistir.count(), 1);
-    QCOMPARE(degistir.first().first().toInt(), sirano);
-    QCOMPARE(form.sepet()->recNo(), 1);   // the line is the current row for the dialog
+    QCOMPARE(acilan, QStringList{barkod});
+    QCOMPARE(sepettekiler(), 2);
+
+    // Confirmed: the line changes on the server and the basket is reloaded; a double click on
+    // the row does the same.
+    yeniAdet = 4;
+    QTableView *v = e.cxGrid2()->view();
+    const QPoint yer = v->visualRect(v->currentIndex()).center();
+    // A real double click is a click, then the double-click event.
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, yer);
+    QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, yer);
+    QCOMPARE(acilan.size(), 2);
+    QCOMPARE(acilan.last(), barkod);
+    Statement st = db().prepare("SELECT MIKTAR FROM sepet WHERE SIRANO = ?");
+    st.bind(1, sirano);
+    QVERIFY(st.step());
+    QCOMPARE(st.real(0), 4.0);
+    QVERIFY(form.sepet()->locate(QStringLiteral("SIRANO"), sirano));
+    QCOMPARE(form.sepet()->fieldValue(QStringLiteral("MIKTAR")).toDouble(), 4.0);
 }
 
 void TestSepetEkrani::teslimKargoYukle()
