@@ -11,7 +11,11 @@
 
 #include <httplib.h>
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -151,6 +155,7 @@ private slots:
     void smtpIleGonderilir();
     void smtpUlasilamaz();
     void surumDosyasi();
+    void komutlar();
 
 private:
     std::unique_ptr<TestServer> m_server;
@@ -308,6 +313,71 @@ void TestSigninMethods::surumDosyasi()
     QFile::remove(dosya);
     QCOMPARE(client.Get("/program/IKervoOtomotivSetup.exe")->status, 404);
     endpoint.stop();
+}
+
+// The administrator's side: "mails" lists the stored requests, "serve --release-file" offers the
+// release download.
+void TestSigninMethods::komutlar()
+{
+    const QString exe = QCoreApplication::applicationDirPath() + QStringLiteral("/../kervo-appserver");
+    QVERIFY2(QFileInfo(exe).isExecutable(), qPrintable(QStringLiteral("build first: ") + exe));
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("k.sqlite"));
+    auto calistir = [&](const QStringList &args, QString *out = nullptr) {
+        QProcess p;
+        p.start(exe, args);
+        p.waitForFinished(60000);
+        if (out)
+            *out = QString::fromUtf8(p.readAllStandardOutput());
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    };
+    QCOMPARE(calistir({"init", "--db", db}), 0);
+    QString out;
+    QCOMPARE(calistir({"mails", "--db", db}, &out), 0);
+    QCOMPARE(out, QStringLiteral("Giden mail yok.\n"));
+    {
+        Database d(db.toStdString());
+        OutgoingMail m;
+        m.kind = QStringLiteral("istek");
+        m.subject = QStringLiteral("Şifre Değiştirme İsteği");
+        m.firmName = QStringLiteral("ÇINAR OTO");
+        storeOutgoingMail(d, m, QStringLiteral("2022-11-30T10:00:00"));
+    }
+    QCOMPARE(calistir({"mails", "--db", db}, &out), 0);
+    QVERIFY2(out.startsWith(QStringLiteral("#1  2022-11-30T10:00:00  istek  bekliyor\n")),
+             qPrintable(out));
+    QVERIFY(out.contains(QStringLiteral("    Konu: Şifre Değiştirme İsteği\n")));
+    QVERIFY(out.contains(QStringLiteral("    Firma Adı: ÇINAR OTO\n")));
+    QCOMPARE(calistir({"mails"}), 2);
+
+    // The release file.
+    QCOMPARE(calistir({"serve", "--db", db, "--port", "0", "--release-file",
+                       dir.filePath(QStringLiteral("yok.exe"))}),
+             1);
+    const QString setup = dir.filePath(QStringLiteral("setup.exe"));
+    {
+        QFile f(setup);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(123457, 'Z'));
+    }
+    QProcess server;
+    server.start(exe, {"serve", "--db", db, "--port", "0", "--release-file", setup});
+    QVERIFY(server.waitForStarted(10000));
+    QString text;
+    for (int i = 0; i < 100 && !text.contains(u'\n'); ++i) {
+        server.waitForReadyRead(200);
+        text += QString::fromUtf8(server.readAllStandardOutput());
+    }
+    const auto match = QRegularExpression(QStringLiteral("127\\.0\\.0\\.1:(\\d+)")).match(text);
+    QVERIFY2(match.hasMatch(), qPrintable(text));
+    httplib::Client client("127.0.0.1", match.captured(1).toInt());
+    const auto res = client.Get("/program/IKervoOtomotivSetup.exe");
+    server.terminate();
+    server.waitForFinished(10000);
+    QVERIFY(res);
+    QCOMPARE(res->status, 200);
+    QCOMPARE(res->get_header_value("Content-Length"), std::string("123457"));
+    QCOMPARE(res->body.size(), size_t(123457));
 }
 
 QTEST_GUILESS_MAIN(TestSigninMethods)
