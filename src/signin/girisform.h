@@ -53,9 +53,10 @@ public:
     QPushButton *Button2() const { return m_vazgec; }
     BusyIndicator *RxGIFAnimator1() const { return m_animasyon; }
 
-    // The connect step (on a pool thread): opens a clone of the connection template with
-    // BaglantiAc, asks BuyukGetir for the account of computer id into bilgi and sets the
-    // computer fields afresh. False when the server cannot be reached or answers no record.
+    // The connect step (on a pool thread): opens baglanti (a clone of the connection template)
+    // with BaglantiAc, copies the account BuyukGetir answers for computer id into bilgi, closes
+    // the connection and sets the computer fields afresh. False when the server cannot be
+    // reached, the call fails or it answers no record.
     static bool SunucuyaBaglan(Connection &baglanti, const QString &id, TSonucBilgisi &bilgi);
 
 public slots:
