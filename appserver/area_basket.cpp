@@ -4,9 +4,9 @@
 #include "areas.h"
 #include "database.h"
 #include "methodregistry.h"
-#include "serverutil.h"
 #include "server/wire/mobilsepetler.h"
 #include "server/wire/sonucbilgisi.h"
+#include "serverutil.h"
 
 #include <QDateTime>
 
@@ -126,12 +126,11 @@ struct OrderRequest
 bool placeOrder(Database &db, const OrderRequest &r)
 {
     return db.transaction([&]() -> bool {
-        if (!exists(db, "SELECT 1 FROM cariler WHERE CARINO = ? AND AKTIF = 1", r.carino)
-            || !exists(db, "SELECT 1 FROM teslim WHERE TESLIMID = ? AND AKTIF = 1", r.teslim)
-            || !exists(db, "SELECT 1 FROM kargo_tur WHERE KARGOTURID = ? AND AKTIF = 1",
-                       r.kargoTur)
-            || !exists(db, "SELECT 1 FROM kargo WHERE SIRANO = ? AND KARGOTURID = ? AND AKTIF = 1",
-                       r.kargo, r.kargoTur))
+        if (!exists(db, "SELECT 1 FROM cariler WHERE CARINO = ? AND AKTIF = 1", r.carino) ||
+            !exists(db, "SELECT 1 FROM teslim WHERE TESLIMID = ? AND AKTIF = 1", r.teslim) ||
+            !exists(db, "SELECT 1 FROM kargo_tur WHERE KARGOTURID = ? AND AKTIF = 1", r.kargoTur) ||
+            !exists(db, "SELECT 1 FROM kargo WHERE SIRANO = ? AND KARGOTURID = ? AND AKTIF = 1",
+                    r.kargo, r.kargoTur))
             return false;
 
         struct Line
@@ -235,10 +234,11 @@ void registerBasketMethods(MethodRegistry &registry)
     });
 
     registry.add("TeslimVer", [](const CallArgs &, CallResult &result, Database &db) {
-        Statement st = db.prepare(
-            "SELECT TESLIMID, ADI FROM teslim WHERE AKTIF = 1 ORDER BY SIRA, TESLIMID");
+        Statement st =
+            db.prepare("SELECT TESLIMID, ADI FROM teslim WHERE AKTIF = 1 ORDER BY SIRA, TESLIMID");
         result.table.emplace();
-        writeTable(*result.table, st, {{"TESLIMID", ColumnType::Int32}, {"ADI", ColumnType::String}});
+        writeTable(*result.table, st,
+                   {{"TESLIMID", ColumnType::Int32}, {"ADI", ColumnType::String}});
     });
 
     registry.add("KargoVer", [](const CallArgs &, CallResult &result, Database &db) {
@@ -273,8 +273,8 @@ void registerBasketMethods(MethodRegistry &registry)
         r.message = args.string(4);
         r.user = args.int32(5);
         r.kargo = args.int32(6);
-        result.value = s && s->carino != 0 && s->carino == r.carino && s->userNo == r.user
-                       && placeOrder(db, r);
+        result.value = s && s->carino != 0 && s->carino == r.carino && s->userNo == r.user &&
+                       placeOrder(db, r);
     });
 
     registry.add("SepetMobilVer", [](const CallArgs &args, CallResult &result, Database &db) {

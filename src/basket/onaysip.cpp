@@ -38,8 +38,8 @@ TONAYSIP::TONAYSIP(QWidget *parent)
     cerceveYerlesim->addWidget(m_ozetEtiketi, 1);
     dikey->addWidget(cerceve, 1);
 
-    m_soru = new QLabel(QStringLiteral("Yukarıda bilgileri verilen siparişi onaylıyor musunuz ?"),
-                        this);
+    m_soru =
+        new QLabel(QStringLiteral("Yukarıda bilgileri verilen siparişi onaylıyor musunuz ?"), this);
     m_soru->setObjectName(QStringLiteral("Label1"));
     m_soru->setAlignment(Qt::AlignCenter);
     m_soru->setWordWrap(true);
@@ -50,11 +50,11 @@ TONAYSIP::TONAYSIP(QWidget *parent)
     dikey->addWidget(m_soru);
 
     auto *tuslar = new QHBoxLayout;
-    m_evet = new QPushButton(QIcon(QStringLiteral(":/icons/evet.svg")), QStringLiteral("Evet"),
-                             this);
+    m_evet =
+        new QPushButton(QIcon(QStringLiteral(":/icons/evet.svg")), QStringLiteral("Evet"), this);
     m_evet->setObjectName(QStringLiteral("evet"));
-    m_hayir = new QPushButton(QIcon(QStringLiteral(":/icons/hayir.svg")), QStringLiteral("Hayır"),
-                              this);
+    m_hayir =
+        new QPushButton(QIcon(QStringLiteral(":/icons/hayir.svg")), QStringLiteral("Hayır"), this);
     m_hayir->setObjectName(QStringLiteral("hayir"));
     for (QPushButton *b : {m_evet, m_hayir}) {
         b->setMinimumSize(120, 36);

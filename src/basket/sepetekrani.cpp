@@ -29,6 +29,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -45,7 +46,10 @@ constexpr int kGenisEkran = 1152;
 class BaglantiKapat
 {
 public:
-    explicit BaglantiKapat(Connection &c) : m_c(c) {}
+    explicit BaglantiKapat(Connection &c)
+        : m_c(c)
+    {
+    }
     ~BaglantiKapat() { m_c.close(); }
 
 private:
@@ -127,9 +131,12 @@ QList<GridColumn> sepetSutunlari()
     GridColumn durum = sutun("DURUM", QStringLiteral("Durum"), 1, true, true, CellKind::Icon);
     for (int i = 0; i <= 5; ++i)
         durum.icons << QIcon(QStringLiteral(":/icons/durum%1.svg").arg(i));
-    durum.iconTexts = {QStringLiteral("Yok"),          QStringLiteral("Var"),
-                       QStringLiteral("Telefon Açınız"), QStringLiteral("Yolda"),
-                       QStringLiteral("Özel Sipariş"), QStringLiteral("Tedarik Sürecinde")};
+    durum.iconTexts = {QStringLiteral("Yok"),
+                       QStringLiteral("Var"),
+                       QStringLiteral("Telefon Açınız"),
+                       QStringLiteral("Yolda"),
+                       QStringLiteral("Özel Sipariş"),
+                       QStringLiteral("Tedarik Sürecinde")};
     durum.iconSize = QSize(22, 22);
     durum.alignment = Qt::AlignCenter;
     s << durum;
@@ -328,13 +335,21 @@ QWidget *SepetEkrani::altPanelKur()
     tuslar->addStretch(1);
     yatay->addLayout(tuslar);
 
-    // Left to right, as the panel reads.
-    setTabOrder(m_teslim, m_kargoTur);
-    setTabOrder(m_kargoTur, m_kargocombo);
-    setTabOrder(m_kargocombo, m_aciklama);
-    setTabOrder(m_aciklama, m_gonder);
-    setTabOrder(m_gonder, m_excel);
+    sekmeSirasiniKur();
     return panel;
+}
+
+void SepetEkrani::sekmeSirasiniKur()
+{
+    // Left to right, as the panel reads; options added later would otherwise come last.
+    QList<QWidget *> sira;
+    for (SecenekGrubu *grup : {m_teslim, m_kargoTur}) {
+        for (int i = 0; i < grup->sayi(); ++i)
+            sira << grup->dugme(i);
+    }
+    sira << m_kargocombo << m_aciklama << m_gonder << m_excel;
+    for (int i = 1; i < sira.size(); ++i)
+        setTabOrder(sira[i - 1], sira[i]);
 }
 
 LocalTable &SepetEkrani::sepet() const
@@ -382,8 +397,8 @@ void SepetEkrani::sepetYukle()
     const qint32 carino = m_form.sbilgi().CARINO();
     const bool yuklendi = SunucuCagrisi(
         m_form.bagc(), 1,
-        [carino](TServerMethods1Client &client) { return client.SepetVer(carino); }, &sepet(),
-        {}, false);
+        [carino](TServerMethods1Client &client) { return client.SepetVer(carino); }, &sepet(), {},
+        false);
     if (!yuklendi)
         return;
     m_form.setRozet(m_form.ssepet(), sepet().rowCount());
@@ -472,10 +487,9 @@ void SepetEkrani::SatrSil1Click()
         const std::optional<int> sirano = odaktakiSatir();
         if (!sirano)
             return;
-        if (MesajGoster(QStringLiteral("Satırı silmek istiyor musunuz "),
-                        MessageKind::Confirmation, MessageButton::Yes | MessageButton::No,
-                        MessageButton::No)
-            != MessageButton::Yes)
+        if (MesajGoster(QStringLiteral("Satırı silmek istiyor musunuz "), MessageKind::Confirmation,
+                        MessageButton::Yes | MessageButton::No,
+                        MessageButton::No) != MessageButton::Yes)
             return;
         Connection &bagc = m_form.bagc();
         if (!BaglantiAc(bagc, 1))
@@ -485,14 +499,14 @@ void SepetEkrani::SatrSil1Click()
             TServerMethods1Client client(bagc);
             const int satir = sepet().recNo();
             const QString aciklama =
-                sepet().displayText(satir, sepet().fieldIndex(QStringLiteral("BARKOD")))
-                + QLatin1Char('-')
-                + sepet().displayText(satir, sepet().fieldIndex(QStringLiteral("STOKADI")));
+                sepet().displayText(satir, sepet().fieldIndex(QStringLiteral("BARKOD"))) +
+                QLatin1Char('-') +
+                sepet().displayText(satir, sepet().fieldIndex(QStringLiteral("STOKADI")));
             client.SepetSatirSil(kopya(m_form.sbilgi()), *sirano, aciklama);
         }
         sepetYukle();
-        MesajGoster(QStringLiteral("Satır silindi !"), MessageKind::Information,
-                    MessageButton::Ok, MessageButton::Ok);
+        MesajGoster(QStringLiteral("Satır silindi !"), MessageKind::Information, MessageButton::Ok,
+                    MessageButton::Ok);
     });
 }
 
@@ -504,8 +518,7 @@ void SepetEkrani::HepsiniSil1Click()
         // Only "Hayır" keeps the basket; a question closed any other way goes on.
         if (MesajGoster(QStringLiteral("Tüm Sepeti Silmek İstiyor musunuz "),
                         MessageKind::Confirmation, MessageButton::Yes | MessageButton::No,
-                        MessageButton::No)
-            == MessageButton::No)
+                        MessageButton::No) == MessageButton::No)
             return;
         std::unique_ptr<TSonucBilgisi> bilgi = kopya(m_form.sbilgi());
         Connection &bagc = m_form.bagc();
@@ -599,6 +612,7 @@ void SepetEkrani::TeslimKargoYukle()
         for (int r = 0; t && r < t->rowCount(); ++r)
             m_kargoTur->ekle(t->asString(r, 1), int(t->asInt(r, 0)));
     }
+    sekmeSirasiniKur();
 }
 
 void SepetEkrani::boxkargoClick()
@@ -687,8 +701,8 @@ void SepetEkrani::Button1Click()
         const int adi = kargo().fieldIndex(QStringLiteral("ADI"));
         const int sirano = kargo().fieldIndex(QStringLiteral("SIRANO"));
         const int satir = m_kargocombo->currentIndex() - 1;
-        if (adi >= 0 && sirano >= 0 && satir < kargo().rowCount()
-            && kargo().displayText(satir, adi) == m_kargocombo->currentText())
+        if (adi >= 0 && sirano >= 0 && satir < kargo().rowCount() &&
+            kargo().displayText(satir, adi) == m_kargocombo->currentText())
             kargoNo = int(kargo().asInt(satir, sirano));
         const int teslimId = m_teslim->seciliId();
         const int kargoTurId = m_kargoTur->seciliId();

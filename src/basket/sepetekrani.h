@@ -52,11 +52,11 @@ public:
     // "Satır Değiştir" and a double click: the product pick's change dialog of the line, or on
     // the "Seç" column the toggle of its selection (0 -> 1, anything else -> 0).
     void Deitir1Click();
-    void SatrSil1Click();     // "Satır Sil"
-    void HepsiniSil1Click();  // "Hepsini Sil"
-    void Button4Click();      // "Hepsini Seç"
-    void Button5Click();      // "Seçimleri Kaldır"
-    void Button2Click();      // "Excel Kaydet"
+    void SatrSil1Click();    // "Satır Sil"
+    void HepsiniSil1Click(); // "Hepsini Sil"
+    void Button4Click();     // "Hepsini Seç"
+    void Button5Click();     // "Seçimleri Kaldır"
+    void Button2Click();     // "Excel Kaydet"
     // Column widths: weights on screens wider than 1152 pixels, best fit otherwise.
     void cxGrid2Resize();
 
@@ -126,6 +126,7 @@ private:
     void secimleriAyarla(int deger);
     void hesapKurallariniUygula(const HesapTuruKurallari &kurallar);
     QWidget *altPanelKur();
+    void sekmeSirasiniKur();
 
     TForm1 &m_form;
     std::optional<SepetToplami> m_toplam;

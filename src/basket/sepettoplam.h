@@ -10,19 +10,19 @@ class LocalTable;
 // What the totals of a basket read from one line.
 struct SepetSatirTutari
 {
-    qint64 sec = 0;       // 1: selected for the order; anything else is left out
-    double tutar = 0;     // TUTAR, amount before discount
-    double indirim = 0;   // INDIRIMTUTAR, discount amount
+    qint64 sec = 0;     // 1: selected for the order; anything else is left out
+    double tutar = 0;   // TUTAR, amount before discount
+    double indirim = 0; // INDIRIMTUTAR, discount amount
 };
 
 // Totals of the selected basket lines.
 struct SepetToplami
 {
-    double toplam = 0;    // T, sum of the line amounts
-    double indirim = 0;   // I, sum of the discounts
-    double net = 0;       // N = T - I
-    double vergi = 0;     // V, 18 % on the net total
-    double genel = 0;     // G = N + V
+    double toplam = 0;  // T, sum of the line amounts
+    double indirim = 0; // I, sum of the discounts
+    double net = 0;     // N = T - I
+    double vergi = 0;   // V, 18 % on the net total
+    double genel = 0;   // G = N + V
 };
 
 // The basket's totals: the running sums of TUTAR and INDIRIMTUTAR over the lines whose selection

@@ -10,10 +10,10 @@
 #include "database.h"
 #include "methodregistry.h"
 #include "platform/grid/datagrid.h"
-#include "platform/widgets/moneyedit.h"
 #include "platform/rpc/connection.h"
 #include "platform/system/fakesystemservices.h"
 #include "platform/table/localtable.h"
+#include "platform/widgets/moneyedit.h"
 #include "platform/widgets/uppercaselineedit.h"
 #include "server/wire/sonucbilgisi.h"
 #include "testserver.h"
@@ -112,14 +112,17 @@ private slots:
 private:
     Database &db() { return m_server->database(); }
     void sepetiKur(const QList<Satir> &satirlar);
-    int sepettekiler() { return int(*db().scalarInt("SELECT COUNT(*) FROM sepet WHERE CARINO = 1")); }
+    int sepettekiler()
+    {
+        return int(*db().scalarInt("SELECT COUNT(*) FROM sepet WHERE CARINO = 1"));
+    }
     int siparisler() { return int(*db().scalarInt("SELECT COUNT(*) FROM siparis")); }
     // Loads the choices and picks delivery, carrier type and carrier as the user would.
     void secimleriYap(SepetEkrani &e, int kargoTuruSira = 0, int kargoSira = 1);
 
     std::unique_ptr<TestServer> m_server;
     QMutex m_kayitKilidi;
-    QStringList m_silinenler;   // descriptions SepetSatirSil received
+    QStringList m_silinenler; // descriptions SepetSatirSil received
 };
 
 void TestSepetEkrani::initTestCase()
@@ -198,7 +201,7 @@ void TestSepetEkrani::yuklemeVeToplamlar()
     form.SepetYukle();
     QVERIFY(fake.messages.isEmpty());
     QCOMPARE(form.sepet()->rowCount(), 3);
-    QCOMPARE(form.rozet(form.ssepet()), 3);   // the badge counts unselected lines too
+    QCOMPARE(form.rozet(form.ssepet()), 3); // the badge counts unselected lines too
     QCOMPARE(e.aratoplaml()->text(), QStringLiteral("20,00"));
     QCOMPARE(e.indiriml()->text(), QStringLiteral("0,00"));
     QCOMPARE(e.nettutarl()->text(), QStringLiteral("20,00"));
@@ -212,20 +215,22 @@ void TestSepetEkrani::yuklemeVeToplamlar()
     // Every column of the grid comes with the table, with the item's stock state and texts.
     const LocalTable &t = *form.sepet();
     const QStringList alanlar = {
-        "SEC",         "VERILISTARIHI", "SIRANO",  "SIPARISNO",     "CARINO",      "TARIH",
-        "AKTAR",       "STOKNO",        "BARKOD",  "FINISHKOD",     "OEMNO",       "STOKADI",
-        "MIKTAR",      "BIRIMFIYAT",    "TUTAR",   "INDIRIMORANI1", "INDIRIMORANI2",
-        "INDIRIMORANI3", "INDIRIMTUTAR", "NETBIRIMFIYAT", "KDV",     "VERGITUTARI", "NETTUTAR",
-        "KUR",         "KURTL",         "VERENIDNO", "SAAT",        "TESLIMID",    "KARGOID",
-        "ACIKLAMA",    "IDNO",          "VERENSIRANO", "VEREN",     "CARIKOD",     "CARIADI",
-        "OEM1",        "OEM2",          "OEM3",    "OEM4",          "STOK_STOKNO", "URETICIKODU",
-        "DIGERADI",    "DPKOD",         "MARKA",   "MODEL",         "ANAGRUP",     "OZELKOD",
-        "PKOD",        "DURUM",         "KALAN"};
+        "SEC",           "VERILISTARIHI", "SIRANO",        "SIPARISNO",    "CARINO",
+        "TARIH",         "AKTAR",         "STOKNO",        "BARKOD",       "FINISHKOD",
+        "OEMNO",         "STOKADI",       "MIKTAR",        "BIRIMFIYAT",   "TUTAR",
+        "INDIRIMORANI1", "INDIRIMORANI2", "INDIRIMORANI3", "INDIRIMTUTAR", "NETBIRIMFIYAT",
+        "KDV",           "VERGITUTARI",   "NETTUTAR",      "KUR",          "KURTL",
+        "VERENIDNO",     "SAAT",          "TESLIMID",      "KARGOID",      "ACIKLAMA",
+        "IDNO",          "VERENSIRANO",   "VEREN",         "CARIKOD",      "CARIADI",
+        "OEM1",          "OEM2",          "OEM3",          "OEM4",         "STOK_STOKNO",
+        "URETICIKODU",   "DIGERADI",      "DPKOD",         "MARKA",        "MODEL",
+        "ANAGRUP",       "OZELKOD",       "PKOD",          "DURUM",        "KALAN"};
     for (const QString &alan : alanlar) {
         QVERIFY2(t.fieldIndex(alan) >= 0, qPrintable(alan));
         QVERIFY2(e.cxGrid2()->hasColumn(alan), qPrintable(alan));
     }
-    Statement stok = db().prepare("SELECT DURUM, KALAN, FINISHKOD, MARKA FROM stok WHERE STOKNO = 9");
+    Statement stok =
+        db().prepare("SELECT DURUM, KALAN, FINISHKOD, MARKA FROM stok WHERE STOKNO = 9");
     QVERIFY(stok.step());
     QCOMPARE(t.value(2, QStringLiteral("DURUM")).toInt(), stok.int32(0));
     QCOMPARE(t.value(2, QStringLiteral("KALAN")).toDouble(), stok.real(1));
@@ -252,7 +257,7 @@ void TestSepetEkrani::sekmeGosterilince()
     GirisliForm form;
     sepetiKur({{5, 1, 100, 0, 100, 1}, {6, 1, 100, 0, 100, 1}});
     form.show();
-    QVERIFY(form.sepet()->rowCount() == 0);   // not loaded while the tab is hidden
+    QVERIFY(form.sepet()->rowCount() == 0); // not loaded while the tab is hidden
     form.sekmeyeGec(form.ssepet());
     QCOMPARE(form.sepet()->rowCount(), 2);
     QCOMPARE(form.rozet(form.ssepet()), 2);
@@ -272,7 +277,7 @@ void TestSepetEkrani::baglantiYoksaDegismez()
     form.SepetYukle();
     const QString genel = form.ekran().geneltoplaml()->text();
 
-    TestServer kapali;   // a port nobody answers on once it has stopped
+    TestServer kapali; // a port nobody answers on once it has stopped
     kapali.stop();
     form.bagc().setParam(QStringLiteral("Port"), QString::number(kapali.port()));
     form.SepetYukle();
@@ -302,7 +307,7 @@ void TestSepetEkrani::satirSil()
     form.SepetYukle();
     // The grid sorted otherwise than the table: the line under the cursor is the one deleted.
     e.cxGrid2()->sortBy(QStringLiteral("TUTAR"));
-    QVERIFY(e.cxGrid2()->setFocusedRow(1));   // TUTAR 50
+    QVERIFY(e.cxGrid2()->setFocusedRow(1)); // TUTAR 50
     const int sirano = form.sepet()->value(1, QStringLiteral("SIRANO")).toInt();
     const QString barkod = form.sepet()->value(1, QStringLiteral("BARKOD")).toString();
     const QString stokadi = form.sepet()->value(1, QStringLiteral("STOKADI")).toString();
@@ -316,13 +321,12 @@ void TestSepetEkrani::satirSil()
     QCOMPARE(form.sepet()->rowCount(), kalan);
     QCOMPARE(form.rozet(form.ssepet()), kalan);
     if (MessageButton(cevap) == MessageButton::Yes) {
-        QCOMPARE(fake.messageTexts(),
-                 (QStringList{QStringLiteral("Satırı silmek istiyor musunuz "),
-                              QStringLiteral("Satır silindi !")}));
+        QCOMPARE(fake.messageTexts(), (QStringList{QStringLiteral("Satırı silmek istiyor musunuz "),
+                                                   QStringLiteral("Satır silindi !")}));
         QCOMPARE(fake.messages.last().kind, MessageKind::Information);
         QVERIFY(!form.sepet()->locate(QStringLiteral("SIRANO"), sirano));
         QCOMPARE(m_silinenler, QStringList{barkod + QLatin1Char('-') + stokadi});
-        QCOMPARE(e.geneltoplaml()->text(), QStringLiteral("147,50"));   // 125 + 18 %
+        QCOMPARE(e.geneltoplaml()->text(), QStringLiteral("147,50")); // 125 + 18 %
         QVERIFY(!form.bagc().isOpen());
     } else {
         QCOMPARE(fake.messages.size(), 1);
@@ -457,8 +461,8 @@ void TestSepetEkrani::satirDegistirDiyalogu()
     form.show();
     form.sekmeyeGec(form.ssepet());
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QStringList acilan;   // barcode the dialog showed, each time it opened
-    int yeniAdet = 0;     // 0: "Vazgeç"
+    QStringList acilan; // barcode the dialog showed, each time it opened
+    int yeniAdet = 0;   // 0: "Vazgeç"
     form.urunSecimi()->setDiyalogGosterici([&](Tstokayarinti &d) {
         acilan << d.barkod()->text();
         if (yeniAdet == 0)
@@ -515,11 +519,16 @@ void TestSepetEkrani::teslimKargoYukle()
 
     QTest::mouseClick(e.boxkargo()->dugme(1), Qt::LeftButton);
     QCOMPARE(e.boxkargo()->secili(), 1);
-    QCOMPARE(e.kargocombo()->count(), 4);   // the blank entry and the three carriers of type 2
+    QCOMPARE(e.kargocombo()->count(), 4); // the blank entry and the three carriers of type 2
     QCOMPARE(e.kargocombo()->itemText(0), QStringLiteral(" "));
     QCOMPARE(e.kargocombo()->itemText(3), QStringLiteral("Şehir İçi Kurye"));
     QCOMPARE(e.kargocombo()->currentIndex(), -1);
     QCOMPARE(form.kargo()->rowCount(), 3);
+
+    // Tab order follows the panel from left to right.
+    QCOMPARE(e.teslimbox()->dugme(3)->nextInFocusChain(), e.boxkargo()->dugme(0));
+    QCOMPARE(e.boxkargo()->dugme(2)->nextInFocusChain(), e.kargocombo());
+    QCOMPARE(e.aciklamagir()->nextInFocusChain()->nextInFocusChain(), e.Button1());
 
     // Shown again: the choices reload, the carrier type starts unselected, the carriers of the
     // earlier type stay listed.
@@ -584,13 +593,13 @@ void TestSepetEkrani::gonderKontrolleri_data()
     QTest::addColumn<bool>("secili");
     QTest::addColumn<bool>("teslim");
     QTest::addColumn<bool>("kargoTuru");
-    QTest::addColumn<int>("kargo");   // position in kargocombo, -1 none
+    QTest::addColumn<int>("kargo"); // position in kargocombo, -1 none
     QTest::addColumn<QString>("mesaj");
     // The first failing check speaks, in this order.
     QTest::newRow("seçili satır yok")
         << false << true << true << 1 << QStringLiteral("Gönderilecek Parça Yok ");
-    QTest::newRow("teslim yok")
-        << true << false << false << -1 << QStringLiteral("Lütfen Teslim Durumu Seçiniz !");
+    QTest::newRow("teslim yok") << true << false << false << -1
+                                << QStringLiteral("Lütfen Teslim Durumu Seçiniz !");
     QTest::newRow("kargo türü yok")
         << true << true << false << -1 << QStringLiteral("Lütfen Kargo Türünü Seçiniz !");
     QTest::newRow("kargo seçilmedi")
@@ -611,7 +620,7 @@ void TestSepetEkrani::gonderKontrolleri()
     SepetEkrani &e = form.ekran();
     sepetiKur({{5, 1, 50, 0, 50, secili ? 1 : 0}, {6, 1, 50, 0, 50, 0}});
     form.show();
-    form.sekmeyeGec(form.ssepet());   // loads the basket and the choices
+    form.sekmeyeGec(form.ssepet()); // loads the basket and the choices
     QCOMPARE(form.sepet()->rowCount(), 2);
     if (!teslim)
         e.teslimbox()->setSecili(-1);
@@ -671,8 +680,8 @@ void TestSepetEkrani::ozet()
                                             "Teslim   : Kargo ile Gönderim\r\n"
                                             "Kargo    : Gönderici Ödemeli\r\n"
                                             "Tutar    : 1.234,56\r\n"
-                                            "Kargo    : Şehir İçi Kurye\r\n")
-                             + son;
+                                            "Kargo    : Şehir İçi Kurye\r\n") +
+                             son;
     QCOMPARE(gosterilen, beklenen);
     QCOMPARE(pencereBasligi, QStringLiteral("Sipariş Onay"));
     // "Hayır": nothing sent, the message stays.
@@ -690,7 +699,7 @@ void TestSepetEkrani::basariliSiparis()
     sepetiKur({{5, 2, 100, 10, 90, 1}, {6, 1, 50, 0, 50, 0}, {7, 3, 30, 0, 30, 1}});
     form.SepetYukle();
     const int satirlarOnce = int(*db().scalarInt("SELECT COUNT(*) FROM siparis_satir"));
-    secimleriYap(e, 2, 2);   // "Anlaşmalı Kargo", "Kıtalararası Lojistik (Anlaşmalı)"
+    secimleriYap(e, 2, 2); // "Anlaşmalı Kargo", "Kıtalararası Lojistik (Anlaşmalı)"
     QTest::mouseClick(e.teslimbox()->dugme(0), Qt::LeftButton);
     e.aciklamagir()->setPlainText(QStringLiteral("Acele\nlütfen"));
     e.onayGoster = [](TONAYSIP &) { return int(QDialog::Accepted); };
@@ -778,8 +787,8 @@ void TestSepetEkrani::onayPenceresi()
     ana.show();
     TONAYSIP w(&ana);
     w.setOzet(TONAYSIP::ozetMetni(QStringLiteral("BAYI"), QStringLiteral("CARİ"),
-                                  QStringLiteral("T"), QStringLiteral("K"),
-                                  QStringLiteral("1,00"), QStringLiteral("X"), QString()));
+                                  QStringLiteral("T"), QStringLiteral("K"), QStringLiteral("1,00"),
+                                  QStringLiteral("X"), QString()));
     QCOMPARE(w.size(), QSize(527, 334));
     QCOMPARE(w.windowTitle(), QStringLiteral("Sipariş Onay"));
     QCOMPARE(w.Label1()->text(),
@@ -836,8 +845,8 @@ void TestSepetEkrani::boyutlandirma()
         QCOMPARE(g.columnWidth(QStringLiteral("BARKOD")), 148);
         QCOMPARE(g.columnWidth(QStringLiteral("VEREN")), 74);
     } else {
-        QVERIFY(g.columnWidth(QStringLiteral("STOKADI")) != 222
-                || g.columnWidth(QStringLiteral("VEREN")) != 74);
+        QVERIFY(g.columnWidth(QStringLiteral("STOKADI")) != 222 ||
+                g.columnWidth(QStringLiteral("VEREN")) != 74);
     }
     // The rule follows the window's size.
     form.resize(1600, 900);

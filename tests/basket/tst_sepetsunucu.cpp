@@ -23,7 +23,8 @@ using appserver::Statement;
 namespace {
 
 // The session record of a demo user as the login leaves it.
-std::unique_ptr<TSonucBilgisi> oturum(int sirano, int carino, const QString &sifre = QStringLiteral("1234"))
+std::unique_ptr<TSonucBilgisi> oturum(int sirano, int carino,
+                                      const QString &sifre = QStringLiteral("1234"))
 {
     auto b = std::make_unique<TSonucBilgisi>();
     b->SetSirano(sirano);
@@ -138,8 +139,8 @@ void TestSepetSunucu::sepetVer()
     QCOMPARE(t->value(0, QStringLiteral("SAAT")).toString(), QStringLiteral("14:05:09"));
     QCOMPARE(t->value(0, QStringLiteral("VEREN")).toString(), QStringLiteral("BAYI"));
     QCOMPARE(t->value(0, QStringLiteral("ACIKLAMA")).toString(), QStringLiteral("not"));
-    Statement stok = db().prepare(
-        "SELECT DURUM, KALAN, FINISHKOD, OEM1, MARKA, MODEL, ANAGRUP, PKOD FROM stok WHERE STOKNO = 12");
+    Statement stok = db().prepare("SELECT DURUM, KALAN, FINISHKOD, OEM1, MARKA, MODEL, ANAGRUP, "
+                                  "PKOD FROM stok WHERE STOKNO = 12");
     QVERIFY(stok.step());
     QCOMPARE(t->value(0, QStringLiteral("DURUM")).toInt(), stok.int32(0));
     QCOMPARE(t->value(0, QStringLiteral("KALAN")).toDouble(), stok.real(1));
@@ -197,7 +198,8 @@ void TestSepetSunucu::teslimVeKargolar()
     QCOMPARE(tur->asString(2, 1), QStringLiteral("Anlaşmalı Kargo"));
     const LocalTable *k = m_client->KargolarVer(1);
     QCOMPARE(k->rowCount(), 4);
-    QCOMPARE(k->value(0, QStringLiteral("ADI")).toString(), QStringLiteral("Anadolu Ekspres Kargo"));
+    QCOMPARE(k->value(0, QStringLiteral("ADI")).toString(),
+             QStringLiteral("Anadolu Ekspres Kargo"));
     QCOMPARE(k->value(0, QStringLiteral("SIRANO")).toInt(), 1);
     QVERIFY(k->value(0, QStringLiteral("UYARI")).toString().startsWith(QStringLiteral("Saat 16")));
     QCOMPARE(k->value(1, QStringLiteral("UYARI")).toString(), QString());
@@ -211,7 +213,8 @@ void TestSepetSunucu::siparisKaydet()
 {
     sepetiKur(1, {{12, 1}, {13, 0}, {14, 1}});
     const qint64 sonIdno = *db().scalarInt("SELECT MAX(IDNO) FROM siparis");
-    QVERIFY(m_client->SiparisKaydet(oturum(1, 1), 1, 3, 2, QStringLiteral("Acele\r\nlütfen"), 1, 6));
+    QVERIFY(
+        m_client->SiparisKaydet(oturum(1, 1), 1, 3, 2, QStringLiteral("Acele\r\nlütfen"), 1, 6));
     // Exactly the selected lines moved; the unselected one stays.
     const LocalTable *kalan = m_client->SepetVer(1);
     QCOMPARE(kalan->rowCount(), 1);
@@ -244,7 +247,7 @@ void TestSepetSunucu::siparisKaydet()
     QCOMPARE(l.real(1), 2.0);
     QCOMPARE(l.real(3), 10.0);
     QCOMPARE(l.real(4), 18.0);
-    QCOMPARE(l.real(5), 2.0);   // the whole quantity is open
+    QCOMPARE(l.real(5), 2.0); // the whole quantity is open
     QCOMPARE(l.real(6), 0.0);
     QCOMPARE(l.qstring(7), QStringLiteral("not"));
     QVERIFY(l.step());
@@ -260,9 +263,9 @@ void TestSepetSunucu::siparisKaydet()
 
 void TestSepetSunucu::reddedilenSiparis_data()
 {
-    QTest::addColumn<int>("sirano");     // user of the record
+    QTest::addColumn<int>("sirano"); // user of the record
     QTest::addColumn<QString>("sifre");
-    QTest::addColumn<int>("kayitCari");  // CARINO of the record
+    QTest::addColumn<int>("kayitCari"); // CARINO of the record
     QTest::addColumn<int>("carino");
     QTest::addColumn<int>("teslim");
     QTest::addColumn<int>("kargoTuru");
@@ -277,8 +280,8 @@ void TestSepetSunucu::reddedilenSiparis_data()
     QTest::newRow("bilinmeyen teslim") << 1 << s << 1 << 1 << 9 << 1 << 1 << 1 << false;
     QTest::newRow("bilinmeyen kargo türü") << 1 << s << 1 << 1 << 2 << 8 << 1 << 1 << false;
     QTest::newRow("başka cari") << 1 << s << 1 << 2 << 2 << 1 << 1 << 1 << false;
-    QTest::newRow("bilinmeyen cari (satıcı)") << 5 << s << 999999 << 999999 << 2 << 1 << 5 << 1
-                                              << false;
+    QTest::newRow("bilinmeyen cari (satıcı)")
+        << 5 << s << 999999 << 999999 << 2 << 1 << 5 << 1 << false;
     QTest::newRow("yanlış şifre") << 1 << QStringLiteral("4321") << 1 << 1 << 2 << 1 << 1 << 1
                                   << false;
     QTest::newRow("başka kullanıcı adına") << 1 << s << 1 << 1 << 2 << 1 << 6 << 1 << false;
@@ -316,7 +319,7 @@ void TestSepetSunucu::mobilSepet()
     QCOMPARE(s->KDVLITUTAR(), 21.24);
     QCOMPARE(s->VEREN(), QStringLiteral("BAYI"));
     QCOMPARE(s->SAAT(), QStringLiteral("14:05:09"));
-    QVERIFY(s->VERILISTARIHI() > 44894.0 && s->VERILISTARIHI() < 44895.0);   // 29.11.2022
+    QVERIFY(s->VERILISTARIHI() > 44894.0 && s->VERILISTARIHI() < 44895.0); // 29.11.2022
     QCOMPARE(m_client->SepetMobilVer(999999)->Count(), 0);
 }
 
@@ -339,7 +342,7 @@ void TestSepetSunucu::eszamanliSiparisler()
 
     struct Sonuc
     {
-        std::map<std::pair<int, int>, double> eklenen;   // (carino, stokno) -> quantity added
+        std::map<std::pair<int, int>, double> eklenen; // (carino, stokno) -> quantity added
         int siparis = 0;
         int hata = 0;
         QString ilkHata;
@@ -362,8 +365,8 @@ void TestSepetSunucu::eszamanliSiparisler()
                     const int stokno = 1 + int(rng() % 8);
                     const double miktar = 1 + double(rng() % 3);
                     if (client.SepetEkle(oturum(is.kullanici, is.carino), is.carino, stokno,
-                                         QString(), QString(), miktar, 18, 0, 0, is.kullanici, 0)
-                        == 1)
+                                         QString(), QString(), miktar, 18, 0, 0, is.kullanici,
+                                         0) == 1)
                         r.eklenen[{is.carino, stokno}] += miktar;
                     if (tur % 5 == 4) {
                         // Leave a line out of the next orders now and then.
@@ -372,9 +375,9 @@ void TestSepetSunucu::eszamanliSiparisler()
                             client.SepetSecimGuncelle(t->value(0, QStringLiteral("SIRANO")).toInt(),
                                                       0);
                     }
-                    if (tur % 2 == 1
-                        && client.SiparisKaydet(oturum(is.kullanici, is.carino), is.carino, 2, 1,
-                                                QStringLiteral("eş zamanlı"), is.kullanici, 1))
+                    if (tur % 2 == 1 &&
+                        client.SiparisKaydet(oturum(is.kullanici, is.carino), is.carino, 2, 1,
+                                             QStringLiteral("eş zamanlı"), is.kullanici, 1))
                         ++r.siparis;
                 }
             } catch (const RemoteError &e) {
@@ -413,9 +416,9 @@ void TestSepetSunucu::eszamanliSiparisler()
     ikiKez.bind(1, sonIdno);
     QVERIFY(ikiKez.step());
     QCOMPARE(ikiKez.int32(0), 0);
-    Statement ikiYerde = db().prepare(
-        "SELECT COUNT(*) FROM siparis_satir l JOIN siparis s ON s.IDNO = l.IDNO"
-        " JOIN sepet b ON b.SIRANO = l.SEPETSIRANO WHERE s.IDNO > ?");
+    Statement ikiYerde =
+        db().prepare("SELECT COUNT(*) FROM siparis_satir l JOIN siparis s ON s.IDNO = l.IDNO"
+                     " JOIN sepet b ON b.SIRANO = l.SEPETSIRANO WHERE s.IDNO > ?");
     ikiYerde.bind(1, sonIdno);
     QVERIFY(ikiYerde.step());
     QCOMPARE(ikiYerde.int32(0), 0);
@@ -427,14 +430,14 @@ void TestSepetSunucu::eszamanliSiparisler()
     // Nothing lost, nothing doubled: per customer and item, what was added is what the basket
     // and the new orders hold together.
     std::map<std::pair<int, int>, double> bulunan;
-    Statement sepette = db().prepare(
-        "SELECT CARINO, STOKNO, SUM(MIKTAR) FROM sepet WHERE CARINO IN (1, 2, 3)"
-        " GROUP BY CARINO, STOKNO");
+    Statement sepette =
+        db().prepare("SELECT CARINO, STOKNO, SUM(MIKTAR) FROM sepet WHERE CARINO IN (1, 2, 3)"
+                     " GROUP BY CARINO, STOKNO");
     while (sepette.step())
         bulunan[{sepette.int32(0), sepette.int32(1)}] += sepette.real(2);
-    Statement sipariste = db().prepare(
-        "SELECT s.CARINO, l.STOKNO, SUM(l.MIKTAR) FROM siparis_satir l JOIN siparis s"
-        " ON s.IDNO = l.IDNO WHERE s.IDNO > ? GROUP BY s.CARINO, l.STOKNO");
+    Statement sipariste =
+        db().prepare("SELECT s.CARINO, l.STOKNO, SUM(l.MIKTAR) FROM siparis_satir l JOIN siparis s"
+                     " ON s.IDNO = l.IDNO WHERE s.IDNO > ? GROUP BY s.CARINO, l.STOKNO");
     sipariste.bind(1, sonIdno);
     while (sipariste.step())
         bulunan[{sipariste.int32(0), sipariste.int32(1)}] += sipariste.real(2);

@@ -28,14 +28,13 @@ void TestSepetToplam::hesap_data()
     QTest::addColumn<double>("genel");
 
     // Rounding only at the end would give 20.01.
-    QTest::newRow("10.004 + 10.004")
-        << QList<SepetSatirTutari>{{1, 10.004, 0}, {1, 10.004, 0}} << 20.00 << 0.0 << 20.00
-        << 3.60 << 23.60;
+    QTest::newRow("10.004 + 10.004") << QList<SepetSatirTutari>{{1, 10.004, 0}, {1, 10.004, 0}}
+                                     << 20.00 << 0.0 << 20.00 << 3.60 << 23.60;
     QTest::newRow("hepsi seçilmemiş")
         << QList<SepetSatirTutari>{{0, 100, 10}, {0, 55.5, 0}, {2, 9, 1}} << 0.0 << 0.0 << 0.0
         << 0.0 << 0.0;
-    QTest::newRow("5 -> 0.90 ve 5.90") << QList<SepetSatirTutari>{{1, 5, 0}} << 5.0 << 0.0
-                                       << 5.0 << 0.90 << 5.90;
+    QTest::newRow("5 -> 0.90 ve 5.90")
+        << QList<SepetSatirTutari>{{1, 5, 0}} << 5.0 << 0.0 << 5.0 << 0.90 << 5.90;
     QTest::newRow("boş sepet") << QList<SepetSatirTutari>{} << 0.0 << 0.0 << 0.0 << 0.0 << 0.0;
     // Only value 1 selects: 2, -1 and 0 are left out.
     QTest::newRow("yalnız 1 seçer")
@@ -43,9 +42,8 @@ void TestSepetToplam::hesap_data()
         << 100.02 << 12.51 << 87.51 << 15.75 << 103.26;
     // The discount sum is rounded step by step as well: 0.006 -> 0.01, + 0.006 -> 0.02 (at the
     // end it would be 0.01).
-    QTest::newRow("indirim adım adım")
-        << QList<SepetSatirTutari>{{1, 1, 0.006}, {1, 1, 0.006}} << 2.0 << 0.02 << 1.98 << 0.36
-        << 2.34;
+    QTest::newRow("indirim adım adım") << QList<SepetSatirTutari>{{1, 1, 0.006}, {1, 1, 0.006}}
+                                       << 2.0 << 0.02 << 1.98 << 0.36 << 2.34;
 }
 
 void TestSepetToplam::hesap()
@@ -75,10 +73,8 @@ void TestSepetToplam::tablodan()
                     {QStringLiteral("TUTAR"), FieldType::Double},
                     {QStringLiteral("SEC"), FieldType::Int32},
                     {QStringLiteral("INDIRIMTUTAR"), FieldType::Double}});
-    const QList<QVariantList> satirlar = {{1, 10.004, 1, 0.0},
-                                          {2, 500.0, QVariant(), 0.0},
-                                          {3, 10.004, 1, 0.0},
-                                          {4, 80.0, 0, 8.0}};
+    const QList<QVariantList> satirlar = {
+        {1, 10.004, 1, 0.0}, {2, 500.0, QVariant(), 0.0}, {3, 10.004, 1, 0.0}, {4, 80.0, 0, 8.0}};
     for (const QVariantList &s : satirlar) {
         const int r = t.appendRow();
         for (int c = 0; c < s.size(); ++c)
