@@ -64,9 +64,9 @@ std::optional<OutgoingMail> loadMail(Database &db, qint64 mailNo, QString &times
     if (!st.step())
         return std::nullopt;
     OutgoingMail m;
-    QString *fields[] = {&m.kind,      &m.computerId, &m.subject,  &m.firmName,  &m.address1,
-                         &m.address2,  &m.district,   &m.city,     &m.phone,     &m.fax,
-                         &m.taxOffice, &m.taxNumber,  &m.contact,  &m.userName,  &m.password,
+    QString *fields[] = {&m.kind,      &m.computerId, &m.subject, &m.firmName, &m.address1,
+                         &m.address2,  &m.district,   &m.city,    &m.phone,    &m.fax,
+                         &m.taxOffice, &m.taxNumber,  &m.contact, &m.userName, &m.password,
                          &m.mail,      &m.cargoDepot, &m.message};
     for (int i = 0; i < int(std::size(fields)); ++i)
         *fields[i] = st.qstring(i);
@@ -160,8 +160,8 @@ public:
         std::string text;
         const int code = reply(text);
         if (code / 100 != expectedClass) {
-            error = (line.empty() ? std::string("bağlantı") : line.substr(0, line.find(':')))
-                    + " reddedildi: " + (code < 0 ? std::string("yanıt yok") : text);
+            error = (line.empty() ? std::string("bağlantı") : line.substr(0, line.find(':'))) +
+                    " reddedildi: " + (code < 0 ? std::string("yanıt yok") : text);
             while (!error.empty() && (error.back() == '\n' || error.back() == '\r'))
                 error.pop_back();
             return false;
@@ -212,11 +212,10 @@ std::string smtpMessage(const QString &from, const QString &to, const QString &s
     out += "From: " + from.toStdString() + "\r\n";
     out += "To: " + to.toStdString() + "\r\n";
     out += "Subject: " + encodedHeader(subject) + "\r\n";
-    out += "Date: "
-           + QLocale::c()
-                 .toString(QDateTime::currentDateTime(),
-                           QStringLiteral("ddd, dd MMM yyyy HH:mm:ss "))
-                 .toStdString();
+    out += "Date: " +
+           QLocale::c()
+               .toString(QDateTime::currentDateTime(), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss "))
+               .toStdString();
     const int offset = QDateTime::currentDateTime().offsetFromUtc() / 60;
     char zone[16];
     std::snprintf(zone, sizeof zone, "%c%02d%02d", offset < 0 ? '-' : '+', std::abs(offset) / 60,
@@ -232,8 +231,8 @@ std::string smtpMessage(const QString &from, const QString &to, const QString &s
     return out;
 }
 
-bool smtpSend(const QString &relay, const QString &from, const QString &to,
-              const QString &subject, const QString &body, std::string &error)
+bool smtpSend(const QString &relay, const QString &from, const QString &to, const QString &subject,
+              const QString &body, std::string &error)
 {
     QString host = relay.trimmed();
     QString port = QStringLiteral("25");
@@ -248,16 +247,15 @@ bool smtpSend(const QString &relay, const QString &from, const QString &to,
     if (!s.connectTo(host.toStdString(), port.toStdString(), error))
         return false;
     char name[256] = {};
-    const std::string self = gethostname(name, sizeof name - 1) == 0 && name[0] ? name
-                                                                               : "localhost";
+    const std::string self =
+        gethostname(name, sizeof name - 1) == 0 && name[0] ? name : "localhost";
     if (!s.command("", 2, error))
         return false;
     std::string ehloError;
     if (!s.command("EHLO " + self, 2, ehloError) && !s.command("HELO " + self, 2, error))
         return false;
-    if (!s.command("MAIL FROM:<" + from.toStdString() + ">", 2, error)
-        || !s.command("RCPT TO:<" + to.toStdString() + ">", 2, error)
-        || !s.command("DATA", 3, error))
+    if (!s.command("MAIL FROM:<" + from.toStdString() + ">", 2, error) ||
+        !s.command("RCPT TO:<" + to.toStdString() + ">", 2, error) || !s.command("DATA", 3, error))
         return false;
     if (!s.send(smtpMessage(from, to, subject, body))) {
         error = "ileti gönderilemedi";
@@ -270,8 +268,7 @@ bool smtpSend(const QString &relay, const QString &from, const QString &to,
     return true;
 }
 
-void storeAndMaybeSend(const CallArgs &args, CallResult &result, Database &db,
-                       const QString &kind)
+void storeAndMaybeSend(const CallArgs &args, CallResult &result, Database &db, const QString &kind)
 {
     const OutgoingMail mail = mailFromArgs(args, kind);
     const qint64 number = storeOutgoingMail(db, mail, nowIso());
@@ -352,11 +349,10 @@ qint64 storeOutgoingMail(Database &db, const OutgoingMail &m, const QString &tim
         " ILCE, SEHIR, TELEFON, FAX, VERGIDAIRESI, VERGINO, YETKILI, KULLANICIADI, SIFRE, MAIL,"
         " KARGOAMBAR, KONU, ALICI, DURUM)"
         " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'bekliyor')");
-    const QString *values[] = {&timestamp,   &m.kind,      &m.computerId, &m.subject,
-                               &m.firmName,  &m.address1,  &m.address2,   &m.district,
-                               &m.city,      &m.phone,     &m.fax,        &m.taxOffice,
-                               &m.taxNumber, &m.contact,   &m.userName,   &m.password,
-                               &m.mail,      &m.cargoDepot, &m.message,   &recipient};
+    const QString *values[] = {&timestamp,  &m.kind,      &m.computerId, &m.subject, &m.firmName,
+                               &m.address1, &m.address2,  &m.district,   &m.city,    &m.phone,
+                               &m.fax,      &m.taxOffice, &m.taxNumber,  &m.contact, &m.userName,
+                               &m.password, &m.mail,      &m.cargoDepot, &m.message, &recipient};
     for (int i = 0; i < int(std::size(values)); ++i)
         st.bind(i + 1, *values[i]);
     st.run();
@@ -412,8 +408,7 @@ bool sendStoredMail(Database &db, qint64 mailNo)
     else
         smtpSend(relay, sender, recipient, mail->subject, outgoingMailBody(*mail, timestamp),
                  error);
-    setMailState(db, mailNo, error.empty() ? "gonderildi" : "hata",
-                 QString::fromStdString(error));
+    setMailState(db, mailNo, error.empty() ? "gonderildi" : "hata", QString::fromStdString(error));
     return error.empty();
 }
 
@@ -448,11 +443,11 @@ void registerSigninMethods(MethodRegistry &registry)
 {
     // sirano is not used to look anything up: a client asks for the card of its own computer's
     // account, never for another's.
-    registry.add("MobilCariBilgisiGetir", [](const CallArgs &args, CallResult &result,
-                                             Database &db) {
-        const auto card = customerCardOfComputer(db, args.string(1));
-        result.value = card ? wire::marshal(&*card) : nlohmann::json();
-    });
+    registry.add("MobilCariBilgisiGetir",
+                 [](const CallArgs &args, CallResult &result, Database &db) {
+                     const auto card = customerCardOfComputer(db, args.string(1));
+                     result.value = card ? wire::marshal(&*card) : nlohmann::json();
+                 });
     registry.add("MailGonserCari", [](const CallArgs &args, CallResult &result, Database &db) {
         storeAndMaybeSend(args, result, db, QStringLiteral("istek"));
     });

@@ -24,7 +24,7 @@ std::optional<TMobilCariBilgisi> customerCardOfComputer(Database &db, const QStr
 // to the company its message text.
 struct OutgoingMail
 {
-    QString kind;   // "istek" or "mesaj"
+    QString kind; // "istek" or "mesaj"
     QString computerId, subject, firmName, address1, address2, district, city, phone, fax,
         taxOffice, taxNumber, contact, userName, password, mail, cargoDepot, message;
 };

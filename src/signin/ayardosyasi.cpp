@@ -34,9 +34,9 @@ bool sameName(const QString &a, const QString &b)
 // lose something that way is written quoted.
 QString encodeValue(const QString &value)
 {
-    const bool quote = value != value.trimmed()
-                       || (value.size() >= 2 && value.startsWith(QLatin1Char('"'))
-                           && value.endsWith(QLatin1Char('"')));
+    const bool quote =
+        value != value.trimmed() || (value.size() >= 2 && value.startsWith(QLatin1Char('"')) &&
+                                     value.endsWith(QLatin1Char('"')));
     return quote ? QLatin1Char('"') + value + QLatin1Char('"') : value;
 }
 
@@ -50,7 +50,10 @@ QString decodeValue(const QString &raw)
 
 } // namespace
 
-AyarDosyasi::AyarDosyasi(QString path) : m_path(std::move(path)) {}
+AyarDosyasi::AyarDosyasi(QString path)
+    : m_path(std::move(path))
+{
+}
 
 bool AyarDosyasi::exists() const
 {

@@ -40,9 +40,9 @@ public:
 private:
     struct Location
     {
-        int sectionLine = -1;   // line of the section header, -1 when the section is missing
-        int sectionEnd = -1;    // one past the section's last line
-        int keyLine = -1;       // line of the key inside the section, -1 when missing
+        int sectionLine = -1; // line of the section header, -1 when the section is missing
+        int sectionEnd = -1;  // one past the section's last line
+        int keyLine = -1;     // line of the key inside the section, -1 when missing
     };
     Location find(const QString &section, const QString &key) const;
 

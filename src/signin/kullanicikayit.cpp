@@ -192,10 +192,9 @@ Tkullanicikayit::Tkullanicikayit(QWidget *owner, const TSonucBilgisi &bilgi,
     dugmeler->addWidget(m_kapat);
     duzen->addLayout(dugmeler);
 
-    const QList<QWidget *> sira{m_firmaadi, m_adres1, m_adres2, m_ilce, m_sehir,
-                                m_telefon, m_fax, m_vd, m_vn, m_yetkili,
-                                m_kullaniciadi, m_sifre, m_mail, m_kargoambar, m_gonder,
-                                m_kapat};
+    const QList<QWidget *> sira{
+        m_firmaadi, m_adres1,  m_adres2,       m_ilce,  m_sehir, m_telefon,    m_fax,    m_vd,
+        m_vn,       m_yetkili, m_kullaniciadi, m_sifre, m_mail,  m_kargoambar, m_gonder, m_kapat};
     for (int i = 1; i < sira.size(); ++i)
         setTabOrder(sira[i - 1], sira[i]);
 
@@ -320,10 +319,10 @@ void Tkullanicikayit::istekGonder(const QString &baslik)
     try {
         TServerMethods1Client client(*con);
         client.MailGonserCari(BilgisayarIDAl(), baslik, m_firmaadi->text(), m_adres1->text(),
-                              m_adres2->text(), m_ilce->text(), m_sehir->text(),
-                              m_telefon->text(), m_fax->text(), m_vd->text(), m_vn->text(),
-                              m_yetkili->text(), m_kullaniciadi->text(), m_sifre->text(),
-                              m_mail->text(), m_kargoambar->text());
+                              m_adres2->text(), m_ilce->text(), m_sehir->text(), m_telefon->text(),
+                              m_fax->text(), m_vd->text(), m_vn->text(), m_yetkili->text(),
+                              m_kullaniciadi->text(), m_sifre->text(), m_mail->text(),
+                              m_kargoambar->text());
     } catch (const std::exception &e) {
         con->close();
         imlec.birak();

@@ -49,8 +49,8 @@ public:
     QLineEdit *sifre() const { return m_sifre; }
     QLineEdit *mail() const { return m_mail; }
     QLineEdit *kargoambar() const { return m_kargoambar; }
-    QPushButton *Button1() const { return m_kapat; }   // "Kapat"
-    QPushButton *Button2() const { return m_gonder; }  // "Gönder"
+    QPushButton *Button1() const { return m_kapat; }  // "Kapat"
+    QPushButton *Button2() const { return m_gonder; } // "Gönder"
 
     // Fills the address boxes from the customer card of this computer's account.
     void CariBilgileriDoldur();
@@ -61,8 +61,8 @@ public:
     void SifreIstekGonder();
 
 public slots:
-    void Button2Click();   // "Gönder"
-    void Button1Click();   // "Kapat"
+    void Button2Click(); // "Gönder"
+    void Button1Click(); // "Kapat"
 
 private:
     Tkullanicikayit(QWidget *owner, const TSonucBilgisi &bilgi, const Connection &baglanti);

@@ -105,8 +105,8 @@ Tdosyaindir::Tdosyaindir(QWidget *owner, int surum)
 {
     setObjectName(QStringLiteral("dosyaindir"));
     setWindowTitle(QStringLiteral("Dosya İndir"));
-    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                   | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
     setFixedSize(543, 309);
     setStyleSheet(QStringLiteral(
         "QDialog#dosyaindir { background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
@@ -129,9 +129,8 @@ Tdosyaindir::Tdosyaindir(QWidget *owner, int surum)
     m_sLabel1->setPalette(renk);
     m_sLabel1->setText(QStringLiteral("KERVO Otomotiv Online Sipariş Programı (Dalvire) "
                                       "Programının\nYeni versiyonu indirilecektir\n"
-                                      "Lütfen Bekleyiniz...!\nVersion: ")
-                       + QString::number(surum) + QLatin1Char('-')
-                       + QString::number(kIstemciSurumu));
+                                      "Lütfen Bekleyiniz...!\nVersion: ") +
+                       QString::number(surum) + QLatin1Char('-') + QString::number(kIstemciSurumu));
 
     m_bilgi = new QLabel(QStringLiteral("bilgi"), this);
     m_bilgi->setObjectName(QStringLiteral("bilgi"));
@@ -180,9 +179,9 @@ QString Tdosyaindir::ilerlemeMetni(qint64 toplam, qint64 alinan)
     QLocale locale;
     locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
     const double p = double(alinan) / double(toplam) * 100.0;
-    return QStringLiteral("Bilgi: %") + sayi(locale, p) + QStringLiteral("  İndirilen: ")
-           + sayi(locale, double(alinan) / 1048576.0) + QLatin1Char('/')
-           + sayi(locale, double(toplam) / 1048576.0) + QStringLiteral(" Mb");
+    return QStringLiteral("Bilgi: %") + sayi(locale, p) + QStringLiteral("  İndirilen: ") +
+           sayi(locale, double(alinan) / 1048576.0) + QLatin1Char('/') +
+           sayi(locale, double(toplam) / 1048576.0) + QStringLiteral(" Mb");
 }
 
 void Tdosyaindir::changeEvent(QEvent *event)
@@ -226,20 +225,17 @@ void Tdosyaindir::Indir()
     m_alinan = 0;
 
     QNetworkRequest istek(m_adres);
-    istek.setRawHeader("Accept",
-                       "text/html,application/xhtml+xml,application/xml;q=0.9,image/webp,"
-                       "image/apng,*/*;q=0.8");
+    istek.setRawHeader("Accept", "text/html,application/xhtml+xml,application/xml;q=0.9,image/webp,"
+                                 "image/apng,*/*;q=0.8");
     istek.setRawHeader("Accept-Encoding", "gzip, deflate");
     istek.setRawHeader("Accept-Language", "en-US,tr-TR;q=0.8,tr;q=0.6,en;q=0.4");
-    istek.setRawHeader("User-Agent",
-                       "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 "
-                       "(KHTML, like Gecko) Chrome/60.0.3112.32 Safari/537.36");
+    istek.setRawHeader("User-Agent", "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 "
+                                     "(KHTML, like Gecko) Chrome/60.0.3112.32 Safari/537.36");
     istek.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                        QNetworkRequest::NoLessSafeRedirectPolicy);
     istek.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     istek.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    istek.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
-                       QNetworkRequest::AlwaysNetwork);
+    istek.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     // Both the connect and every wait for the next bytes of the answer.
     istek.setTransferTimeout(kZamanAsimiMs);
 
@@ -249,8 +245,8 @@ void Tdosyaindir::Indir()
     // The length is the one the answer announces: Qt reports a total at the end of an answer
     // without one, which must not move the bar.
     connect(m_cevap, &QNetworkReply::downloadProgress, this, [this](qint64 alinan, qint64) {
-        const QVariant uzunluk = m_cevap ? m_cevap->header(QNetworkRequest::ContentLengthHeader)
-                                         : QVariant();
+        const QVariant uzunluk =
+            m_cevap ? m_cevap->header(QNetworkRequest::ContentLengthHeader) : QVariant();
         NetHTTPClient1ReceiveData(uzunluk.isValid() ? uzunluk.toLongLong() : -1, alinan);
     });
     connect(m_cevap, &QNetworkReply::readyRead, this, &Tdosyaindir::veriGeldi);
@@ -270,8 +266,8 @@ void Tdosyaindir::veriGeldi()
     if (!m_cozucu) {
         m_cozucu = std::make_unique<Cozucu>();
         if (!m_cozucu->baslat(m_cevap->rawHeader("Content-Encoding"))) {
-            m_aktarimHatasi = QStringLiteral("Desteklenmeyen içerik kodlaması: ")
-                            + QString::fromLatin1(m_cevap->rawHeader("Content-Encoding"));
+            m_aktarimHatasi = QStringLiteral("Desteklenmeyen içerik kodlaması: ") +
+                              QString::fromLatin1(m_cevap->rawHeader("Content-Encoding"));
             m_cevap->abort();
             return;
         }
@@ -319,8 +315,10 @@ void Tdosyaindir::bitti()
     else if (!hatasiz)
         hata = cevap->errorString();
     else if (durum < 200 || durum >= 300)
-        hata = QStringLiteral("HTTP %1 %2").arg(durum).arg(QString::fromLatin1(
-            cevap->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray()));
+        hata = QStringLiteral("HTTP %1 %2")
+                   .arg(durum)
+                   .arg(QString::fromLatin1(
+                       cevap->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray()));
     // Qt ends an answer whose connection broke off like one that had no length and was ended by
     // the close, without an error. With a length (what web servers send for a file) the short
     // body shows here; a chunked answer that breaks off between chunks cannot be told from a
@@ -348,8 +346,8 @@ void Tdosyaindir::bitti()
     }
     m_dosya.reset();
     // A setup program saved on a Unix file system needs the execute bits to start.
-    QFile::setPermissions(yol, QFile::permissions(yol) | QFileDevice::ExeOwner
-                                   | QFileDevice::ExeUser);
+    QFile::setPermissions(yol,
+                          QFile::permissions(yol) | QFileDevice::ExeOwner | QFileDevice::ExeUser);
     KurulumuBaslat(yol);
 }
 
@@ -366,8 +364,7 @@ void Tdosyaindir::NetHTTPClient1RequestError(const QString &hata)
 void Tdosyaindir::kaydetmeHatasi(const QString &hata)
 {
     // The window stays open; closing it lets the login go on with the running release.
-    MesajGoster(QStringLiteral("Dosya kaydedilemedi: ") + kayitYolu() + QStringLiteral("\n")
-                    + hata,
+    MesajGoster(QStringLiteral("Dosya kaydedilemedi: ") + kayitYolu() + QStringLiteral("\n") + hata,
                 MessageKind::Error, MessageButton::Ok, MessageButton::Ok);
     emit indirmeBitti(false);
 }

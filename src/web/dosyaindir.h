@@ -80,9 +80,9 @@ private:
     QNetworkReply *m_cevap = nullptr;
     std::unique_ptr<QSaveFile> m_dosya;
     std::unique_ptr<Cozucu> m_cozucu;
-    qint64 m_alinan = 0;       // bytes of the body as they came (before decoding)
-    QString m_yazmaHatasi;     // the file could not be written
-    QString m_aktarimHatasi;   // the body could not be decoded
+    qint64 m_alinan = 0;     // bytes of the body as they came (before decoding)
+    QString m_yazmaHatasi;   // the file could not be written
+    QString m_aktarimHatasi; // the body could not be decoded
 };
 
 } // namespace kervo

@@ -133,12 +133,11 @@ QString durum(Database &db, qint64 no, QString *hata = nullptr)
 
 qint64 istekGonder(TServerMethods1Client &client, const QString &firma)
 {
-    return client.MailGonserCari(QStringLiteral("PC-1"), QStringLiteral("B2B Yeni Kullanıcı İstek"),
-                                 firma, QStringLiteral("Adres 1"), QString(),
-                                 QStringLiteral("Çankaya"), QStringLiteral("Ankara"),
-                                 QStringLiteral("0312"), QString(), QString(), QString(),
-                                 QStringLiteral("Ayşe"), QStringLiteral("AYSE"),
-                                 QStringLiteral("gizli"), QStringLiteral("a@b.c"), QString());
+    return client.MailGonserCari(
+        QStringLiteral("PC-1"), QStringLiteral("B2B Yeni Kullanıcı İstek"), firma,
+        QStringLiteral("Adres 1"), QString(), QStringLiteral("Çankaya"), QStringLiteral("Ankara"),
+        QStringLiteral("0312"), QString(), QString(), QString(), QStringLiteral("Ayşe"),
+        QStringLiteral("AYSE"), QStringLiteral("gizli"), QStringLiteral("a@b.c"), QString());
 }
 
 } // namespace
@@ -220,10 +219,10 @@ void TestSigninMethods::istekSaklanir()
     c->open();
     TServerMethods1Client client(*c);
     QCOMPARE(istekGonder(client, QStringLiteral("ÖZ OTO")), 1);
-    QCOMPARE(client.MailGonserCariNormal(
-                 QStringLiteral("PC-2"), QStringLiteral("Fiyat sorusu"), QStringLiteral("F"), {},
-                 {}, {}, {}, {}, {}, {}, {}, {}, QStringLiteral("BAYI"), {}, {}, {},
-                 QStringLiteral("Merhaba,\"Fren balatası\"")),
+    QCOMPARE(client.MailGonserCariNormal(QStringLiteral("PC-2"), QStringLiteral("Fiyat sorusu"),
+                                         QStringLiteral("F"), {}, {}, {}, {}, {}, {}, {}, {}, {},
+                                         QStringLiteral("BAYI"), {}, {}, {},
+                                         QStringLiteral("Merhaba,\"Fren balatası\"")),
              1);
 
     const QString liste = listOutgoingMails(m_server->database());
@@ -255,8 +254,8 @@ void TestSigninMethods::smtpIleGonderilir()
     QVERIFY(log.find("MAIL FROM:<b2b@kervo-otomotiv.com.tr>\r\n") != std::string::npos);
     QVERIFY(log.find("RCPT TO:<b2b@kervo-otomotiv.com.tr>\r\n") != std::string::npos);
     const std::string konu =
-        "Subject: =?UTF-8?B?"
-        + QStringLiteral("B2B Yeni Kullanıcı İstek").toUtf8().toBase64().toStdString() + "?=";
+        "Subject: =?UTF-8?B?" +
+        QStringLiteral("B2B Yeni Kullanıcı İstek").toUtf8().toBase64().toStdString() + "?=";
     QVERIFY(log.find(konu) != std::string::npos);
     // The body: base64 lines after the blank line, up to the closing dot.
     const size_t bas = log.find("\r\n\r\n") + 4;
@@ -280,7 +279,7 @@ void TestSigninMethods::smtpUlasilamaz()
     auto c = m_server->connection();
     c->open();
     TServerMethods1Client client(*c);
-    QCOMPARE(istekGonder(client, QStringLiteral("F")), 1);   // stored all the same
+    QCOMPARE(istekGonder(client, QStringLiteral("F")), 1); // stored all the same
     QString hata;
     QTRY_COMPARE_WITH_TIMEOUT(durum(m_server->database(), 1, &hata), QStringLiteral("hata"), 20000);
     QVERIFY(!hata.isEmpty());
@@ -319,7 +318,8 @@ void TestSigninMethods::surumDosyasi()
 // release download.
 void TestSigninMethods::komutlar()
 {
-    const QString exe = QCoreApplication::applicationDirPath() + QStringLiteral("/../kervo-appserver");
+    const QString exe =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/../kervo-appserver");
     QVERIFY2(QFileInfo(exe).isExecutable(), qPrintable(QStringLiteral("build first: ") + exe));
     QTemporaryDir dir;
     const QString db = dir.filePath(QStringLiteral("k.sqlite"));

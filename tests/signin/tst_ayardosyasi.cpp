@@ -49,13 +49,18 @@ void TestAyarDosyasi::girisAyarlariGidipGelir_data()
     QTest::addColumn<QString>("isim");
     QTest::addColumn<QString>("sifre");
     QTest::addColumn<bool>("hatirla");
-    QTest::newRow("plain") << "BAYI" << "1234" << true;
-    QTest::newRow("not remembered") << "BAYI" << "1234" << false;
-    QTest::newRow("Turkish letters") << QStringLiteral("ŞÜKRÜ ÖZİŞIK") << QStringLiteral("ĞÇ1") << true;
-    QTest::newRow("blanks around the password")
-        << "BAYI" << "  12 34 " << true;
-    QTest::newRow("quotes and equals signs") << "\"A=B\"" << "x;y#z" << true;
-    QTest::newRow("empty") << "" << "" << false;
+    QTest::newRow("plain") << "BAYI"
+                           << "1234" << true;
+    QTest::newRow("not remembered") << "BAYI"
+                                    << "1234" << false;
+    QTest::newRow("Turkish letters")
+        << QStringLiteral("ŞÜKRÜ ÖZİŞIK") << QStringLiteral("ĞÇ1") << true;
+    QTest::newRow("blanks around the password") << "BAYI"
+                                                << "  12 34 " << true;
+    QTest::newRow("quotes and equals signs") << "\"A=B\""
+                                             << "x;y#z" << true;
+    QTest::newRow("empty") << ""
+                           << "" << false;
 }
 
 void TestAyarDosyasi::girisAyarlariGidipGelir()
@@ -99,23 +104,27 @@ void TestAyarDosyasi::okuma_data()
     QTest::addColumn<bool>("hatirla");
     QTest::newRow("CRLF and a byte-order mark")
         << QByteArray("\xEF\xBB\xBF[kullanici]\r\nisim=BAYI\r\nsifre=1234\r\nhat\xC4\xB1rla=0\r\n")
-        << "BAYI" << "1234" << false;
+        << "BAYI"
+        << "1234" << false;
     QTest::newRow("other sections and keys, comments, blanks around =")
         << QByteArray("; ayarlar\n[genel]\nisim=YANLIS\n\n[kullanici]\nrenk=mavi\n"
                       "isim = BAYI3 \n# not\nsifre=99\nhat\xC4\xB1rla = 1\n[son]\nsifre=0\n")
-        << "BAYI3" << "99" << true;
+        << "BAYI3"
+        << "99" << true;
     QTest::newRow("section and keys in another case")
-        << QByteArray("[KULLANICI]\nISIM=A\nSifre=B\nHAT\xC4\xB1RLA=0\n") << "A" << "B" << false;
-    QTest::newRow("not a number: the default") << QByteArray("[kullanici]\nhat\xC4\xB1rla=evet\n")
-                                               << "" << "" << true;
-    QTest::newRow("any number but 0 is true")
-        << QByteArray("[kullanici]\nhat\xC4\xB1rla=2\n") << "" << "" << true;
-    QTest::newRow("quoted value") << QByteArray("[kullanici]\nsifre=\" 12 \"\n") << "" << " 12 "
-                                  << true;
-    QTest::newRow("no final line end") << QByteArray("[kullanici]\nisim=SON") << "SON" << ""
-                                       << true;
-    QTest::newRow("dotted key is another key")
-        << QByteArray("[kullanici]\nhatirla=0\n") << "" << "" << true;
+        << QByteArray("[KULLANICI]\nISIM=A\nSifre=B\nHAT\xC4\xB1RLA=0\n") << "A"
+        << "B" << false;
+    QTest::newRow("not a number: the default")
+        << QByteArray("[kullanici]\nhat\xC4\xB1rla=evet\n") << ""
+        << "" << true;
+    QTest::newRow("any number but 0 is true") << QByteArray("[kullanici]\nhat\xC4\xB1rla=2\n") << ""
+                                              << "" << true;
+    QTest::newRow("quoted value") << QByteArray("[kullanici]\nsifre=\" 12 \"\n") << ""
+                                  << " 12 " << true;
+    QTest::newRow("no final line end") << QByteArray("[kullanici]\nisim=SON") << "SON"
+                                       << "" << true;
+    QTest::newRow("dotted key is another key") << QByteArray("[kullanici]\nhatirla=0\n") << ""
+                                               << "" << true;
     QTest::newRow("Windows code page text")
         << QByteArray("[kullanici]\nisim=\xD6Z\n") << QStringLiteral("ÖZ") << "" << true;
 }

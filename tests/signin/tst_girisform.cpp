@@ -37,11 +37,13 @@ const QString kHatali = QStringLiteral("Kullanıcı Adı ve Şifre Hatalı Lütf
 
 // Runs action once on the next window of type T that is shown (one that a step opens with
 // exec()), from that window's own event loop.
-template<class T>
-class AcilisIzleyici : public QObject
+template<class T> class AcilisIzleyici : public QObject
 {
 public:
-    explicit AcilisIzleyici(std::function<void(T *)> action) : m_action(std::move(action)) {}
+    explicit AcilisIzleyici(std::function<void(T *)> action)
+        : m_action(std::move(action))
+    {
+    }
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Show && !m_done) {
@@ -63,8 +65,7 @@ private:
     bool m_done = false;
 };
 
-template<class T>
-void acilincaYap(std::function<void(T *)> action)
+template<class T> void acilincaYap(std::function<void(T *)> action)
 {
     qApp->installEventFilter(new AcilisIzleyici<T>(std::move(action)));
 }
@@ -97,7 +98,7 @@ struct Giris
         form->adi()->clear();
         form->sifre()->clear();
         QTest::keyClicks(form->adi(), adi);
-        for (QChar c : sifre)   // keyClicks would drop the trailing blank's meaning nowhere
+        for (QChar c : sifre) // keyClicks would drop the trailing blank's meaning nowhere
             QTest::sendKeyEvent(QTest::Click, form->sifre(), Qt::Key_unknown, QString(c),
                                 Qt::NoModifier);
     }
@@ -213,7 +214,8 @@ void TestGirisform::pencere()
             etiketler << l->text();
     }
     etiketler.sort();
-    QCOMPARE(etiketler, (QStringList{QStringLiteral(" Kullanıcı Adı:"), QStringLiteral(" Şifre:")}));
+    QCOMPARE(etiketler,
+             (QStringList{QStringLiteral(" Kullanıcı Adı:"), QStringLiteral(" Şifre:")}));
     QCOMPARE(f.idsi, QStringLiteral("DEMO-BAYI"));
 }
 
@@ -227,7 +229,7 @@ void TestGirisform::ilkAcilis()
     QVERIFY(f.sifre()->text().isEmpty());
     QVERIFY(f.benihatirla()->isChecked());
     QCOMPARE(QApplication::focusWidget(), f.adi());
-    QVERIFY(!QFile::exists(girisAyarDosyasiYolu()));   // reading creates nothing
+    QVERIFY(!QFile::exists(girisAyarDosyasiYolu())); // reading creates nothing
 }
 
 void TestGirisform::ayarlarlaAcilis_data()
@@ -236,15 +238,18 @@ void TestGirisform::ayarlarlaAcilis_data()
     QTest::addColumn<bool>("isaretli");
     QTest::addColumn<QString>("adi");
     QTest::addColumn<QString>("sifre");
-    QTest::newRow("remember")
-        << QByteArray("[kullanici]\r\nisim=BAYI\r\nsifre=1234\r\nhatırla=1\r\n") << true
-        << "BAYI" << "1234";
+    QTest::newRow("remember") << QByteArray(
+                                     "[kullanici]\r\nisim=BAYI\r\nsifre=1234\r\nhatırla=1\r\n")
+                              << true << "BAYI"
+                              << "1234";
     QTest::newRow("do not remember: fields stay empty")
         << QByteArray("[kullanici]\nisim=BAYI\nsifre=1234\nhatırla=0\n") << false << ""
         << "";
     QTest::newRow("no hatırla key: remembered")
-        << QByteArray("[kullanici]\nisim=BAYI3\nsifre=99\n") << true << "BAYI3" << "99";
-    QTest::newRow("no keys at all") << QByteArray("[baska]\nx=1\n") << true << "" << "";
+        << QByteArray("[kullanici]\nisim=BAYI3\nsifre=99\n") << true << "BAYI3"
+        << "99";
+    QTest::newRow("no keys at all") << QByteArray("[baska]\nx=1\n") << true << ""
+                                    << "";
 }
 
 void TestGirisform::ayarlarlaAcilis()
@@ -279,13 +284,13 @@ void TestGirisform::dogruGiris()
     Tgirisform &f = g.ac();
     f.benihatirla()->setChecked(hatirla);
     g.yaz(QStringLiteral("bAyI"), QStringLiteral("1234"));
-    QCOMPARE(f.adi()->text(), QStringLiteral("BAYI"));   // typed letters become upper case
+    QCOMPARE(f.adi()->text(), QStringLiteral("BAYI")); // typed letters become upper case
 
     QVERIFY(g.girisYap());
     QCOMPARE(f.result(), int(QDialog::Accepted));
     QVERIFY(g.fake.messages.isEmpty());
     QVERIFY(g.fake.endRequests.isEmpty());
-    QVERIFY(g.fake.startedPrograms.isEmpty());   // release 19: no update
+    QVERIFY(g.fake.startedPrograms.isEmpty()); // release 19: no update
     QVERIFY(!f.RxGIFAnimator1()->isVisible());
 
     // The session record holds the account and this computer's fresh identity.
@@ -311,10 +316,14 @@ void TestGirisform::hataliGiris_data()
 {
     QTest::addColumn<QString>("adi");
     QTest::addColumn<QString>("sifre");
-    QTest::newRow("wrong password") << "BAYI" << "12345";
-    QTest::newRow("password with a trailing blank") << "BAYI" << "1234 ";
-    QTest::newRow("name of another account") << "BAYI3" << "1234";
-    QTest::newRow("name with a leading blank") << " BAYI" << "1234";
+    QTest::newRow("wrong password") << "BAYI"
+                                    << "12345";
+    QTest::newRow("password with a trailing blank") << "BAYI"
+                                                    << "1234 ";
+    QTest::newRow("name of another account") << "BAYI3"
+                                             << "1234";
+    QTest::newRow("name with a leading blank") << " BAYI"
+                                               << "1234";
 }
 
 void TestGirisform::hataliGiris()
@@ -374,12 +383,12 @@ void TestGirisform::bilinmeyenBilgisayar()
         kimlik = k->lblid()->text();
         bitisIstekleri = int(g.fake.endRequests.size());
         QCOMPARE(k->durum(), TIstek::tyeni);
-        k->Button1()->click();   // "Kapat"
+        k->Button1()->click(); // "Kapat"
     });
     QVERIFY(g.girisYap());
     QCOMPARE(baslik, QStringLiteral("B2B İstek Formu"));
     QCOMPARE(kimlik, QStringLiteral("Bilgisayar ID: KAYITSIZ-PC-1"));
-    QCOMPARE(bitisIstekleri, 0);   // the process ends only after the form closed
+    QCOMPARE(bitisIstekleri, 0); // the process ends only after the form closed
     QCOMPARE(g.fake.endRequests, QList<int>{0});
     QVERIFY(f.result() != QDialog::Accepted);
     QVERIFY(g.fake.messages.isEmpty());
@@ -440,13 +449,13 @@ void TestGirisform::sunucuYok()
     }
     QCOMPARE(g.fake.messageTexts(), QStringList{QStringLiteral("Bağlantı Kurulamadı !")});
     QCOMPARE(g.fake.messages.first().kind, MessageKind::Error);
-    QCOMPARE(beklenen, qint64(11 * 500));   // shown only after all 11 attempts and their waits
+    QCOMPARE(beklenen, qint64(11 * 500)); // shown only after all 11 attempts and their waits
     QVERIFY(f.Button1()->isEnabled());
     QCOMPARE(f.Button1()->text(), QStringLiteral("Giriş!"));
     QVERIFY(!f.RxGIFAnimator1()->isVisible());
     QVERIFY(f.isVisible());
     QVERIFY(g.fake.endRequests.isEmpty());
-    QVERIFY(!g.sbilgi.Varmi());   // nothing was copied
+    QVERIFY(!g.sbilgi.Varmi()); // nothing was copied
 }
 
 void TestGirisform::enterKurallari()
@@ -458,14 +467,15 @@ void TestGirisform::enterKurallari()
     // Empty (or blank) name: warning, critical-stop sound, the focus stays.
     QTest::keyClicks(f.adi(), QStringLiteral("   "));
     QTest::keyClick(f.adi(), Qt::Key_Return);
-    QCOMPARE(g.fake.messageTexts(), QStringList{QStringLiteral("Lütfen kullanıcı adını giriniz !")});
+    QCOMPARE(g.fake.messageTexts(),
+             QStringList{QStringLiteral("Lütfen kullanıcı adını giriniz !")});
     QCOMPARE(g.fake.messages.last().kind, MessageKind::Warning);
     QCOMPARE(g.fake.messages.last().buttons, MessageButtons(MessageButton::Ok));
     QCOMPARE(g.fake.sounds, QList<MessageKind>{MessageKind::Error});
     QCOMPARE(QApplication::focusWidget(), f.adi());
     QCOMPARE(f.adi()->selectedText(), QStringLiteral("   "));
     QVERIFY(f.isVisible());
-    QCOMPARE(f.result(), 0);   // the key did not reach a button
+    QCOMPARE(f.result(), 0); // the key did not reach a button
 
     // A name: on to the password, whose text is selected.
     f.sifre()->setText(QStringLiteral("ESKI"));
@@ -516,7 +526,7 @@ void TestGirisform::vazgec()
 void TestGirisform::saticiGirisi_data()
 {
     QTest::addColumn<QString>("kullanici");
-    QTest::addColumn<int>("secim");   // -1 no hook, 0 not confirmed, 1 confirmed
+    QTest::addColumn<int>("secim"); // -1 no hook, 0 not confirmed, 1 confirmed
     QTest::addColumn<bool>("kabul");
     QTest::addColumn<bool>("secimSoruldu");
     QTest::newRow("salesperson, customer chosen") << "SATICI1" << 1 << true << true;

@@ -117,12 +117,12 @@ void TestKullaniciKayit::yeniKullaniciPenceresi()
     QCOMPARE(k->Button1()->text(), QStringLiteral("Kapat"));
     for (QLineEdit *e : k->findChildren<QLineEdit *>())
         QVERIFY2(e->text().isEmpty(), qPrintable(e->objectName()));
-    QVERIFY(fake.messages.isEmpty());   // nothing is asked of the server in this mode
+    QVERIFY(fake.messages.isEmpty()); // nothing is asked of the server in this mode
 
     // Tab order as the form reads, labels leading to their boxes.
-    const QStringList sira{"firmaadi", "adres1", "adres2", "ilce", "sehir", "telefon", "fax",
-                           "vd", "vn", "yetkili", "kullaniciadi", "sifre", "mail",
-                           "kargoambar", "Button2", "Button1"};
+    const QStringList sira{
+        "firmaadi", "adres1",       "adres2", "ilce", "sehir",      "telefon", "fax",    "vd", "vn",
+        "yetkili",  "kullaniciadi", "sifre",  "mail", "kargoambar", "Button2", "Button1"};
     QWidget *w = k->firmaadi();
     for (const QString &name : sira) {
         QCOMPARE(w->objectName(), name);
@@ -132,10 +132,10 @@ void TestKullaniciKayit::yeniKullaniciPenceresi()
     for (QLabel *l : k->findChildren<QLabel *>())
         if (l->buddy())
             etiketler << l->text() + QLatin1Char('>') + l->buddy()->objectName();
-    for (const QString &e : {QStringLiteral("Firma Adı:>firmaadi"), QStringLiteral("İlçe/Şehir:>ilce"),
-                             QStringLiteral("Telefon/Fax:>telefon"),
-                             QStringLiteral("Vergi Dairesi / No:>vd"),
-                             QStringLiteral("Kargo Ambar:>kargoambar")})
+    for (const QString &e :
+         {QStringLiteral("Firma Adı:>firmaadi"), QStringLiteral("İlçe/Şehir:>ilce"),
+          QStringLiteral("Telefon/Fax:>telefon"), QStringLiteral("Vergi Dairesi / No:>vd"),
+          QStringLiteral("Kargo Ambar:>kargoambar")})
         QVERIFY2(etiketler.contains(e), qPrintable(e));
 
     QPointer<Tkullanicikayit> p(k.get());
@@ -206,7 +206,7 @@ void TestKullaniciKayit::sifreDegistirmeDoldurulur()
     QVERIFY(fake.messages.isEmpty());
 
     const QList<QLineEdit *> adres{k->adres1(), k->ilce(), k->sehir(), k->telefon(),
-                                   k->fax(), k->vd(), k->vn()};
+                                   k->fax(),    k->vd(),   k->vn()};
     for (QLineEdit *e : adres)
         QVERIFY2(e->text().isEmpty() != kart, qPrintable(e->objectName()));
     if (kart) {
@@ -259,7 +259,7 @@ void TestKullaniciKayit::ikiKezGonder()
         QCOMPARE(mail.bilgisayar, QStringLiteral("DEMO-BAYI"));
         QCOMPARE(mail.firma, QStringLiteral("X-firmaadi"));
         QCOMPARE(mail.kullanici, QStringLiteral("X-kullaniciadi"));
-        QCOMPARE(mail.sifre, QStringLiteral("Yeni Şifre 1"));   // as typed
+        QCOMPARE(mail.sifre, QStringLiteral("Yeni Şifre 1")); // as typed
         for (const QString &bos : {mail.adres2, mail.fax, mail.vd, mail.vn, mail.kargo})
             QVERIFY(bos.isEmpty());
     }
@@ -295,10 +295,10 @@ void TestKullaniciKayit::uzakHata()
 {
     FakeSystemServices fake;
     TestServer hatali([](appserver::MethodRegistry &r) {
-        r.add("MailGonserCari", [](const appserver::CallArgs &, appserver::CallResult &,
-                                   appserver::Database &) {
-            throw appserver::MethodError("EDatabaseError", "Posta kuyruğu dolu");
-        });
+        r.add("MailGonserCari",
+              [](const appserver::CallArgs &, appserver::CallResult &, appserver::Database &) {
+                  throw appserver::MethodError("EDatabaseError", "Posta kuyruğu dolu");
+              });
     });
     auto c = hatali.connection();
     auto k = Tkullanicikayit::Yeni(nullptr, m_bilgi, *c);
@@ -328,7 +328,7 @@ void TestKullaniciKayit::anaPencereMenusu()
     form.N4Click();
     QCOMPARE(baslik, QStringLiteral("Şifre Değiştirme İsteği"));
     QCOMPARE(kullanici, QStringLiteral("BAYI"));
-    QVERIFY(form.findChildren<Tkullanicikayit *>().isEmpty());   // freed when closed
+    QVERIFY(form.findChildren<Tkullanicikayit *>().isEmpty()); // freed when closed
 }
 
 QTEST_MAIN(TestKullaniciKayit)

@@ -120,9 +120,8 @@ void TestDosyaIndir::initTestCase()
         res.set_content(gzipla(m_dosya), "application/octet-stream");
         res.set_header("Content-Encoding", "gzip");
     });
-    m_web.Get("/yonlendir", [](const httplib::Request &, httplib::Response &res) {
-        res.set_redirect("/tam");
-    });
+    m_web.Get("/yonlendir",
+              [](const httplib::Request &, httplib::Response &res) { res.set_redirect("/tam"); });
     m_web.Get("/yok", [](const httplib::Request &, httplib::Response &res) {
         res.status = 404;
         res.set_content("<html>Bulunamadi</html>", "text/html");
@@ -132,14 +131,13 @@ void TestDosyaIndir::initTestCase()
         res.set_content(std::string(5000, 'E'), "text/html");
     });
     m_web.Get("/kirik", [this](const httplib::Request &, httplib::Response &res) {
-        res.set_content_provider(
-            m_dosya.size(), "application/octet-stream",
-            [this](size_t offset, size_t, httplib::DataSink &sink) {
-                if (offset >= 400000)
-                    return false;   // the connection breaks off
-                sink.write(m_dosya.data() + offset, 100000);
-                return true;
-            });
+        res.set_content_provider(m_dosya.size(), "application/octet-stream",
+                                 [this](size_t offset, size_t, httplib::DataSink &sink) {
+                                     if (offset >= 400000)
+                                         return false; // the connection breaks off
+                                     sink.write(m_dosya.data() + offset, 100000);
+                                     return true;
+                                 });
     });
     m_web.Get("/bozukgzip", [this](const httplib::Request &, httplib::Response &res) {
         std::string z = gzipla(m_dosya);
@@ -235,8 +233,8 @@ void TestDosyaIndir::pencere()
     QVERIFY(w->bilgi()->font().bold());
     QCOMPARE(w->ProgressBar1()->height(), 30);
     QVERIFY(!w->basladi());
-    QCOMPARE(Tdosyaindir::kayitYolu(), fake.knownFolder(KnownFolder::LocalAppData)
-                                           + QStringLiteral("/IKervoOtomotivSetup.exe"));
+    QCOMPARE(Tdosyaindir::kayitYolu(), fake.knownFolder(KnownFolder::LocalAppData) +
+                                           QStringLiteral("/IKervoOtomotivSetup.exe"));
 }
 
 void TestDosyaIndir::indirVeBaslat_data()
@@ -277,8 +275,7 @@ void TestDosyaIndir::indirVeBaslat()
         QCOMPARE(w->ProgressBar1()->maximum(), int(boy));
         QCOMPARE(w->ProgressBar1()->value(), int(boy));
         if (yol == QLatin1String("/tam"))
-            QCOMPARE(w->bilgi()->text(),
-                     QStringLiteral("Bilgi: %100,00  İndirilen: 2,25/2,25 Mb"));
+            QCOMPARE(w->bilgi()->text(), QStringLiteral("Bilgi: %100,00  İndirilen: 2,25/2,25 Mb"));
     } else {
         QCOMPARE(w->bilgi()->text(), QStringLiteral("bilgi"));
         QCOMPARE(w->ProgressBar1()->value(), 0);
@@ -347,7 +344,7 @@ void TestDosyaIndir::basarisizIndirme()
     QCOMPARE(fake.messages.size(), 1);
     QVERIFY2(fake.messages.first().text.startsWith(QStringLiteral("Hata Oluştu !\nHata: ")),
              qPrintable(fake.messages.first().text));
-    QVERIFY(fake.messages.first().text.size() > 20);   // the reason follows
+    QVERIFY(fake.messages.first().text.size() > 20); // the reason follows
     QCOMPARE(fake.messages.first().kind, MessageKind::Error);
     QCOMPARE(fake.endRequests, QList<int>{0});
     QVERIFY(fake.startedPrograms.isEmpty());
@@ -374,8 +371,7 @@ void TestDosyaIndir::kaydedilemeyenDosya()
 void TestDosyaIndir::birKezIndirir()
 {
     FakeSystemServices fake;
-    qputenv("KERVO_RELEASE_URL",
-            QStringLiteral("http://127.0.0.1:%1/tam").arg(m_port).toUtf8());
+    qputenv("KERVO_RELEASE_URL", QStringLiteral("http://127.0.0.1:%1/tam").arg(m_port).toUtf8());
     const int once = m_istekler;
     auto w = Tdosyaindir::Yeni(nullptr, 20);
     QSignalSpy spy(w.get(), &Tdosyaindir::indirmeBitti);
