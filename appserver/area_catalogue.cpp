@@ -10,10 +10,11 @@
 #include "server/wire/sonucbilgisi.h"
 
 #include <QDateTime>
-#include <QLocale>
 #include <QRegularExpression>
 
+#include <charconv>
 #include <cmath>
+#include <string>
 
 namespace kervo::appserver {
 
@@ -65,20 +66,52 @@ void declareStockColumns(TableWriter &out)
         out.addColumn(c.name, c.type);
 }
 
-QString currencyMark(const QString &currency)
+std::string_view currencyMark(std::string_view currency)
 {
-    if (currency == QLatin1String("USD"))
-        return QStringLiteral("$");
-    if (currency == QLatin1String("EUR"))
-        return QStringLiteral("€");
-    return QStringLiteral("TL");
+    if (currency == "USD")
+        return "$";
+    if (currency == "EUR")
+        return "\u20AC";
+    return "TL";
+}
+
+// An amount with two decimals and its currency's mark, "1234.50 TL" or, grouped the Turkish
+// way, "1.234,50 TL". Written without QString: the search writes two per row.
+std::string amountText(double value, std::string_view currency, bool turkish)
+{
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 2);
+    std::string_view plain(buf, size_t(res.ptr - buf));
+    std::string out;
+    if (!turkish) {
+        out = plain;
+    } else {
+        const bool negative = !plain.empty() && plain.front() == '-';
+        if (negative) {
+            out.push_back('-');
+            plain.remove_prefix(1);
+        }
+        const size_t dot = plain.find('.');
+        const std::string_view whole = plain.substr(0, dot);
+        for (size_t i = 0; i < whole.size(); ++i) {
+            if (i > 0 && (whole.size() - i) % 3 == 0)
+                out.push_back('.');
+            out.push_back(whole[i]);
+        }
+        out.push_back(',');
+        out.append(plain.substr(dot + 1));
+    }
+    out.push_back(' ');
+    out.append(currencyMark(currency));
+    return out;
 }
 
 void writeStockRow(TableWriter &out, Statement &st, double customerDiscount, bool atCost,
-                   const Rates &rates, const QLocale &turkish)
+                   const Rates &rates)
 {
+    const std::string currency(st.text(cKur));
     ItemPriceFields f;
-    f.currency = st.qstring(cKur);
+    f.currency = QString::fromLatin1(currency.data(), qsizetype(currency.size()));
     f.listPrice = st.real(cListe);
     f.itemDiscount = st.real(cIndirim);
     f.campaign = st.int64(cKampanyali) != 0;
@@ -100,8 +133,8 @@ void writeStockRow(TableWriter &out, Statement &st, double customerDiscount, boo
     out.addDouble(f.vatRate);
     out.addDouble(st.real(cAlinan));
     out.addDouble(st.real(cVerilen));
-    out.addString(turkish.toString(f.listPrice, 'f', 2) + u' ' + currencyMark(f.currency));
-    out.addString(costText(f.cost, f.currency));
+    out.addString(amountText(f.listPrice, currency, true));
+    out.addString(amountText(f.cost, currency, false));
     out.addDouble(p.listPrice);
     out.addInt(st.int64(cYeni) != 0 ? 1 : 0);
     out.addInt(p.campaign ? 1 : 0);
@@ -380,7 +413,7 @@ ItemPricing priceItem(const ItemPriceFields &item, double customerDiscount, bool
 
 QString costText(double cost, const QString &currency)
 {
-    return QString::number(cost, 'f', 2) + u' ' + currencyMark(currency);
+    return QString::fromStdString(amountText(cost, currency.toStdString(), false));
 }
 
 int writeStockSearch(TableWriter &out, Database &db, const QString &text, double customerDiscount,
@@ -403,7 +436,7 @@ int writeStockSearch(TableWriter &out, Database &db, const QString &text, double
             shortWords << w;
     for (qsizetype i = 0; i < shortWords.size(); ++i)
         sql += " AND instr(s.ARAMA, ?) > 0";
-    sql += " ORDER BY s.KOD, s.STOKNO";
+    sql += " ORDER BY s.STOKNO";
 
     Statement st = db.prepare(sql);
     int index = 1;
@@ -412,10 +445,9 @@ int writeStockSearch(TableWriter &out, Database &db, const QString &text, double
     for (const QString &w : shortWords)
         st.bind(index++, w);
     const Rates rates = currentRates(db);
-    const QLocale turkish(QLocale::Turkish, QLocale::Turkey);
     int rows = 0;
     while (st.step()) {
-        writeStockRow(out, st, customerDiscount, atCost, rates, turkish);
+        writeStockRow(out, st, customerDiscount, atCost, rates);
         ++rows;
     }
     return rows;
