@@ -117,6 +117,7 @@ struct Pencere
         pointAt(form.bagc(), s);
         form.sbilgi().Kopyala(*session(s, user));
         form.SutunlariUyarla();
+        form.BilgileriYaz();
         form.resize(1366, 768);
         form.show();
         QCoreApplication::processEvents();

@@ -145,6 +145,11 @@ StokAramasi::StokAramasi(TForm1 &form, QWidget *parent)
     m_grid = new DataGrid(this);
     m_grid->setObjectName(QStringLiteral("cxGrid1"));
     m_grid->setColumns(stokSutunlari());
+    // Twenty-seven weight units share the width: a smaller type keeps codes and captions of
+    // the one-unit columns readable on a 1366-pixel screen.
+    QFont yazi = m_grid->font();
+    yazi.setPointSizeF(yazi.pointSizeF() * 0.9);
+    m_grid->setFont(yazi);
     m_grid->setReadOnly(true);
     m_grid->setRowHeight(40);
     m_grid->setHeaderHeight(40);

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace kervo {
@@ -68,6 +69,8 @@ Tstokayarinti::Tstokayarinti(QWidget *parent)
     setWindowTitle(QStringLiteral("Sepete Ekle"));
     setModal(true);
     resize(760, 640);
+    setStyleSheet(QStringLiteral(
+        "kervo--MoneyEdit[readOnly=\"true\"] { background: #EEF3F9; color: #1B2B40; }"));
 
     auto *dikey = new QVBoxLayout(this);
     dikey->setContentsMargins(14, 12, 14, 12);
@@ -200,8 +203,12 @@ void Tstokayarinti::degerleriYaz(const DiyalogDegerleri &d)
 
 void Tstokayarinti::setFiyatDegistirilebilir(bool editable)
 {
-    m_birimfiyat->setReadOnly(!editable);
-    m_indoran->setReadOnly(!editable);
+    for (MoneyEdit *m : {m_birimfiyat, m_indoran}) {
+        m->setReadOnly(!editable);
+        // The read-only look follows the property.
+        m->style()->unpolish(m);
+        m->style()->polish(m);
+    }
 }
 
 std::optional<double> Tstokayarinti::adetDegeri() const
