@@ -107,8 +107,9 @@ void OrjinalFiyatlar::Ara()
     if (!m_kervoedit->isEnabled() || kirp(m_kervoedit->text()).isEmpty())
         return;
     const QString text = m_kervoedit->text();
-    LocalTable *liste = m_form.KERVOLISTE();
-    const Connection &sablon = m_form.bagc();
+    // The task fills a table of its own; KERVOLISTE keeps its rows unless the search succeeds.
+    std::shared_ptr<const Connection> sablon = m_form.bagc().cloneConnection();
+    auto sonuc = std::make_shared<LocalTable>();
     SekmeYukle(
         this,
         [this] {
@@ -117,13 +118,18 @@ void OrjinalFiyatlar::Ara()
             m_grid->beginLoad();
             m_kervoedit->setEnabled(false);
         },
-        [&sablon, text, liste] {
+        [sablon, text, sonuc] {
             return SunucuCagrisi(
-                sablon, 0,
-                [&](TServerMethods1Client &client) { return client.KervodeAra(text); }, liste,
-                [](LocalTable &t) { t.first(); });
+                *sablon, 0,
+                [&](TServerMethods1Client &client) { return client.KervodeAra(text); },
+                sonuc.get(), [](LocalTable &t) { t.first(); });
         },
-        [this, liste](bool hata) {
+        [this, sonuc](bool hata) {
+            LocalTable *liste = m_form.KERVOLISTE();
+            if (!hata) {
+                liste->swapContents(*sonuc);
+                liste->first();
+            }
             m_grid->endLoad(liste);
             m_grid->setEnabled(true);
             m_form.gifkervoara()->setVisible(false);

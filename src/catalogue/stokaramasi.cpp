@@ -21,7 +21,6 @@
 #include <QMenu>
 #include <QVBoxLayout>
 
-#include <atomic>
 
 namespace kervo {
 
@@ -225,10 +224,11 @@ void StokAramasi::Ara()
     }
     // The text goes to the server as it stands, blanks included.
     const QString text = araedit->text();
-    LocalTable *stok = m_form.stok();
-    auto satirlar = std::make_shared<std::atomic<int>>(0);
-    const Connection &sablon = m_form.bagc();
-    std::shared_ptr<TSonucBilgisi> oturum = kopya(m_form.sbilgi());
+    // The task works on copies only (connection, session record, a table of its own), so it
+    // touches nothing of the window; its table replaces stok in the end step.
+    std::shared_ptr<const Connection> sablon = m_form.bagc().cloneConnection();
+    std::shared_ptr<const TSonucBilgisi> oturum = kopya(m_form.sbilgi());
+    auto sonuc = std::make_shared<LocalTable>();
 
     SekmeYukle(
         this,
@@ -239,20 +239,21 @@ void StokAramasi::Ara()
             m_grid->beginLoad();
             m_grid->clearFilter();
         },
-        [&sablon, text, stok, satirlar, oturum] {
+        [sablon, oturum, text, sonuc] {
             return SunucuCagrisi(
-                sablon, 0,
+                *sablon, 0,
                 [&](TServerMethods1Client &client) {
-                    auto copy = std::make_unique<TSonucBilgisi>();
-                    copy->Kopyala(*oturum);
-                    return client.StokAraKervo(text, std::move(copy));
+                    return client.StokAraKervo(text, kopya(*oturum));
                 },
-                stok, [satirlar](LocalTable &t) { satirlar->store(t.rowCount()); });
+                sonuc.get());
         },
-        [this, araedit, stok, satirlar](bool hata) {
+        [this, araedit, sonuc](bool hata) {
+            LocalTable *stok = m_form.stok();
             araedit->setEnabled(true);
-            if (!hata)
-                m_form.setRozet(m_form.sstoklistesi(), satirlar->load());
+            if (!hata) {
+                stok->swapContents(*sonuc);
+                m_form.setRozet(m_form.sstoklistesi(), stok->rowCount());
+            }
             m_grid->endLoad(stok);
             araedit->selectAll();
             araedit->setFocus(Qt::OtherFocusReason);
