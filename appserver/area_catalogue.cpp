@@ -243,6 +243,11 @@ qint32 addBasketLine(Database &db, const CallArgs &args)
             l.unitPrice = price;
             l.discountRate = discountRate;
             l.campaign = k > 0 && f.campaign;
+            // The dialog offers a campaign item at its list price with the campaign price as
+            // its net; left unchanged, the line gets the campaign price it showed.
+            const ItemPricing p = priceItem(f, s->customerDiscount, s->bdm, rates);
+            if (l.campaign && !s->bdm && roundMoney(price) == p.listPrice && discountRate == 0)
+                l.unitPrice = p.netPrice;
         } else {
             const ItemPricing p = priceItem(f, s->customerDiscount, s->bdm, rates);
             l.unitPrice = p.campaign ? p.netPrice : s->bdm ? p.netPrice : p.listPrice;

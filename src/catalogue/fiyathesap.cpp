@@ -113,7 +113,9 @@ DiyalogDegerleri sepetSatiriDegerleri(const SepetSatiri &satir)
     d.kdvdahiltutar = IkiHaneYuvarla(satir.NETBIRIMFIYAT * kdvCarpani(satir.KDV));
     d.indoran = satir.INDIRIMORANI1;
     d.indtutar = satir.NETBIRIMFIYAT;
-    d.kdvlifiyat = IkiHaneYuvarla(satir.BIRIMFIYAT * kdvCarpani(satir.KDV));
+    // The first total is the line's: the net unit price with VAT, as for the adds. The unit price
+    // before its discount would show a total above the one the line is stored with.
+    d.kdvlifiyat = d.kdvdahiltutar;
     d.adet = qRound(satir.MIKTAR);
     return d;
 }

@@ -58,7 +58,8 @@ double maliyetCevir(const QString &text, double usdKur, double eurKur,
 DiyalogDegerleri stoktanEkleDegerleri(const ListeSatiri &satir, std::optional<double> maliyet);
 DiyalogDegerleri yenidenEkleDegerleri(const ListeSatiri &satir);
 DiyalogDegerleri kampanyadanEkleDegerleri(const ListeSatiri &satir, std::optional<double> maliyet);
-// Start values of the change of a basket line.
+// Start values of the change of a basket line; its first total is quantity x net unit price
+// with VAT, so a discounted line opens with the total it is stored with.
 DiyalogDegerleri sepetSatiriDegerleri(const SepetSatiri &satir);
 
 // The dialog's first total: quantity x VAT-inclusive price, rounded; a quantity that cannot be

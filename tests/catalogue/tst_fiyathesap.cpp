@@ -195,7 +195,10 @@ void TestFiyatHesap::sepetSatiri()
     QCOMPARE(d.indoran, 12.5);
     QCOMPARE(d.indtutar, 8.74);
     QCOMPARE(d.kdvdahiltutar, 10.31);   // 8.74 x 1.18 = 10.3132
-    QCOMPARE(d.kdvlifiyat, 11.79);      // 9.99 x 1.18 = 11.7882
+    // The first total uses the net price with VAT (3 x 10.31 = 30.93), not the unit price
+    // before discount (3 x 11.79 = 35.37, a total the line is not stored with).
+    QCOMPARE(d.kdvlifiyat, 10.31);
+    QCOMPARE(kervo::tutarYaz(double(d.adet), d.kdvlifiyat), 30.93);
     QCOMPARE(d.adet, 3);
     QCOMPARE(d.indirimoran, QStringLiteral("İndirim:"));
 }

@@ -424,6 +424,41 @@ void TestKatalogSunucu::sepetEkle()
     QCOMPARE(s2.real(0), 123.45);
     QCOMPARE(s2.real(1), 12.5);
     QCOMPARE(s2.int32(2), 5);
+    s2.reset();
+
+    // A campaign item as the dialog offers it (list price, no discount, k 1) gets the campaign
+    // price; a price the salesperson typed stays.
+    Statement kampanya = db.prepare(
+        "SELECT STOKNO, KOD FROM stok s WHERE KAMPANYALI = 1 AND AKTIF = 1 AND NOT EXISTS"
+        " (SELECT 1 FROM sepet b WHERE b.CARINO = 2 AND b.STOKNO = s.STOKNO)"
+        " ORDER BY STOKNO LIMIT 2");
+    std::vector<std::pair<int, QString>> kalemler;
+    while (kampanya.step())
+        kalemler.emplace_back(kampanya.int32(0), kampanya.qstring(1));
+    kampanya.reset();
+    QCOMPARE(kalemler.size(), size_t(2));
+    for (size_t i = 0; i < 2; ++i) {
+        const auto t = ara(kalemler[i].second, QStringLiteral("SATICI1"));
+        // A salesperson's search prices for the customer in the record (none chosen: 0).
+        const int c = t->fieldIndex(QStringLiteral("STOK_STOKNO"));
+        int row = 0;
+        while (row < t->rowCount() && t->asInt(row, c) != kalemler[i].first)
+            ++row;
+        QVERIFY(row < t->rowCount());
+        const double fiyat = t->asDouble(row, t->fieldIndex(QStringLiteral("FIYAT")));
+        const double net = t->asDouble(row, t->fieldIndex(QStringLiteral("NETFIYAT")));
+        QVERIFY(net < fiyat);
+        const double gonderilen = i == 0 ? fiyat : 77.7;
+        QCOMPARE(client.SepetEkle(oturum(QStringLiteral("SATICI1"), 2), 2, kalemler[i].first,
+                                  QString(), QString(), 1, 18, gonderilen, 0, 5, 1),
+                 1);
+        Statement line = db.prepare("SELECT BIRIMFIYAT, KAMPANYALI FROM sepet"
+                                    " WHERE CARINO = 2 AND STOKNO = ?");
+        line.bind(1, kalemler[i].first);
+        QVERIFY(line.step());
+        QCOMPARE(line.real(0), i == 0 ? net : 77.7);
+        QCOMPARE(line.int32(1), 1);
+    }
 }
 
 void TestKatalogSunucu::sepetEkleRet_data()
