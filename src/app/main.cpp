@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QLocale>
 #include <QScreen>
 #include <QTimer>
 
@@ -38,6 +39,11 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     RealSystemServices services;
     SystemServices::install(&services);
+
+    // Numbers, dates and money follow the user's settings; a system without any (the C or POSIX
+    // locale of a bare session) gets the Turkish ones the program is written for.
+    if (QLocale::system().language() == QLocale::C)
+        QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
 
     TForm1 form;
 
