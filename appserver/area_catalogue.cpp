@@ -6,8 +6,8 @@
 #include "areas.h"
 #include "database.h"
 #include "methodregistry.h"
-#include "serverutil.h"
 #include "server/wire/sonucbilgisi.h"
+#include "serverutil.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -37,30 +37,74 @@ constexpr const char *kStockSelect =
     " s.DURUM FROM stok s";
 
 enum StockCol {
-    cBarkod, cFinish, cOem1, cOem2, cOem3, cAdi, cOem4, cStokno, cUretici, cBarkodNo, cDiger,
-    cDpkod, cOemno, cBirim, cMarka, cModel, cAnagrup, cOzelkod, cKalan, cPkod, cKdv, cAlinan,
-    cVerilen, cKur, cListe, cIndirim, cKampanyali, cKampanyaFiyati, cMaliyet, cYeni, cDurum
+    cBarkod,
+    cFinish,
+    cOem1,
+    cOem2,
+    cOem3,
+    cAdi,
+    cOem4,
+    cStokno,
+    cUretici,
+    cBarkodNo,
+    cDiger,
+    cDpkod,
+    cOemno,
+    cBirim,
+    cMarka,
+    cModel,
+    cAnagrup,
+    cOzelkod,
+    cKalan,
+    cPkod,
+    cKdv,
+    cAlinan,
+    cVerilen,
+    cKur,
+    cListe,
+    cIndirim,
+    cKampanyali,
+    cKampanyaFiyati,
+    cMaliyet,
+    cYeni,
+    cDurum
 };
 
 void declareStockColumns(TableWriter &out)
 {
     static const ColumnSpec columns[] = {
-        {"BARKOD", ColumnType::String},        {"FINISHKOD", ColumnType::String},
-        {"OEM1", ColumnType::String},          {"OEM2", ColumnType::String},
-        {"OEM3", ColumnType::String},          {"ADI", ColumnType::String},
-        {"OEM4", ColumnType::String},          {"STOK_STOKNO", ColumnType::Int32},
-        {"URETICIKODU", ColumnType::String},   {"BARKOD_BARKODNO", ColumnType::Int32},
-        {"DIGERADI", ColumnType::String},      {"DPKOD", ColumnType::String},
-        {"OEMNO", ColumnType::String},         {"BIRIM", ColumnType::String},
-        {"MARKA", ColumnType::String},         {"MODEL", ColumnType::String},
-        {"ANAGRUP", ColumnType::String},       {"OZELKOD", ColumnType::String},
-        {"KALAN", ColumnType::Double},         {"PKOD", ColumnType::String},
-        {"KDV", ColumnType::Double},           {"ALINANSIPARIS", ColumnType::Double},
-        {"VERILENSIPARIS", ColumnType::Double}, {"LISTEFIYATI", ColumnType::String},
-        {"MALIYET", ColumnType::String},       {"FIYAT", ColumnType::Double},
-        {"Y", ColumnType::Int32},              {"K", ColumnType::Int32},
-        {"INDIRIM", ColumnType::Double},       {"NETFIYAT", ColumnType::Double},
-        {"KDVDAHIL", ColumnType::Double},      {"DURUM", ColumnType::Int32},
+        {"BARKOD", ColumnType::String},
+        {"FINISHKOD", ColumnType::String},
+        {"OEM1", ColumnType::String},
+        {"OEM2", ColumnType::String},
+        {"OEM3", ColumnType::String},
+        {"ADI", ColumnType::String},
+        {"OEM4", ColumnType::String},
+        {"STOK_STOKNO", ColumnType::Int32},
+        {"URETICIKODU", ColumnType::String},
+        {"BARKOD_BARKODNO", ColumnType::Int32},
+        {"DIGERADI", ColumnType::String},
+        {"DPKOD", ColumnType::String},
+        {"OEMNO", ColumnType::String},
+        {"BIRIM", ColumnType::String},
+        {"MARKA", ColumnType::String},
+        {"MODEL", ColumnType::String},
+        {"ANAGRUP", ColumnType::String},
+        {"OZELKOD", ColumnType::String},
+        {"KALAN", ColumnType::Double},
+        {"PKOD", ColumnType::String},
+        {"KDV", ColumnType::Double},
+        {"ALINANSIPARIS", ColumnType::Double},
+        {"VERILENSIPARIS", ColumnType::Double},
+        {"LISTEFIYATI", ColumnType::String},
+        {"MALIYET", ColumnType::String},
+        {"FIYAT", ColumnType::Double},
+        {"Y", ColumnType::Int32},
+        {"K", ColumnType::Int32},
+        {"INDIRIM", ColumnType::Double},
+        {"NETFIYAT", ColumnType::Double},
+        {"KDVDAHIL", ColumnType::Double},
+        {"DURUM", ColumnType::Int32},
     };
     for (const ColumnSpec &c : columns)
         out.addColumn(c.name, c.type);
@@ -178,9 +222,9 @@ struct BasketLine
 
 bool validAmounts(double quantity, double price, double discountRate)
 {
-    return std::isfinite(quantity) && quantity >= 1 && quantity <= kMaxQuantity
-           && std::isfinite(price) && price >= 0 && std::isfinite(discountRate)
-           && discountRate >= 0 && discountRate <= 100;
+    return std::isfinite(quantity) && quantity >= 1 && quantity <= kMaxQuantity &&
+           std::isfinite(price) && price >= 0 && std::isfinite(discountRate) && discountRate >= 0 &&
+           discountRate <= 100;
 }
 
 void bindAmounts(Statement &st, int first, const BasketLine &l)

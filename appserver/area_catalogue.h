@@ -36,23 +36,23 @@ Rates currentRates(Database &db);
 // What a customer pays for an item, all in TL without VAT unless named otherwise.
 struct ItemPricing
 {
-    double listPrice = 0;      // FIYAT: the list price
-    double discountRate = 0;   // INDIRIM: per cent
-    double netPrice = 0;       // NETFIYAT: list less discount, campaign price or cost
-    double withVat = 0;        // KDVDAHIL: netPrice with the item's VAT
-    bool campaign = false;     // priced at the campaign price
+    double listPrice = 0;    // FIYAT: the list price
+    double discountRate = 0; // INDIRIM: per cent
+    double netPrice = 0;     // NETFIYAT: list less discount, campaign price or cost
+    double withVat = 0;      // KDVDAHIL: netPrice with the item's VAT
+    bool campaign = false;   // priced at the campaign price
 };
 
 // The stock record's price fields an item's pricing needs.
 struct ItemPriceFields
 {
-    QString currency;          // KUR: "TL", "USD" or "EUR"
-    double listPrice = 0;      // LISTEFIYATI, in the currency
-    double itemDiscount = 0;   // INDIRIM
-    bool campaign = false;     // KAMPANYALI
-    double campaignPrice = 0;  // KAMPANYAFIYATI, in the currency
-    double cost = 0;           // MALIYET, VAT included, in the currency
-    double vatRate = 18;       // KDV
+    QString currency;         // KUR: "TL", "USD" or "EUR"
+    double listPrice = 0;     // LISTEFIYATI, in the currency
+    double itemDiscount = 0;  // INDIRIM
+    bool campaign = false;    // KAMPANYALI
+    double campaignPrice = 0; // KAMPANYAFIYATI, in the currency
+    double cost = 0;          // MALIYET, VAT included, in the currency
+    double vatRate = 18;      // KDV
 };
 
 // The pricing of an item for a customer: a customer priced at cost (a BDM account) pays the

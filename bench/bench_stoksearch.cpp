@@ -168,11 +168,10 @@ int screenshotDialog(const QString &path)
     Pencere p(s);
     // An item with a picture, in no basket of the dealer.
     Database db(s.databasePath().toStdString());
-    Statement st = db.prepare(
-        "SELECT s.BARKOD FROM stok s JOIN stok_resim r ON r.STOKNO = s.STOKNO"
-        " WHERE s.KAMPANYALI = 0 AND s.INDIRIM > 0 AND NOT EXISTS"
-        " (SELECT 1 FROM sepet b WHERE b.CARINO = 1 AND b.STOKNO = s.STOKNO)"
-        " ORDER BY s.STOKNO LIMIT 1 OFFSET 3");
+    Statement st = db.prepare("SELECT s.BARKOD FROM stok s JOIN stok_resim r ON r.STOKNO = s.STOKNO"
+                              " WHERE s.KAMPANYALI = 0 AND s.INDIRIM > 0 AND NOT EXISTS"
+                              " (SELECT 1 FROM sepet b WHERE b.CARINO = 1 AND b.STOKNO = s.STOKNO)"
+                              " ORDER BY s.STOKNO LIMIT 1 OFFSET 3");
     if (!st.step() || p.ara(st.qstring(0)) != 1)
         return 1;
     bool saved = false;
@@ -191,8 +190,7 @@ int screenshotDialog(const QString &path)
 
 } // namespace
 
-BENCHMARK(BM_ClientEnterToFilledGrid)->Unit(benchmark::kMillisecond)->UseRealTime()
-    ->Iterations(10);
+BENCHMARK(BM_ClientEnterToFilledGrid)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 int main(int argc, char **argv)
 {
@@ -223,9 +221,11 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("ServerSearch10k/KRV", [](benchmark::State &s) {
         serverSearch(s, QStringLiteral("KRV"), 10000);
     })->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("RemoteSearch10k/KRV", [](benchmark::State &s) {
-        remoteSearch(s, QStringLiteral("KRV"), 10000);
-    })->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark(
+        "RemoteSearch10k/KRV",
+        [](benchmark::State &s) { remoteSearch(s, QStringLiteral("KRV"), 10000); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

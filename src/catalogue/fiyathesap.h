@@ -28,11 +28,11 @@ struct ListeSatiri
 {
     double FIYAT = 0;
     double INDIRIM = 0;
-    QString indirimGosterilen;   // INDIRIM as the grid shows it ("25,00")
+    QString indirimGosterilen; // INDIRIM as the grid shows it ("25,00")
     double NETFIYAT = 0;
     double KDVDAHIL = 0;
     double KDV = 0;
-    std::optional<double> K;     // campaign flag; empty when the cell is empty
+    std::optional<double> K; // campaign flag; empty when the cell is empty
 };
 
 // The price columns of a basket line.
@@ -69,9 +69,9 @@ double tutarYaz(std::optional<double> adet, double kdvlifiyat);
 // The dialog's recompute from unit price, discount rate, VAT rate and quantity.
 struct Hesaplama
 {
-    double indtutar = 0;       // net unit price: the rounded discount subtracted
-    double kdvdahiltutar = 0;  // with VAT, rounded
-    double geneltutar = 0;     // line total with VAT, rounded
+    double indtutar = 0;      // net unit price: the rounded discount subtracted
+    double kdvdahiltutar = 0; // with VAT, rounded
+    double geneltutar = 0;    // line total with VAT, rounded
 };
 Hesaplama hesapla(double birimfiyat, double indoran, double kdvoran, double adet);
 

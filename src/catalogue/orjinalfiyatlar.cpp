@@ -120,8 +120,7 @@ void OrjinalFiyatlar::Ara()
         },
         [sablon, text, sonuc] {
             return SunucuCagrisi(
-                *sablon, 0,
-                [&](TServerMethods1Client &client) { return client.KervodeAra(text); },
+                *sablon, 0, [&](TServerMethods1Client &client) { return client.KervodeAra(text); },
                 sonuc.get(), [](LocalTable &t) { t.first(); });
         },
         [this, sonuc](bool hata) {

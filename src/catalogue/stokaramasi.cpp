@@ -8,8 +8,8 @@
 #include "platform/grid/datagrid.h"
 #include "platform/rpc/connection.h"
 #include "platform/table/localtable.h"
-#include "platform/widgets/busyindicator.h"
 #include "platform/widgets/badgetabwidget.h"
+#include "platform/widgets/busyindicator.h"
 #include "platform/widgets/uppercaselineedit.h"
 #include "server/cagridesenleri.h"
 #include "server/servermethods1client.h"
@@ -20,7 +20,6 @@
 #include <QLayout>
 #include <QMenu>
 #include <QVBoxLayout>
-
 
 namespace kervo {
 
@@ -40,8 +39,10 @@ QList<GridColumn> stokSutunlari()
     QList<QIcon> durumlar;
     for (int i = 0; i <= 5; ++i)
         durumlar << ikon(QStringLiteral("durum%1").arg(i));
-    const QStringList durumYazilari{QStringLiteral("Yok"),          QStringLiteral("Var"),
-                                    QStringLiteral("Telefon Açınız"), QStringLiteral("Yolda"),
+    const QStringList durumYazilari{QStringLiteral("Yok"),
+                                    QStringLiteral("Var"),
+                                    QStringLiteral("Telefon Açınız"),
+                                    QStringLiteral("Yolda"),
                                     QStringLiteral("Özel Sipariş"),
                                     QStringLiteral("Tedarik Sürecinde")};
     auto sutun = [](const char *field, const QString &caption, int weight, bool visible,
@@ -110,22 +111,18 @@ QList<GridColumn> stokSutunlari()
 
 QString StokAramasi::harfDegistir(const QString &typed)
 {
+    // Turkish letters and the unaccented letters typed in their place.
+    static const std::pair<char16_t, char16_t> kHarfler[] = {
+        {u'ğ', u'g'}, {u'ü', u'u'}, {u'ş', u's'}, {u'ö', u'o'}, {u'ç', u'c'}, {u'ı', u'I'},
+        {u'Ğ', u'G'}, {u'Ü', u'U'}, {u'Ş', u'S'}, {u'İ', u'I'}, {u'Ö', u'O'}, {u'Ç', u'C'},
+    };
     QString out = typed;
     for (QChar &c : out) {
-        switch (c.unicode()) {
-        case 0x011F: c = u'g'; break; // ğ
-        case 0x00FC: c = u'u'; break; // ü
-        case 0x015F: c = u's'; break; // ş
-        case 0x00F6: c = u'o'; break; // ö
-        case 0x00E7: c = u'c'; break; // ç
-        case 0x0131: c = u'I'; break; // ı
-        case 0x011E: c = u'G'; break; // Ğ
-        case 0x00DC: c = u'U'; break; // Ü
-        case 0x015E: c = u'S'; break; // Ş
-        case 0x0130: c = u'I'; break; // İ
-        case 0x00D6: c = u'O'; break; // Ö
-        case 0x00C7: c = u'C'; break; // Ç
-        default: break;
+        for (const auto &[turkce, yerine] : kHarfler) {
+            if (c == QChar(turkce)) {
+                c = QChar(yerine);
+                break;
+            }
         }
     }
     return out;
@@ -189,8 +186,7 @@ StokAramasi::StokAramasi(TForm1 &form, QWidget *parent)
     araedit->setTypedCharacterMap(&StokAramasi::harfDegistir);
     connect(&form, &TForm1::aramaIstendi, this, &StokAramasi::Ara);
     connect(&form, &TForm1::temizlemeIstendi, this, &StokAramasi::Temizle);
-    connect(&form, &TForm1::hesapKurallariDegisti, this,
-            &StokAramasi::hesapKurallariniUygula);
+    connect(&form, &TForm1::hesapKurallariDegisti, this, &StokAramasi::hesapKurallariniUygula);
     connect(form.sPageControl1(), &QTabWidget::currentChanged, this, [this] {
         if (m_form.sPageControl1()->currentWidget() == m_form.sstoklistesi())
             sekmeGosterildi();
@@ -203,7 +199,8 @@ StokAramasi::~StokAramasi() = default;
 void StokAramasi::hesapKurallariniUygula(const HesapTuruKurallari &kurallar)
 {
     for (const GridColumn &c : m_grid->columns()) {
-        const std::optional<SutunKurali> kural = kurallar.sutun(HesapIzgarasi::StokListesi, c.field);
+        const std::optional<SutunKurali> kural =
+            kurallar.sutun(HesapIzgarasi::StokListesi, c.field);
         if (!kural)
             continue;
         m_grid->setColumnVisible(c.field, kural->gorunur);

@@ -254,8 +254,8 @@ bool Tstokayarinti::event(QEvent *event)
 bool Tstokayarinti::eventFilter(QObject *watched, QEvent *event)
 {
     // The line edit inside a box stands for the box.
-    if (watched->parent() && qobject_cast<QLineEdit *>(watched)
-        && qobject_cast<QAbstractSpinBox *>(watched->parent()))
+    if (watched->parent() && qobject_cast<QLineEdit *>(watched) &&
+        qobject_cast<QAbstractSpinBox *>(watched->parent()))
         watched = watched->parent();
     if (watched == m_adet && enterTusu(event)) {
         accept();

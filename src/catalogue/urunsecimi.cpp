@@ -125,8 +125,8 @@ bool sepetSatirinaGit(LocalTable &sepet, int sirano)
     if (!sepet.isActive())
         return false;
     const int c = sepet.fieldIndex(QStringLiteral("SIRANO"));
-    if (c >= 0 && sepet.recNo() >= 0 && sepet.recNo() < sepet.rowCount()
-        && sepet.asInt(sepet.recNo(), c) == sirano)
+    if (c >= 0 && sepet.recNo() >= 0 && sepet.recNo() < sepet.rowCount() &&
+        sepet.asInt(sepet.recNo(), c) == sirano)
         return true;
     return sepet.locate(QStringLiteral("SIRANO"), sirano);
 }
@@ -279,8 +279,8 @@ void UrunSecimi::SepetSatirDegistir(int sirano)
     if (diyalogGoster(dialog) != QDialog::Accepted)
         return;
     const double miktar = dialog.adetDegeri().value_or(dialog.adet()->value());
-    const bool degisti = guncelleGonder(satir, miktar, dialog.birimfiyat()->value(),
-                                        dialog.indoran()->value());
+    const bool degisti =
+        guncelleGonder(satir, miktar, dialog.birimfiyat()->value(), dialog.indoran()->value());
     m_form.SepetYukle();
     if (degisti)
         emit sepetDegisti();
@@ -318,16 +318,14 @@ double UrunSecimi::MaliyetCevir(const QString &text) const
     return maliyetCevir(text, m_form._USDKUR, m_form._EURKUR);
 }
 
-bool UrunSecimi::SepeteGonder(LocalTable &kaynak, double miktar, double birimfiyat,
-                              double indoran)
+bool UrunSecimi::SepeteGonder(LocalTable &kaynak, double miktar, double birimfiyat, double indoran)
 {
     if (!kaynak.isActive() || kaynak.recNo() < 0)
         return false;
     return ekleGonder(listeSatiri(kaynak), miktar, birimfiyat, indoran);
 }
 
-bool UrunSecimi::SatirGuncelleGonder(int sirano, double miktar, double birimfiyat,
-                                     double indoran)
+bool UrunSecimi::SatirGuncelleGonder(int sirano, double miktar, double birimfiyat, double indoran)
 {
     LocalTable *sepet = m_form.sepet();
     if (!sepetSatirinaGit(*sepet, sirano))
@@ -335,8 +333,7 @@ bool UrunSecimi::SatirGuncelleGonder(int sirano, double miktar, double birimfiya
     return guncelleGonder(sepetSatiri(*sepet), miktar, birimfiyat, indoran);
 }
 
-bool UrunSecimi::ekleGonder(const Satir &satir, double miktar, double birimfiyat,
-                            double indoran)
+bool UrunSecimi::ekleGonder(const Satir &satir, double miktar, double birimfiyat, double indoran)
 {
     std::unique_ptr<TSonucBilgisi> copy = kopya(m_form.sbilgi());
     Connection &bagc = m_form.bagc();
@@ -371,8 +368,8 @@ bool UrunSecimi::guncelleGonder(const Satir &satir, double miktar, double birimf
     try {
         TServerMethods1Client client(bagc);
         const TSonucBilgisi &oturum = m_form.sbilgi();
-        sonuc = client.SepetGuncelle(std::move(copy), oturum.CARINO(), 0, satir.barkod,
-                                     satir.adi, miktar, qRound(satir.kdv), birimfiyat, indoran,
+        sonuc = client.SepetGuncelle(std::move(copy), oturum.CARINO(), 0, satir.barkod, satir.adi,
+                                     miktar, qRound(satir.kdv), birimfiyat, indoran,
                                      oturum.Sirano(), satir.sirano);
     } catch (const RemoteError &e) {
         bagc.close();

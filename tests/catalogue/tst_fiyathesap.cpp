@@ -40,8 +40,8 @@ void TestFiyatHesap::maliyetCevir_data()
     QTest::newRow("11.80 $ at 30") << QStringLiteral("11.80 $") << 30.0 << 32.0 << tr << 300.0;
     QTest::newRow("11.80 $ at 1.0") << QStringLiteral("11.80 $") << 1.0 << 1.0 << tr << 10.0;
     QTest::newRow("euro") << QStringLiteral("11.80 €") << 30.0 << 32.0 << tr << 320.0;
-    QTest::newRow("euro wins over dollar") << QStringLiteral("$ 11.80 €") << 30.0 << 32.0 << tr
-                                           << 320.0;
+    QTest::newRow("euro wins over dollar")
+        << QStringLiteral("$ 11.80 €") << 30.0 << 32.0 << tr << 320.0;
     QTest::newRow("blanks inside") << QStringLiteral(" 1 18.0 0 TL ") << 1.0 << 1.0 << tr << 100.0;
     QTest::newRow("English settings") << QStringLiteral("118.00 TL") << 1.0 << 1.0 << en << 100.0;
     QTest::newRow("rounded") << QStringLiteral("10.00 TL") << 1.0 << 1.0 << tr << 8.47;
@@ -93,13 +93,13 @@ void TestFiyatHesap::stoktanEkle_data()
     DiyalogDegerleri kampanya = normal;
     kampanya.indirimoran = QStringLiteral("Kampanyalı");
     kampanya.indoran = 0;
-    QTest::newRow("K 1: label and rate 0") << std::optional<double>(1) << std::optional<double>()
-                                           << kampanya;
+    QTest::newRow("K 1: label and rate 0")
+        << std::optional<double>(1) << std::optional<double>() << kampanya;
 
     DiyalogDegerleri bos;
     bos.kdvoran = 18;
-    QTest::newRow("K negative: zeros") << std::optional<double>(-1) << std::optional<double>()
-                                       << bos;
+    QTest::newRow("K negative: zeros")
+        << std::optional<double>(-1) << std::optional<double>() << bos;
     QTest::newRow("K empty: zeros") << std::optional<double>() << std::optional<double>() << bos;
 
     // 118.00 TL at cost: unit price and net 100.00, with 18 % VAT 118.00; no discount is left.
@@ -112,10 +112,10 @@ void TestFiyatHesap::stoktanEkle_data()
     maliyet.indoran = 0;
     maliyet.kdvoran = 18;
     QTest::newRow("at cost") << std::optional<double>(0) << std::optional<double>(100) << maliyet;
-    QTest::newRow("at cost, campaign") << std::optional<double>(1) << std::optional<double>(100)
-                                       << maliyet;
-    QTest::newRow("at cost, K empty") << std::optional<double>() << std::optional<double>(100)
-                                      << maliyet;
+    QTest::newRow("at cost, campaign")
+        << std::optional<double>(1) << std::optional<double>(100) << maliyet;
+    QTest::newRow("at cost, K empty")
+        << std::optional<double>() << std::optional<double>(100) << maliyet;
 }
 
 void TestFiyatHesap::stoktanEkle()
@@ -194,7 +194,7 @@ void TestFiyatHesap::sepetSatiri()
     QCOMPARE(d.birimfiyat, 9.99);
     QCOMPARE(d.indoran, 12.5);
     QCOMPARE(d.indtutar, 8.74);
-    QCOMPARE(d.kdvdahiltutar, 10.31);   // 8.74 x 1.18 = 10.3132
+    QCOMPARE(d.kdvdahiltutar, 10.31); // 8.74 x 1.18 = 10.3132
     // The first total uses the net price with VAT (3 x 10.31 = 30.93), not the unit price
     // before discount (3 x 11.79 = 35.37, a total the line is not stored with).
     QCOMPARE(d.kdvlifiyat, 10.31);
@@ -233,13 +233,13 @@ void TestFiyatHesap::hesapla_data()
     QTest::newRow("100/25/18/2") << 100.0 << 25.0 << 18.0 << 2.0 << 75.0 << 88.5 << 177.0;
     // The discount 1.24875 rounds to 1.25 before it is subtracted.
     QTest::newRow("9.99/12.5") << 9.99 << 12.5 << 18.0 << 1.0 << 8.74 << 10.31 << 10.31;
-    QTest::newRow("0.0001 is no discount") << 100.0 << 0.0001 << 18.0 << 1.0 << 100.0 << 118.0
-                                           << 118.0;
-    QTest::newRow("just above 0.0001") << 1000000.0 << 0.00011 << 0.0 << 1.0 << 999998.9
-                                       << 999998.9 << 999998.9;
+    QTest::newRow("0.0001 is no discount")
+        << 100.0 << 0.0001 << 18.0 << 1.0 << 100.0 << 118.0 << 118.0;
+    QTest::newRow("just above 0.0001")
+        << 1000000.0 << 0.00011 << 0.0 << 1.0 << 999998.9 << 999998.9 << 999998.9;
     // A campaign item of the stock list: rate 0, so a quantity change shows the list price.
-    QTest::newRow("campaign quantity change") << 200.0 << 0.0 << 18.0 << 3.0 << 200.0 << 236.0
-                                              << 708.0;
+    QTest::newRow("campaign quantity change")
+        << 200.0 << 0.0 << 18.0 << 3.0 << 200.0 << 236.0 << 708.0;
 }
 
 void TestFiyatHesap::hesapla()

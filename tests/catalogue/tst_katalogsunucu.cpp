@@ -185,9 +185,9 @@ void TestKatalogSunucu::aramaKodlarla_data()
 void TestKatalogSunucu::aramaKodlarla()
 {
     QFETCH(QString, alan);
-    Statement st = m_server->database().prepare("SELECT STOKNO, " + alan.toStdString() +
-                                                " FROM stok WHERE " + alan.toStdString() +
-                                                " <> '' ORDER BY STOKNO DESC LIMIT 1");
+    Statement st =
+        m_server->database().prepare("SELECT STOKNO, " + alan.toStdString() + " FROM stok WHERE " +
+                                     alan.toStdString() + " <> '' ORDER BY STOKNO DESC LIMIT 1");
     QVERIFY(st.step());
     const int stokno = st.int32(0);
     const QString deger = st.qstring(1);
@@ -222,11 +222,38 @@ void TestKatalogSunucu::aramaBosVeKisa()
 void TestKatalogSunucu::aramaSutunlari()
 {
     const auto t = ara(QStringLiteral("FREN"));
-    const QStringList beklenen{
-        "BARKOD", "FINISHKOD", "OEM1", "OEM2", "OEM3", "ADI", "OEM4", "STOK_STOKNO",
-        "URETICIKODU", "BARKOD_BARKODNO", "DIGERADI", "DPKOD", "OEMNO", "BIRIM", "MARKA", "MODEL",
-        "ANAGRUP", "OZELKOD", "KALAN", "PKOD", "KDV", "ALINANSIPARIS", "VERILENSIPARIS",
-        "LISTEFIYATI", "MALIYET", "FIYAT", "Y", "K", "INDIRIM", "NETFIYAT", "KDVDAHIL", "DURUM"};
+    const QStringList beklenen{"BARKOD",
+                               "FINISHKOD",
+                               "OEM1",
+                               "OEM2",
+                               "OEM3",
+                               "ADI",
+                               "OEM4",
+                               "STOK_STOKNO",
+                               "URETICIKODU",
+                               "BARKOD_BARKODNO",
+                               "DIGERADI",
+                               "DPKOD",
+                               "OEMNO",
+                               "BIRIM",
+                               "MARKA",
+                               "MODEL",
+                               "ANAGRUP",
+                               "OZELKOD",
+                               "KALAN",
+                               "PKOD",
+                               "KDV",
+                               "ALINANSIPARIS",
+                               "VERILENSIPARIS",
+                               "LISTEFIYATI",
+                               "MALIYET",
+                               "FIYAT",
+                               "Y",
+                               "K",
+                               "INDIRIM",
+                               "NETFIYAT",
+                               "KDVDAHIL",
+                               "DURUM"};
     QStringList sutunlar;
     for (int c = 0; c < t->fieldCount(); ++c)
         sutunlar << t->field(c).name;
@@ -240,11 +267,16 @@ void TestKatalogSunucu::fiyatlar_data()
 {
     QTest::addColumn<QString>("kullanici");
     QTest::addColumn<QString>("kosul");
-    QTest::newRow("dealer, TL item") << "BAYI" << "KUR = 'TL' AND KAMPANYALI = 0";
-    QTest::newRow("dealer, USD item") << "BAYI" << "KUR = 'USD' AND KAMPANYALI = 0";
-    QTest::newRow("dealer, campaign item") << "BAYI" << "KAMPANYALI = 1";
-    QTest::newRow("BDM, EUR item") << "BDMBAYI" << "KUR = 'EUR'";
-    QTest::newRow("BDM, campaign item") << "BDMBAYI" << "KAMPANYALI = 1";
+    QTest::newRow("dealer, TL item") << "BAYI"
+                                     << "KUR = 'TL' AND KAMPANYALI = 0";
+    QTest::newRow("dealer, USD item") << "BAYI"
+                                      << "KUR = 'USD' AND KAMPANYALI = 0";
+    QTest::newRow("dealer, campaign item") << "BAYI"
+                                           << "KAMPANYALI = 1";
+    QTest::newRow("BDM, EUR item") << "BDMBAYI"
+                                   << "KUR = 'EUR'";
+    QTest::newRow("BDM, campaign item") << "BDMBAYI"
+                                        << "KAMPANYALI = 1";
 }
 
 void TestKatalogSunucu::fiyatlar()
@@ -255,8 +287,8 @@ void TestKatalogSunucu::fiyatlar()
     Statement st = db.prepare(
         "SELECT s.STOKNO, s.KOD, s.KUR, s.LISTEFIYATI, s.INDIRIM, s.KAMPANYALI, s.KAMPANYAFIYATI,"
         " s.MALIYET, s.KDV, s.YENI, s.DURUM, c.INDIRIM, c.CARIKOD FROM stok s, kullanicilar u"
-        " JOIN cariler c ON c.CARINO = u.CARINO WHERE u.ADI = ? AND s." + kosul.toStdString() +
-        " ORDER BY s.STOKNO LIMIT 1");
+        " JOIN cariler c ON c.CARINO = u.CARINO WHERE u.ADI = ? AND s." +
+        kosul.toStdString() + " ORDER BY s.STOKNO LIMIT 1");
     st.bind(1, kullanici);
     QVERIFY(st.step());
     const int stokno = st.int32(0);
@@ -265,7 +297,9 @@ void TestKatalogSunucu::fiyatlar()
                  maliyet = st.real(7), kdv = st.real(8), cariInd = st.real(11);
     const bool kampanyali = st.int32(5) == 1;
     const bool bdm = st.qstring(12).contains(QStringLiteral("BDM"));
-    const double oran = kur == QLatin1String("USD") ? 18.65 : kur == QLatin1String("EUR") ? 19.9 : 1;
+    const double oran = kur == QLatin1String("USD")   ? 18.65
+                        : kur == QLatin1String("EUR") ? 19.9
+                                                      : 1;
 
     const auto t = ara(st.qstring(1), kullanici);
     int row = -1;
@@ -293,9 +327,9 @@ void TestKatalogSunucu::fiyatlar()
     QCOMPARE(int(d("K")), kampanyali && !bdm ? 1 : 0);
     QCOMPARE(int(d("Y")), st.int32(9));
     QCOMPARE(int(d("DURUM")), st.int32(10));
-    const QString isaret = kur == QLatin1String("USD") ? QStringLiteral("$")
+    const QString isaret = kur == QLatin1String("USD")   ? QStringLiteral("$")
                            : kur == QLatin1String("EUR") ? QStringLiteral("€")
-                                                          : QStringLiteral("TL");
+                                                         : QStringLiteral("TL");
     QCOMPARE(s("MALIYET"), QString::number(maliyet, 'f', 2) + u' ' + isaret);
     QVERIFY(s("LISTEFIYATI").endsWith(u' ' + isaret));
 }
@@ -305,10 +339,9 @@ void TestKatalogSunucu::gecersizOturum()
     TServerMethods1Client client(*m_conn);
     std::unique_ptr<TSonucBilgisi> kotu = oturum(QStringLiteral("BAYI"));
     kotu->SetSIFRE(QStringLiteral("yanlis"));
-    QVERIFY_THROWS_EXCEPTION(RemoteError, client.StokAraKervo(QStringLiteral("FREN"),
-                                                              std::move(kotu)));
     QVERIFY_THROWS_EXCEPTION(RemoteError,
-                             client.StokAraKervo(QStringLiteral("FREN"), nullptr));
+                             client.StokAraKervo(QStringLiteral("FREN"), std::move(kotu)));
+    QVERIFY_THROWS_EXCEPTION(RemoteError, client.StokAraKervo(QStringLiteral("FREN"), nullptr));
 }
 
 void TestKatalogSunucu::eskiStokAra()
@@ -414,8 +447,8 @@ void TestKatalogSunucu::sepetEkle()
 
     // A salesperson's price and discount are stored as sent, for the customer chosen.
     const int diger = sepetteOlmayan(2, "KAMPANYALI = 0");
-    QCOMPARE(client.SepetEkle(oturum(QStringLiteral("SATICI1"), 2), 2, diger, QString(),
-                              QString(), 1, 18, 123.45, 12.5, 5, 0),
+    QCOMPARE(client.SepetEkle(oturum(QStringLiteral("SATICI1"), 2), 2, diger, QString(), QString(),
+                              1, 18, 123.45, 12.5, 5, 0),
              1);
     Statement s2 = db.prepare("SELECT BIRIMFIYAT, INDIRIMORANI1, VERENIDNO FROM sepet"
                               " WHERE CARINO = 2 AND STOKNO = ?");
@@ -465,24 +498,24 @@ void TestKatalogSunucu::sepetEkleRet_data()
 {
     QTest::addColumn<QString>("kullanici");
     QTest::addColumn<int>("carino");
-    QTest::addColumn<int>("stokno");   // 0: an item not in the basket
+    QTest::addColumn<int>("stokno"); // 0: an item not in the basket
     QTest::addColumn<double>("miktar");
     QTest::addColumn<double>("fiyat");
     QTest::addColumn<double>("indirim");
     QTest::addColumn<QString>("sifre");
     QTest::newRow("quantity 0") << "BAYI" << 1 << 0 << 0.0 << 10.0 << 0.0 << QString();
     QTest::newRow("quantity 10001") << "BAYI" << 1 << 0 << 10001.0 << 10.0 << 0.0 << QString();
-    QTest::newRow("quantity not a number") << "BAYI" << 1 << 0 << qQNaN() << 10.0 << 0.0
-                                           << QString();
+    QTest::newRow("quantity not a number")
+        << "BAYI" << 1 << 0 << qQNaN() << 10.0 << 0.0 << QString();
     QTest::newRow("negative price") << "BAYI" << 1 << 0 << 1.0 << -0.01 << 0.0 << QString();
     QTest::newRow("discount over 100") << "BAYI" << 1 << 0 << 1.0 << 10.0 << 100.5 << QString();
     QTest::newRow("negative discount") << "BAYI" << 1 << 0 << 1.0 << 10.0 << -1.0 << QString();
     QTest::newRow("unknown item") << "BAYI" << 1 << 987654 << 1.0 << 10.0 << 0.0 << QString();
     QTest::newRow("another customer") << "BAYI" << 2 << 0 << 1.0 << 10.0 << 0.0 << QString();
-    QTest::newRow("wrong password") << "BAYI" << 1 << 0 << 1.0 << 10.0 << 0.0
-                                    << QStringLiteral("0000");
-    QTest::newRow("salesperson without customer") << "SATICI1" << 0 << 0 << 1.0 << 10.0 << 0.0
-                                                  << QString();
+    QTest::newRow("wrong password")
+        << "BAYI" << 1 << 0 << 1.0 << 10.0 << 0.0 << QStringLiteral("0000");
+    QTest::newRow("salesperson without customer")
+        << "SATICI1" << 0 << 0 << 1.0 << 10.0 << 0.0 << QString();
 }
 
 void TestKatalogSunucu::sepetEkleRet()
@@ -547,8 +580,8 @@ void TestKatalogSunucu::sepetGuncelle()
     line.reset();
 
     // A salesperson also sets price and discount.
-    QCOMPARE(client.SepetGuncelle(oturum(QStringLiteral("SATICI2"), 3), 3, 0, QString(),
-                                  QString(), 2, kdv, 40, 10, 6, sirano),
+    QCOMPARE(client.SepetGuncelle(oturum(QStringLiteral("SATICI2"), 3), 3, 0, QString(), QString(),
+                                  2, kdv, 40, 10, 6, sirano),
              1);
     line.bind(1, sirano);
     QVERIFY(line.step());

@@ -75,8 +75,8 @@ void TestStokAyrinti::kutular()
     QCOMPARE(d.ParcaliTus1()->text(), QStringLiteral("Sipariş ekle"));
     QCOMPARE(d.ParcaliTus2()->text(), QStringLiteral("Vazgeç"));
     QCOMPARE(d.indirimoran()->text(), QStringLiteral("İndirim:"));
-    for (MoneyEdit *m : {d.birimfiyat(), d.indoran(), d.indtutar(), d.kdvdahiltutar(),
-                         d.geneltutar()})
+    for (MoneyEdit *m :
+         {d.birimfiyat(), d.indoran(), d.indtutar(), d.kdvdahiltutar(), d.geneltutar()})
         QVERIFY(m->isReadOnly());
     d.setFiyatDegistirilebilir(true);
     QVERIFY(!d.birimfiyat()->isReadOnly());
@@ -183,8 +183,8 @@ void TestStokAyrinti::tuslar()
         QVERIFY(d.indoran()->hasFocus() || d.indoran()->isAncestorOf(QApplication::focusWidget()));
         QCOMPARE(d.indoran()->findChild<QLineEdit *>()->selectedText(), QStringLiteral("25,00"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
-        QVERIFY(d.birimfiyat()->hasFocus()
-                || d.birimfiyat()->isAncestorOf(QApplication::focusWidget()));
+        QVERIFY(d.birimfiyat()->hasFocus() ||
+                d.birimfiyat()->isAncestorOf(QApplication::focusWidget()));
         QCOMPARE(d.birimfiyat()->findChild<QLineEdit *>()->selectedText(),
                  QStringLiteral("100,00"));
         QVERIFY(d.isVisible());

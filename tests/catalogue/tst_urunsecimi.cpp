@@ -63,34 +63,34 @@ TestServer::Handlers kaydeden(Sunucu &s)
     return [&s](appserver::MethodRegistry &registry) {
         auto sar = [&](const char *name, std::vector<json> *hedef) {
             const appserver::MethodHandler real = *registry.find(name);
-            registry.add(name, [&s, real, hedef](const appserver::CallArgs &args,
-                                                 appserver::CallResult &result,
-                                                 appserver::Database &db) {
-                if (hedef) {
-                    json list = json::array();
-                    for (int i = 0; i < int(args.method().params.size()); ++i)
-                        list.push_back(args.raw(i));
-                    std::lock_guard lock(s.mutex);
-                    hedef->push_back(list);
-                } else {
-                    ++s.sepetVer;
-                }
-                real(args, result, db);
-            });
+            registry.add(name,
+                         [&s, real, hedef](const appserver::CallArgs &args,
+                                           appserver::CallResult &result, appserver::Database &db) {
+                             if (hedef) {
+                                 json list = json::array();
+                                 for (int i = 0; i < int(args.method().params.size()); ++i)
+                                     list.push_back(args.raw(i));
+                                 std::lock_guard lock(s.mutex);
+                                 hedef->push_back(list);
+                             } else {
+                                 ++s.sepetVer;
+                             }
+                             real(args, result, db);
+                         });
         };
         sar("SepetEkle", &s.eklemeler);
         sar("SepetGuncelle", &s.guncellemeler);
         sar("SepetVer", nullptr);
         const appserver::MethodHandler resim = *registry.find("ResimVer5");
-        registry.add("ResimVer5", [&s, resim](const appserver::CallArgs &args,
-                                              appserver::CallResult &result,
-                                              appserver::Database &db) {
-            resim(args, result, db);
-            if (s.resimModu == 1)
-                result.outs[0] = result.outs[0].get<qint64>() + 1;
-            else if (s.resimModu == 2 && result.stream && !result.stream->empty())
-                std::fill(result.stream->begin(), result.stream->end(), 'x');
-        });
+        registry.add("ResimVer5",
+                     [&s, resim](const appserver::CallArgs &args, appserver::CallResult &result,
+                                 appserver::Database &db) {
+                         resim(args, result, db);
+                         if (s.resimModu == 1)
+                             result.outs[0] = result.outs[0].get<qint64>() + 1;
+                         else if (s.resimModu == 2 && result.stream && !result.stream->empty())
+                             std::fill(result.stream->begin(), result.stream->end(), 'x');
+                     });
     };
 }
 
@@ -210,7 +210,8 @@ Kalem TestUrunSecimi::kalem(const char *kosul, int carino)
 {
     Statement st = m_server->database().prepare(
         std::string("SELECT STOKNO, BARKOD, ADI, KDV, KUR, MALIYET FROM stok s WHERE AKTIF = 1"
-                    " AND ") + kosul +
+                    " AND ") +
+        kosul +
         " AND NOT EXISTS (SELECT 1 FROM sepet b WHERE b.CARINO = ? AND b.STOKNO = s.STOKNO)"
         " ORDER BY STOKNO LIMIT 1");
     st.bind(1, carino);
@@ -291,11 +292,14 @@ std::unique_ptr<Statement> TestUrunSecimi::sepetSatiri(int carino, int stokno)
 void TestUrunSecimi::normalEkle()
 {
     const Kalem k = kalem("KAMPANYALI = 0 AND INDIRIM > 0 AND KUR = 'TL'"
-                          " AND STOKNO IN (SELECT STOKNO FROM stok_resim)", 1);
+                          " AND STOKNO IN (SELECT STOKNO FROM stok_resim)",
+                          1);
     QVERIFY(k.stokno > 0);
     QCOMPARE(ara(k.barkod), 1);
     LocalTable *stok = m_form->stok();
-    auto d = [stok](const char *f) { return stok->asDouble(0, stok->fieldIndex(QLatin1String(f))); };
+    auto d = [stok](const char *f) {
+        return stok->asDouble(0, stok->fieldIndex(QLatin1String(f)));
+    };
     diyalog(3);
     ciftTikla(0);
 
@@ -346,7 +350,9 @@ void TestUrunSecimi::kampanyaliEkle()
     QVERIFY(k.stokno > 0);
     QCOMPARE(ara(k.barkod), 1);
     LocalTable *stok = m_form->stok();
-    auto d = [stok](const char *f) { return stok->asDouble(0, stok->fieldIndex(QLatin1String(f))); };
+    auto d = [stok](const char *f) {
+        return stok->asDouble(0, stok->fieldIndex(QLatin1String(f)));
+    };
     QCOMPARE(d("K"), 1.0);
     diyalog(2);
     // "Sepete Ekle" of the pop-up menu is the same pick.
@@ -394,8 +400,9 @@ void TestUrunSecimi::maliyetleEkle()
     QCOMPARE(ara(k.barkod), 1);
     LocalTable *stok = m_form->stok();
     const QString maliyet = stok->asString(0, stok->fieldIndex(QStringLiteral("MALIYET")));
-    QCOMPARE(maliyet, QString::number(k.maliyet, 'f', 2) +
-                          (kur == QLatin1String("TL") ? QStringLiteral(" TL") : QStringLiteral(" $")));
+    QCOMPARE(maliyet,
+             QString::number(k.maliyet, 'f', 2) +
+                 (kur == QLatin1String("TL") ? QStringLiteral(" TL") : QStringLiteral(" $")));
     const double oran = kur == QLatin1String("TL") ? 1.0 : usd;
     const double c = std::round(k.maliyet / 1.18 * oran * 100) / 100;
     diyalog(1);
@@ -449,12 +456,12 @@ void TestUrunSecimi::sepettekiniDegistir()
     QCOMPARE(gun.size(), size_t(1));
     const json &a = gun.front();
     QCOMPARE(a[1].get<int>(), 1);
-    QCOMPARE(a[2].get<int>(), 0);                 // stokno 0
+    QCOMPARE(a[2].get<int>(), 0); // stokno 0
     QCOMPARE(QString::fromStdString(a[3].get<std::string>()), barkod);
     QCOMPARE(a[5].get<double>(), 9.0);
     QCOMPARE(a[7].get<double>(), birim);
     QCOMPARE(a[8].get<double>(), oran);
-    QCOMPARE(a[10].get<int>(), sirano);           // the line's SIRANO
+    QCOMPARE(a[10].get<int>(), sirano); // the line's SIRANO
     auto line = sepetSatiri(1, stokno);
     QVERIFY(line->step());
     QCOMPARE(line->real(0), 9.0);
@@ -478,7 +485,7 @@ void TestUrunSecimi::reddedilenEkleme()
     ciftTikla(0);
     QCOMPARE(m_goruntuler.size(), 1);
     QCOMPARE(m_sunucu.al(m_sunucu.eklemeler).size(), size_t(1));
-    QCOMPARE(int(m_sunucu.sepetVer), yuklemeler);          // no reload
+    QCOMPARE(int(m_sunucu.sepetVer), yuklemeler); // no reload
     QCOMPARE(m_form->sepet()->rowCount(), satirlar);
     QCOMPARE(m_form->rozet(m_form->ssepet()), 77);
     QVERIFY(m_fake->messages.isEmpty());
@@ -520,8 +527,8 @@ void TestUrunSecimi::siraliVeSuzulmus()
     QVERIFY(grid->shownRowCount() >= 1);
     const int gosterilen = grid->shownRowCount() > 1 ? 1 : 0;
     const int tabloSatiri = grid->tableRowAt(gosterilen);
-    const QString barkod = m_form->stok()->asString(
-        tabloSatiri, m_form->stok()->fieldIndex(QStringLiteral("BARKOD")));
+    const QString barkod =
+        m_form->stok()->asString(tabloSatiri, m_form->stok()->fieldIndex(QStringLiteral("BARKOD")));
     diyalog(1, false);
     ciftTikla(tabloSatiri);
     QCOMPARE(m_goruntuler.size(), 1);
@@ -548,7 +555,9 @@ void TestUrunSecimi::yeniVeKampanyaListeleri()
     grid.setColumns(m_form->stokAramasi()->grid()->columns());
     grid.setTable(liste);
     grid.setFocusedRow(0);
-    auto d = [liste](const char *f) { return liste->asDouble(0, liste->fieldIndex(QLatin1String(f))); };
+    auto d = [liste](const char *f) {
+        return liste->asDouble(0, liste->fieldIndex(QLatin1String(f)));
+    };
     // A new item priced at 99.99 net and a campaign list row: the VAT-inclusive price follows
     // from the net price.
     liste->setValue(0, liste->fieldIndex(QStringLiteral("NETFIYAT")), 99.99);
@@ -638,7 +647,8 @@ void TestUrunSecimi::baglantiYok()
         std::unique_ptr<Connection> c = server->connection();
         c->open();
         TServerMethods1Client client(*c);
-        form.sbilgi().Kopyala(*client.BuyukGetir(appserver::demoComputerId(QStringLiteral("BAYI"))));
+        form.sbilgi().Kopyala(
+            *client.BuyukGetir(appserver::demoComputerId(QStringLiteral("BAYI"))));
     }
     QSignalSpy spy(form.stokAramasi(), &StokAramasi::aramaBitti);
     form.araeditAra(QStringLiteral("FREN"));
