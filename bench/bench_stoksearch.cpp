@@ -158,6 +158,7 @@ int screenshotList(const QString &path)
     Pencere p(s);
     p.ara(QStringLiteral("FREN BALATA"));
     p.form.stokAramasi()->grid()->setFocusedRow(2);
+    p.form.stokAramasi()->grid()->view()->setFocus();
     QCoreApplication::processEvents();
     return p.form.grab().save(path) ? 0 : 1;
 }
