@@ -446,7 +446,7 @@ void registerSigninMethods(MethodRegistry &registry)
     registry.add("MobilCariBilgisiGetir",
                  [](const CallArgs &args, CallResult &result, Database &db) {
                      const auto card = customerCardOfComputer(db, args.string(1));
-                     result.value = card ? wire::marshal(&*card) : nlohmann::json();
+                     result.value = card ? wire::marshal(&*card) : nlohmann::ordered_json();
                  });
     registry.add("MailGonserCari", [](const CallArgs &args, CallResult &result, Database &db) {
         storeAndMaybeSend(args, result, db, QStringLiteral("istek"));

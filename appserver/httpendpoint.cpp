@@ -33,9 +33,9 @@ constexpr int kMaxJsonDepth = 64;
 thread_local Clock::time_point t_requestStart;
 thread_local bool t_requestTimed = false;
 
-std::string dumpJson(const nlohmann::json &j)
+std::string dumpJson(const nlohmann::ordered_json &j)
 {
-    return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 void answerError(httplib::Response &res, int status, const std::string &className,
@@ -71,7 +71,7 @@ bool depthWithin(const std::string &body, int limit)
     return true;
 }
 
-bool isInt32(const nlohmann::json &v)
+bool isInt32(const nlohmann::ordered_json &v)
 {
     if (v.is_number_unsigned())
         return v.get<quint64>() <= quint64(std::numeric_limits<qint32>::max());
@@ -83,7 +83,7 @@ bool isInt32(const nlohmann::json &v)
 }
 
 // Checks one in-parameter against its declared kind; empty answer when it fits.
-std::string kindProblem(const ParamDef &p, const nlohmann::json &v)
+std::string kindProblem(const ParamDef &p, const nlohmann::ordered_json &v)
 {
     switch (p.kind) {
     case ParamKind::Int32:
@@ -179,7 +179,7 @@ struct HttpEndpoint::Impl
     }
 
     void handle(const httplib::Request &req, httplib::Response &res);
-    void call(const MethodDef &def, const MethodHandler &handler, const nlohmann::json &params,
+    void call(const MethodDef &def, const MethodHandler &handler, const nlohmann::ordered_json &params,
               httplib::Response &res);
 };
 
@@ -210,7 +210,7 @@ void HttpEndpoint::Impl::handle(const httplib::Request &req, httplib::Response &
         answerError(res, 400, "EJSONException", "İstek gövdesi çok derin / body nested too deeply");
         return;
     }
-    const nlohmann::json body = nlohmann::json::parse(req.body, nullptr, false);
+    const nlohmann::ordered_json body = nlohmann::ordered_json::parse(req.body, nullptr, false);
     if (body.is_discarded() || !body.is_object()) {
         answerError(res, 400, "EJSONException",
                     "İstek gövdesi geçerli bir JSON nesnesi değil / body is not a JSON object");
@@ -222,7 +222,7 @@ void HttpEndpoint::Impl::handle(const httplib::Request &req, httplib::Response &
                     "\"_parameters\" dizisi yok / missing \"_parameters\" array");
         return;
     }
-    const nlohmann::json &params = *paramsIt;
+    const nlohmann::ordered_json &params = *paramsIt;
     if (params.size() != def->params.size()) {
         answerError(res, 400, "EDSParameterCount",
                     methodName + " " + std::to_string(def->params.size()) +
@@ -232,7 +232,7 @@ void HttpEndpoint::Impl::handle(const httplib::Request &req, httplib::Response &
     }
     for (size_t i = 0; i < def->params.size(); ++i) {
         const ParamDef &p = def->params[i];
-        const nlohmann::json &v = params[i];
+        const nlohmann::ordered_json &v = params[i];
         std::string problem;
         if (p.out)
             problem = v.is_null() ? std::string() : "çıkış parametresi null olmalı";
@@ -256,7 +256,7 @@ void HttpEndpoint::Impl::handle(const httplib::Request &req, httplib::Response &
 }
 
 void HttpEndpoint::Impl::call(const MethodDef &def, const MethodHandler &handler,
-                              const nlohmann::json &params, httplib::Response &res)
+                              const nlohmann::ordered_json &params, httplib::Response &res)
 {
     CallResult result;
     try {

@@ -11,13 +11,13 @@ namespace kervo::appserver {
 // --- CallArgs: the endpoint has checked count and kinds already, so a mismatch here is a bug in
 // a handler (asking the wrong ordinal or kind) and answers 500.
 
-CallArgs::CallArgs(const MethodDef &method, const nlohmann::json &params)
+CallArgs::CallArgs(const MethodDef &method, const nlohmann::ordered_json &params)
     : m_method(method)
     , m_params(params)
 {
 }
 
-const nlohmann::json &CallArgs::raw(int ordinal) const
+const nlohmann::ordered_json &CallArgs::raw(int ordinal) const
 {
     if (ordinal < 0 || size_t(ordinal) >= m_params.size())
         throw MethodError("EArgumentOutOfRangeException",
@@ -27,7 +27,7 @@ const nlohmann::json &CallArgs::raw(int ordinal) const
 
 qint32 CallArgs::int32(int ordinal) const
 {
-    const nlohmann::json &v = raw(ordinal);
+    const nlohmann::ordered_json &v = raw(ordinal);
     if (v.is_number_integer()) {
         const qint64 n = v.is_number_unsigned()
                              ? qint64(std::min<quint64>(v.get<quint64>(), quint64(INT64_MAX)))
@@ -40,7 +40,7 @@ qint32 CallArgs::int32(int ordinal) const
 
 double CallArgs::number(int ordinal) const
 {
-    const nlohmann::json &v = raw(ordinal);
+    const nlohmann::ordered_json &v = raw(ordinal);
     if (!v.is_number())
         throw MethodError("EInvalidCast", "Parametre " + std::to_string(ordinal) + " sayı değil");
     return v.get<double>();
@@ -48,7 +48,7 @@ double CallArgs::number(int ordinal) const
 
 bool CallArgs::boolean(int ordinal) const
 {
-    const nlohmann::json &v = raw(ordinal);
+    const nlohmann::ordered_json &v = raw(ordinal);
     if (!v.is_boolean())
         throw MethodError("EInvalidCast",
                           "Parametre " + std::to_string(ordinal) + " true/false değil");
@@ -57,7 +57,7 @@ bool CallArgs::boolean(int ordinal) const
 
 QString CallArgs::string(int ordinal) const
 {
-    const nlohmann::json &v = raw(ordinal);
+    const nlohmann::ordered_json &v = raw(ordinal);
     if (v.is_null())
         return QString();
     if (!v.is_string())

@@ -36,13 +36,13 @@ private:
 class CallArgs
 {
 public:
-    CallArgs(const MethodDef &method, const nlohmann::json &params);
+    CallArgs(const MethodDef &method, const nlohmann::ordered_json &params);
     const MethodDef &method() const { return m_method; }
     qint32 int32(int ordinal) const;
     double number(int ordinal) const;
     bool boolean(int ordinal) const;
     QString string(int ordinal) const;
-    const nlohmann::json &raw(int ordinal) const;
+    const nlohmann::ordered_json &raw(int ordinal) const;
     // The object at that ordinal, or no object for null. Throws MethodError when the JSON
     // names another class.
     template<class T>
@@ -57,7 +57,7 @@ public:
 
 private:
     const MethodDef &m_method;
-    const nlohmann::json &m_params;
+    const nlohmann::ordered_json &m_params;
 };
 
 // Column types of a result table (the names on the wire: "int32", "double", ...).
@@ -100,8 +100,8 @@ private:
 // What a method answers.
 struct CallResult
 {
-    std::vector<nlohmann::json> outs;   // out-parameters, in declaration order
-    nlohmann::json value;               // scalar, object (wire::marshal) or JSON array result
+    std::vector<nlohmann::ordered_json> outs;   // out-parameters, in declaration order
+    nlohmann::ordered_json value;               // scalar, object (wire::marshal) or JSON array result
     std::optional<TableWriter> table;   // table result
     std::optional<std::string> stream;  // stream result
 };

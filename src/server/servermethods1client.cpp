@@ -25,7 +25,7 @@ const QString kWireError = QStringLiteral("EWireError");
 {
     QString className = QStringLiteral("EHTTPError");
     QString message = QStringLiteral("HTTP %1").arg(answer.status);
-    const nlohmann::json body = nlohmann::json::parse(answer.body, nullptr, false);
+    const nlohmann::ordered_json body = nlohmann::ordered_json::parse(answer.body, nullptr, false);
     if (!body.is_discarded() && body.is_object()) {
         const auto cls = body.find("class");
         if (cls != body.end() && cls->is_string())
@@ -59,7 +59,7 @@ struct TServerMethods1Client::Slot
     std::unique_ptr<LocalTable> table;
     std::unique_ptr<TransferObject> object;
     std::unique_ptr<QByteArray> stream;
-    std::unique_ptr<nlohmann::json> json;
+    std::unique_ptr<nlohmann::ordered_json> json;
 
     // Frees (or, when the caller owns results, forgets) the previous execution's results.
     void dropResults(bool owner)
@@ -86,7 +86,7 @@ public:
         , m_slot(client.slot(number))
         , m_def(*m_slot.def)
     {
-        m_params.get_ref<nlohmann::json::array_t &>().reserve(m_def.params.size());
+        m_params.get_ref<nlohmann::ordered_json::array_t &>().reserve(m_def.params.size());
     }
 
     void inInt32(qint32 v) { m_params.push_back(v); }
@@ -116,7 +116,7 @@ public:
 
     qint32 int32(int index) const
     {
-        const nlohmann::json &v = value(index);
+        const nlohmann::ordered_json &v = value(index);
         if (v.is_number_integer()) {
             const qint64 n = v.is_number_unsigned()
                                  ? qint64(std::min<quint64>(v.get<quint64>(), quint64(INT64_MAX)))
@@ -128,7 +128,7 @@ public:
     }
     qint64 int64(int index) const
     {
-        const nlohmann::json &v = value(index);
+        const nlohmann::ordered_json &v = value(index);
         if (v.is_number_integer() &&
             !(v.is_number_unsigned() && v.get<quint64>() > quint64(INT64_MAX)))
             return v.get<qint64>();
@@ -136,21 +136,21 @@ public:
     }
     double number(int index) const
     {
-        const nlohmann::json &v = value(index);
+        const nlohmann::ordered_json &v = value(index);
         if (!v.is_number())
             badAnswer(m_def, "sonuç " + std::to_string(index) + " sayı değil");
         return v.get<double>();
     }
     bool boolean(int index) const
     {
-        const nlohmann::json &v = value(index);
+        const nlohmann::ordered_json &v = value(index);
         if (!v.is_boolean())
             badAnswer(m_def, "sonuç " + std::to_string(index) + " true/false değil");
         return v.get<bool>();
     }
     QString string(int index) const
     {
-        const nlohmann::json &v = value(index);
+        const nlohmann::ordered_json &v = value(index);
         if (v.is_null())
             return QString();
         if (!v.is_string())
@@ -170,21 +170,21 @@ public:
         m_slot.object = std::move(o);
         return raw;
     }
-    nlohmann::json *jsonArray(int index)
+    nlohmann::ordered_json *jsonArray(int index)
     {
-        const nlohmann::json &v = value(index);
+        const nlohmann::ordered_json &v = value(index);
         if (v.is_null())
             return nullptr;
         if (!v.is_array())
             badAnswer(m_def, "sonuç bir dizi değil");
-        m_slot.json = std::make_unique<nlohmann::json>(v);
+        m_slot.json = std::make_unique<nlohmann::ordered_json>(v);
         return m_slot.json.get();
     }
     LocalTable *table() { return m_slot.table.get(); }
     QByteArray *stream() { return m_slot.stream.get(); }
 
 private:
-    const nlohmann::json &value(int index) const
+    const nlohmann::ordered_json &value(int index) const
     {
         if (index < 0 || size_t(index) >= m_values.size())
             badAnswer(m_def, "sonuç dizisinde " + std::to_string(index) + ". değer yok");
@@ -195,13 +195,13 @@ private:
     TServerMethods1Client &m_client;
     Slot &m_slot;
     const MethodDef &m_def;
-    nlohmann::json m_params = nlohmann::json::array();
-    std::vector<nlohmann::json> m_values;
+    nlohmann::ordered_json m_params = nlohmann::ordered_json::array();
+    std::vector<nlohmann::ordered_json> m_values;
 };
 
 void TServerMethods1Client::Call::readValues(const std::string &text)
 {
-    const nlohmann::json answer = nlohmann::json::parse(text, nullptr, false);
+    const nlohmann::ordered_json answer = nlohmann::ordered_json::parse(text, nullptr, false);
     if (answer.is_discarded() || !answer.is_object())
         badAnswer(m_def, "JSON değil");
     const auto result = answer.find("result");
@@ -216,9 +216,9 @@ void TServerMethods1Client::Call::execute()
     m_slot.dropResults(m_client.m_instanceOwner);
     ++m_slot.executions;
 
-    nlohmann::json request = nlohmann::json::object();
+    nlohmann::ordered_json request = nlohmann::ordered_json::object();
     request["_parameters"] = std::move(m_params);
-    const std::string body = request.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    const std::string body = request.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 
     const int resultIndex = m_def.outputCount();
     const bool hasResult = m_def.result != ParamKind::None;
@@ -256,7 +256,7 @@ void TServerMethods1Client::Call::execute()
             }
             m_values.clear();
             for (const std::string &text : others) {
-                nlohmann::json v = nlohmann::json::parse(text, nullptr, false);
+                nlohmann::ordered_json v = nlohmann::ordered_json::parse(text, nullptr, false);
                 if (v.is_discarded())
                     badAnswer(m_def, "JSON değil");
                 m_values.push_back(std::move(v));
@@ -490,7 +490,7 @@ QByteArray *TServerMethods1Client::ResimVer5(qint32 stokno, qint64 &boy)
     return call.stream();
 }
 
-nlohmann::json *TServerMethods1Client::ResimVer6(qint32 stokno, qint64 &boy)
+nlohmann::ordered_json *TServerMethods1Client::ResimVer6(qint32 stokno, qint64 &boy)
 {
     Call call(*this, 22);
     call.inInt32(stokno);

@@ -26,7 +26,7 @@ class LocalTable;
 
 // A call back into the client during a remote call. The HTTP transport does not carry it: the
 // one method that takes it fails with RemoteError.
-using TDBXCallback = std::function<nlohmann::json(const nlohmann::json &)>;
+using TDBXCallback = std::function<nlohmann::ordered_json(const nlohmann::ordered_json &)>;
 
 // The remote methods of TServerMethods1, one operation each, in catalogue order. Runs on an open
 // connection that it does not own; used by one thread. In-parameters are arguments,
@@ -74,7 +74,7 @@ public:
     LocalTable *BakiyelerVer(qint32 carino);
     TSonucBilgisi *BuyukGetir(const QString &idsi);
     QByteArray *ResimVer5(qint32 stokno, qint64 &boy);
-    nlohmann::json *ResimVer6(qint32 stokno, qint64 &boy);
+    nlohmann::ordered_json *ResimVer6(qint32 stokno, qint64 &boy);
     LocalTable *StokAraBremo(const QString &kod, std::unique_ptr<TSonucBilgisi> bilgi);
     LocalTable *Tunamir(const QString &kod, std::unique_ptr<TSonucBilgisi> bilgi);
     LocalTable *StokAraKervo(const QString &kod, std::unique_ptr<TSonucBilgisi> bilgi);

@@ -46,7 +46,7 @@ private:
     QString initDemo(const QString &name);
     // Starts "serve" on a free port; returns the port, 0 on failure.
     int startServer(QProcess &server, const QString &db);
-    nlohmann::json post(int port, const std::string &method, const nlohmann::json &params);
+    nlohmann::ordered_json post(int port, const std::string &method, const nlohmann::ordered_json &params);
 
     QString m_exe;
     QTemporaryDir m_dir;
@@ -101,16 +101,16 @@ int TestAppServerCli::startServer(QProcess &server, const QString &db)
     return m.hasMatch() ? m.captured(1).toInt() : 0;
 }
 
-nlohmann::json TestAppServerCli::post(int port, const std::string &method,
-                                      const nlohmann::json &params)
+nlohmann::ordered_json TestAppServerCli::post(int port, const std::string &method,
+                                      const nlohmann::ordered_json &params)
 {
     httplib::Client client("127.0.0.1", port);
-    const nlohmann::json body = {{"_parameters", params}};
+    const nlohmann::ordered_json body = {{"_parameters", params}};
     const auto res = client.Post("/datasnap/rest/TServerMethods1/" + method, body.dump(),
                                  "application/json; charset=utf-8");
     if (!res || res->status != 200)
         return nullptr;
-    return nlohmann::json::parse(res->body);
+    return nlohmann::ordered_json::parse(res->body);
 }
 
 void TestAppServerCli::help()
@@ -190,7 +190,7 @@ void TestAppServerCli::initRegisterSetAndServe()
     const int port = startServer(server, db);
     QVERIFY2(port > 0, server.readAllStandardError().constData());
 
-    nlohmann::json j = post(port, "EchoString", {"Merhaba"});
+    nlohmann::ordered_json j = post(port, "EchoString", {"Merhaba"});
     QCOMPARE(j.dump(), std::string(R"({"result":["Merhaba"]})"));
     j = post(port, "BuyukGetir", {"WD-CLI-1"});
     QVERIFY(!j.is_null());

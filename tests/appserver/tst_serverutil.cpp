@@ -230,10 +230,10 @@ void TestServerUtil::writeTableTypesEveryCell()
                                  {"T", ColumnType::DateTime},
                                  {"X", ColumnType::Blob}});
     QCOMPARE(rows, 2);
-    const nlohmann::json j = nlohmann::json::parse(out.finish());
+    const nlohmann::ordered_json j = nlohmann::ordered_json::parse(out.finish());
     QCOMPARE(j["columns"].size(), size_t(6));
     QCOMPARE(j["columns"][4]["type"].get<std::string>(), std::string("datetime"));
-    const nlohmann::json expected = nlohmann::json::parse(
+    const nlohmann::ordered_json expected = nlohmann::ordered_json::parse(
         R"([[1, 2.5, true, "Şaft", "2022-11-30T00:00:00", "AQI="],
             [null, null, false, null, "2022-11-30T08:15:00", null]])");
     QCOMPARE(j["rows"].dump(), expected.dump());

@@ -30,7 +30,7 @@ private slots:
     void overTheWire();
 
 private:
-    nlohmann::json call(const std::string &method, const nlohmann::json &params,
+    nlohmann::ordered_json call(const std::string &method, const nlohmann::ordered_json &params,
                         int *status = nullptr);
 
     QTemporaryDir m_dir;
@@ -61,18 +61,18 @@ void TestSystemMethods::cleanupTestCase()
     m_endpoint->stop();
 }
 
-nlohmann::json TestSystemMethods::call(const std::string &method, const nlohmann::json &params,
+nlohmann::ordered_json TestSystemMethods::call(const std::string &method, const nlohmann::ordered_json &params,
                                        int *status)
 {
     httplib::Client client("127.0.0.1", m_endpoint->port());
-    const nlohmann::json body = {{"_parameters", params}};
+    const nlohmann::ordered_json body = {{"_parameters", params}};
     auto res = client.Post("/datasnap/rest/TServerMethods1/" + method, body.dump(),
                            "application/json; charset=utf-8");
     if (!res)
         return nullptr;
     if (status)
         *status = res->status;
-    return nlohmann::json::parse(res->body);
+    return nlohmann::ordered_json::parse(res->body);
 }
 
 void TestSystemMethods::reverse_data()
@@ -209,9 +209,9 @@ void TestSystemMethods::registerRefuses()
 void TestSystemMethods::overTheWire()
 {
     int status = 0;
-    nlohmann::json j = call("EchoString", {"Merhaba Dünya"}, &status);
+    nlohmann::ordered_json j = call("EchoString", {"Merhaba Dünya"}, &status);
     QCOMPARE(status, 200);
-    QCOMPARE(j.dump(), nlohmann::json({{"result", {"Merhaba Dünya"}}}).dump());
+    QCOMPARE(j.dump(), nlohmann::ordered_json({{"result", {"Merhaba Dünya"}}}).dump());
 
     j = call("ReverseString", {"Şaft"}, &status);
     QCOMPARE(status, 200);

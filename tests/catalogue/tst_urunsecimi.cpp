@@ -36,7 +36,7 @@
 
 using namespace kervo;
 using appserver::Statement;
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 
 namespace {
 

@@ -24,7 +24,7 @@
 
 using namespace kervo;
 using namespace kervo::appserver;
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 
 // Compares two JSON values and shows both texts when they differ.
 #define COMPARE_JSON(actual, expected)                                                             \

@@ -13,7 +13,7 @@
 #include <QTest>
 
 using namespace kervo;
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 
 // Compares two JSON values and shows both texts when they differ.
 #define COMPARE_JSON(actual, expected)                                                             \
@@ -62,6 +62,7 @@ private slots:
     void kopyalaOverwrites();
     void wrongShapeIsWireError_data();
     void wrongShapeIsWireError();
+    void fieldsTravelInClassOrder();
 };
 
 void TestTransferObjects::roundTrip_data()
@@ -261,6 +262,28 @@ void TestTransferObjects::wrongShapeIsWireError()
     QFETCH(QString, text);
     const json value = json::parse(text.toStdString());
     QVERIFY_THROWS_EXCEPTION(WireError, wire::unmarshal(value));
+}
+
+// The text on the wire keeps the members in the order of the class, so a receiver that reads
+// positionally (or a person reading a log) sees the documented shape.
+void TestTransferObjects::fieldsTravelInClassOrder()
+{
+    TSonucBilgisi record;
+    const std::string text = wire::marshal(&record).dump();
+    QVERIFY(text.rfind(R"({"type":"baglantiu.TSonucBilgisi","id":1,"fields":{"FBILGISAYARID":)", 0)
+            == 0);
+    const auto pos = [&](const char *field) { return text.find(field); };
+    QVERIFY(pos("\"FSaticiMail\"") < pos("\"FSirano\""));
+    QVERIFY(pos("\"FMusteriTipi\"") < pos("\"FVersion\""));
+    QVERIFY(text.find("\"FVersion\":1}}") != std::string::npos);
+
+    TAcilisEkranlar list;
+    list.Add(std::make_unique<TAcilisEkran>());
+    const std::string listText = wire::marshal(&list).dump();
+    QVERIFY(listText.find(R"("fields":{"FOwnsObjects":true,"FCount":1,"FItems":[{"type":)")
+            != std::string::npos);
+    QVERIFY(listText.find(R"("id":2,"fields":{"FSiraNo":0,"FResim":"","FBaslik":"","FArama":""})")
+            != std::string::npos);
 }
 
 QTEST_GUILESS_MAIN(TestTransferObjects)

@@ -608,10 +608,6 @@ void LocalTable::reserveRows(int rows)
         c.reserve(size_t(rows));
 }
 
-void LocalTable::beginRow()
-{
-    m_fillColumn = 0;
-}
 
 void LocalTable::appendNull()
 {
@@ -627,58 +623,11 @@ void LocalTable::appendNull()
     }
 }
 
-void LocalTable::appendInt(qint64 v)
-{
-    Column &c = m_columns[size_t(m_fillColumn++)];
-    c.nulls.push_back(0);
-    if (c.type == FieldType::Double)
-        c.doubles.push_back(double(v));
-    else
-        c.ints.push_back(v);
-}
 
-void LocalTable::appendDouble(double v)
-{
-    Column &c = m_columns[size_t(m_fillColumn++)];
-    c.nulls.push_back(0);
-    if (c.type == FieldType::Double)
-        c.doubles.push_back(v);
-    else
-        c.ints.push_back(qint64(std::llround(v)));
-}
 
-void LocalTable::appendBool(bool v)
-{
-    Column &c = m_columns[size_t(m_fillColumn++)];
-    c.nulls.push_back(0);
-    c.ints.push_back(v ? 1 : 0);
-}
 
-void LocalTable::appendText(std::string_view utf8)
-{
-    Column &c = m_columns[size_t(m_fillColumn++)];
-    c.nulls.push_back(0);
-    c.offsets.push_back(c.bytes.size());
-    c.lengths.push_back(quint32(utf8.size()));
-    c.bytes.append(utf8);
-}
 
-void LocalTable::appendDateTime(qint64 naive)
-{
-    Column &c = m_columns[size_t(m_fillColumn++)];
-    c.nulls.push_back(0);
-    c.ints.push_back(naive);
-}
 
-void LocalTable::endRow()
-{
-    ++m_rowCount;
-    m_fillColumn = 0;
-    if (m_cursor < 0) {
-        m_cursor = 0;
-        m_eof = false;
-    }
-}
 
 qint64 LocalTable::naiveMsecs(const QDate &date, const QTime &time)
 {

@@ -165,6 +165,65 @@ private:
     int m_fillColumn = 0;
 };
 
+// The fast fill runs once per cell of a large result: kept inline so decoders pay no call.
+inline void LocalTable::beginRow()
+{
+    m_fillColumn = 0;
+}
+
+inline void LocalTable::appendInt(qint64 v)
+{
+    Column &c = m_columns[size_t(m_fillColumn++)];
+    c.nulls.push_back(0);
+    if (c.type == FieldType::Double)
+        c.doubles.push_back(double(v));
+    else
+        c.ints.push_back(v);
+}
+
+inline void LocalTable::appendDouble(double v)
+{
+    Column &c = m_columns[size_t(m_fillColumn++)];
+    c.nulls.push_back(0);
+    if (c.type == FieldType::Double)
+        c.doubles.push_back(v);
+    else
+        c.ints.push_back(qint64(v < 0 ? v - 0.5 : v + 0.5));
+}
+
+inline void LocalTable::appendBool(bool v)
+{
+    Column &c = m_columns[size_t(m_fillColumn++)];
+    c.nulls.push_back(0);
+    c.ints.push_back(v ? 1 : 0);
+}
+
+inline void LocalTable::appendText(std::string_view utf8)
+{
+    Column &c = m_columns[size_t(m_fillColumn++)];
+    c.nulls.push_back(0);
+    c.offsets.push_back(c.bytes.size());
+    c.lengths.push_back(quint32(utf8.size()));
+    c.bytes.append(utf8);
+}
+
+inline void LocalTable::appendDateTime(qint64 naive)
+{
+    Column &c = m_columns[size_t(m_fillColumn++)];
+    c.nulls.push_back(0);
+    c.ints.push_back(naive);
+}
+
+inline void LocalTable::endRow()
+{
+    ++m_rowCount;
+    m_fillColumn = 0;
+    if (m_cursor < 0) {
+        m_cursor = 0;
+        m_eof = false;
+    }
+}
+
 // Formats a number with a picture such as "#,###,##0.00": ',' groups thousands, the count of
 // '0' and '#' after '.' gives the decimals, and a '0' before '.' keeps a leading zero.
 QString formatNumber(double value, const QString &format, const QLocale &locale);

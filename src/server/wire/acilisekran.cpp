@@ -9,9 +9,9 @@ std::unique_ptr<TransferObject> TAcilisEkran::clone() const
     return std::make_unique<TAcilisEkran>(*this);
 }
 
-nlohmann::json TAcilisEkran::fieldsToJson() const
+nlohmann::ordered_json TAcilisEkran::fieldsToJson() const
 {
-    nlohmann::json j = nlohmann::json::object();
+    nlohmann::ordered_json j = nlohmann::ordered_json::object();
     j["FSiraNo"] = FSiraNo;
     j["FResim"] = FResim.toStdString();
     j["FBaslik"] = FBaslik.toStdString();
@@ -19,7 +19,7 @@ nlohmann::json TAcilisEkran::fieldsToJson() const
     return j;
 }
 
-void TAcilisEkran::fieldsFromJson(const nlohmann::json &fields)
+void TAcilisEkran::fieldsFromJson(const nlohmann::ordered_json &fields)
 {
     wire::readInt32(fields, "FSiraNo", FSiraNo);
     wire::readString(fields, "FResim", FResim);

@@ -14,8 +14,8 @@ public:
     const char *unitName() const override { return kUnit; }
     const char *className() const override { return kClass; }
     std::unique_ptr<TransferObject> clone() const override;
-    nlohmann::json fieldsToJson() const override;
-    void fieldsFromJson(const nlohmann::json &fields) override;
+    nlohmann::ordered_json fieldsToJson() const override;
+    void fieldsFromJson(const nlohmann::ordered_json &fields) override;
 
     qint32 SiraNo() const { return FSiraNo; }
     void SetSiraNo(qint32 value) { FSiraNo = value; }

@@ -14,21 +14,21 @@ std::unique_ptr<TransferObject> TAcilisEkranlariki::clone() const
     return std::make_unique<TAcilisEkranlariki>(*this);
 }
 
-nlohmann::json TAcilisEkranlariki::fieldsToJson() const
+nlohmann::ordered_json TAcilisEkranlariki::fieldsToJson() const
 {
     int nextId = 2;
     return fieldsToJson(nextId);
 }
 
-nlohmann::json TAcilisEkranlariki::fieldsToJson(int &nextId) const
+nlohmann::ordered_json TAcilisEkranlariki::fieldsToJson(int &nextId) const
 {
-    nlohmann::json items = nlohmann::json::array();
+    nlohmann::ordered_json items = nlohmann::ordered_json::array();
     for (const auto &e : FEkranlar)
         items.push_back(wire::marshal(e.get(), nextId));
     return {{"FEkranlar", std::move(items)}};
 }
 
-void TAcilisEkranlariki::fieldsFromJson(const nlohmann::json &fields)
+void TAcilisEkranlariki::fieldsFromJson(const nlohmann::ordered_json &fields)
 {
     const auto it = fields.find("FEkranlar");
     if (it == fields.end())

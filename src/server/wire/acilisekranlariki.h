@@ -19,9 +19,9 @@ public:
     const char *unitName() const override { return kUnit; }
     const char *className() const override { return kClass; }
     std::unique_ptr<TransferObject> clone() const override;
-    nlohmann::json fieldsToJson() const override;
-    nlohmann::json fieldsToJson(int &nextId) const override;
-    void fieldsFromJson(const nlohmann::json &fields) override;
+    nlohmann::ordered_json fieldsToJson() const override;
+    nlohmann::ordered_json fieldsToJson(int &nextId) const override;
+    void fieldsFromJson(const nlohmann::ordered_json &fields) override;
 
     const std::vector<std::unique_ptr<TAcilisEkran>> &Ekranlar() const { return FEkranlar; }
     void SetEkranlar(std::vector<std::unique_ptr<TAcilisEkran>> value) { FEkranlar = std::move(value); }

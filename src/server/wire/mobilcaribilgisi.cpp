@@ -43,9 +43,9 @@ void TMobilCariBilgisi::Kopyala(const TMobilCariBilgisi &source)
     FILCE = source.FILCE;
 }
 
-nlohmann::json TMobilCariBilgisi::fieldsToJson() const
+nlohmann::ordered_json TMobilCariBilgisi::fieldsToJson() const
 {
-    nlohmann::json j = nlohmann::json::object();
+    nlohmann::ordered_json j = nlohmann::ordered_json::object();
     j["FBILGISAYARID"] = FBILGISAYARID.toStdString();
     j["FSEHIR"] = FSEHIR.toStdString();
     j["FFAX1"] = FFAX1.toStdString();
@@ -79,7 +79,7 @@ nlohmann::json TMobilCariBilgisi::fieldsToJson() const
     return j;
 }
 
-void TMobilCariBilgisi::fieldsFromJson(const nlohmann::json &fields)
+void TMobilCariBilgisi::fieldsFromJson(const nlohmann::ordered_json &fields)
 {
     wire::readString(fields, "FBILGISAYARID", FBILGISAYARID);
     wire::readString(fields, "FSEHIR", FSEHIR);

@@ -66,9 +66,9 @@ void TMobilSepet::Kopyala(const TMobilSepet &source)
     FResim = source.FResim;
 }
 
-nlohmann::json TMobilSepet::fieldsToJson() const
+nlohmann::ordered_json TMobilSepet::fieldsToJson() const
 {
-    nlohmann::json j = nlohmann::json::object();
+    nlohmann::ordered_json j = nlohmann::ordered_json::object();
     j["FKARGOID"] = FKARGOID;
     j["FStokNo"] = FStokNo;
     j["FTARIH"] = FTARIH;
@@ -125,7 +125,7 @@ nlohmann::json TMobilSepet::fieldsToJson() const
     return j;
 }
 
-void TMobilSepet::fieldsFromJson(const nlohmann::json &fields)
+void TMobilSepet::fieldsFromJson(const nlohmann::ordered_json &fields)
 {
     wire::readInt32(fields, "FKARGOID", FKARGOID);
     wire::readInt32(fields, "FStokNo", FStokNo);

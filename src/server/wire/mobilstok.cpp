@@ -48,9 +48,9 @@ void TMobilStok::Kopyala(const TMobilStok &source)
     FFiyat = source.FFiyat;
 }
 
-nlohmann::json TMobilStok::fieldsToJson() const
+nlohmann::ordered_json TMobilStok::fieldsToJson() const
 {
-    nlohmann::json j = nlohmann::json::object();
+    nlohmann::ordered_json j = nlohmann::ordered_json::object();
     j["FStokNo"] = FStokNo;
     j["FResimVar"] = FResimVar;
     j["FResim"] = FResim.toStdString();
@@ -89,7 +89,7 @@ nlohmann::json TMobilStok::fieldsToJson() const
     return j;
 }
 
-void TMobilStok::fieldsFromJson(const nlohmann::json &fields)
+void TMobilStok::fieldsFromJson(const nlohmann::ordered_json &fields)
 {
     wire::readInt32(fields, "FStokNo", FStokNo);
     wire::readInt32(fields, "FResimVar", FResimVar);

@@ -17,19 +17,19 @@ public:
     void Add(std::unique_ptr<T> item) { m_items.push_back(std::move(item)); }
     void Clear() { m_items.clear(); }
 
-    nlohmann::json fieldsToJson() const override
+    nlohmann::ordered_json fieldsToJson() const override
     {
         int nextId = 2;
         return fieldsToJson(nextId);
     }
-    nlohmann::json fieldsToJson(int &nextId) const override
+    nlohmann::ordered_json fieldsToJson(int &nextId) const override
     {
-        nlohmann::json items = nlohmann::json::array();
+        nlohmann::ordered_json items = nlohmann::ordered_json::array();
         for (const auto &item : m_items)
             items.push_back(wire::marshal(item.get(), nextId));
         return {{"FOwnsObjects", true}, {"FCount", Count()}, {"FItems", std::move(items)}};
     }
-    void fieldsFromJson(const nlohmann::json &fields) override
+    void fieldsFromJson(const nlohmann::ordered_json &fields) override
     {
         m_items.clear();
         const auto it = fields.find("FItems");

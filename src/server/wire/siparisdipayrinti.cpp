@@ -21,9 +21,9 @@ void TSiparisDipAyrinti::Kopyala(const TSiparisDipAyrinti &source)
     FSaticiNotu = source.FSaticiNotu;
 }
 
-nlohmann::json TSiparisDipAyrinti::fieldsToJson() const
+nlohmann::ordered_json TSiparisDipAyrinti::fieldsToJson() const
 {
-    nlohmann::json j = nlohmann::json::object();
+    nlohmann::ordered_json j = nlohmann::ordered_json::object();
     j["FSizinMesaj"] = FSizinMesaj.toStdString();
     j["FDurumu"] = FDurumu.toStdString();
     j["FVeren"] = FVeren.toStdString();
@@ -35,7 +35,7 @@ nlohmann::json TSiparisDipAyrinti::fieldsToJson() const
     return j;
 }
 
-void TSiparisDipAyrinti::fieldsFromJson(const nlohmann::json &fields)
+void TSiparisDipAyrinti::fieldsFromJson(const nlohmann::ordered_json &fields)
 {
     wire::readString(fields, "FSizinMesaj", FSizinMesaj);
     wire::readString(fields, "FDurumu", FDurumu);

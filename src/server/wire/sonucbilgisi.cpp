@@ -33,9 +33,9 @@ void TSonucBilgisi::Kopyala(const TSonucBilgisi &source)
     FVersion = source.FVersion;
 }
 
-nlohmann::json TSonucBilgisi::fieldsToJson() const
+nlohmann::ordered_json TSonucBilgisi::fieldsToJson() const
 {
-    nlohmann::json j = nlohmann::json::object();
+    nlohmann::ordered_json j = nlohmann::ordered_json::object();
     j["FBILGISAYARID"] = FBILGISAYARID.toStdString();
     j["FSaticiMail"] = FSaticiMail.toStdString();
     j["FSirano"] = FSirano;
@@ -59,7 +59,7 @@ nlohmann::json TSonucBilgisi::fieldsToJson() const
     return j;
 }
 
-void TSonucBilgisi::fieldsFromJson(const nlohmann::json &fields)
+void TSonucBilgisi::fieldsFromJson(const nlohmann::ordered_json &fields)
 {
     wire::readString(fields, "FBILGISAYARID", FBILGISAYARID);
     wire::readString(fields, "FSaticiMail", FSaticiMail);

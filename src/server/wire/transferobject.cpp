@@ -26,17 +26,17 @@ std::string TransferObject::typeName() const
 
 namespace wire {
 
-nlohmann::json marshal(const TransferObject *object)
+nlohmann::ordered_json marshal(const TransferObject *object)
 {
     int nextId = 1;
     return marshal(object, nextId);
 }
 
-nlohmann::json marshal(const TransferObject *object, int &nextId)
+nlohmann::ordered_json marshal(const TransferObject *object, int &nextId)
 {
     if (!object)
         return nullptr;
-    nlohmann::json j = nlohmann::json::object();
+    nlohmann::ordered_json j = nlohmann::ordered_json::object();
     j["type"] = object->typeName();
     j["id"] = nextId++;
     j["fields"] = object->fieldsToJson(nextId);
@@ -59,7 +59,7 @@ std::unique_ptr<TransferObject> createByTypeName(const std::string &typeName)
     return nullptr;
 }
 
-std::unique_ptr<TransferObject> unmarshal(const nlohmann::json &value)
+std::unique_ptr<TransferObject> unmarshal(const nlohmann::ordered_json &value)
 {
     if (value.is_null())
         return nullptr;
@@ -81,7 +81,7 @@ std::unique_ptr<TransferObject> unmarshal(const nlohmann::json &value)
 }
 
 namespace {
-const nlohmann::json *find(const nlohmann::json &fields, const char *name)
+const nlohmann::ordered_json *find(const nlohmann::ordered_json &fields, const char *name)
 {
     const auto it = fields.find(name);
     if (it == fields.end())
@@ -95,9 +95,9 @@ const nlohmann::json *find(const nlohmann::json &fields, const char *name)
 }
 } // namespace
 
-void readString(const nlohmann::json &fields, const char *name, QString &target)
+void readString(const nlohmann::ordered_json &fields, const char *name, QString &target)
 {
-    const nlohmann::json *v = find(fields, name);
+    const nlohmann::ordered_json *v = find(fields, name);
     if (!v)
         return;
     if (v->is_null()) {
@@ -110,9 +110,9 @@ void readString(const nlohmann::json &fields, const char *name, QString &target)
     target = QString::fromUtf8(s.data(), qsizetype(s.size()));
 }
 
-void readInt32(const nlohmann::json &fields, const char *name, qint32 &target)
+void readInt32(const nlohmann::ordered_json &fields, const char *name, qint32 &target)
 {
-    const nlohmann::json *v = find(fields, name);
+    const nlohmann::ordered_json *v = find(fields, name);
     if (!v)
         return;
     if (v->is_number_integer()) {
@@ -135,9 +135,9 @@ void readInt32(const nlohmann::json &fields, const char *name, qint32 &target)
     wrongKind(name, "tamsayı");
 }
 
-void readDouble(const nlohmann::json &fields, const char *name, double &target)
+void readDouble(const nlohmann::ordered_json &fields, const char *name, double &target)
 {
-    const nlohmann::json *v = find(fields, name);
+    const nlohmann::ordered_json *v = find(fields, name);
     if (!v)
         return;
     if (!v->is_number())
@@ -145,9 +145,9 @@ void readDouble(const nlohmann::json &fields, const char *name, double &target)
     target = v->get<double>();
 }
 
-void readBoolean(const nlohmann::json &fields, const char *name, bool &target)
+void readBoolean(const nlohmann::ordered_json &fields, const char *name, bool &target)
 {
-    const nlohmann::json *v = find(fields, name);
+    const nlohmann::ordered_json *v = find(fields, name);
     if (!v)
         return;
     if (!v->is_boolean())

@@ -29,26 +29,26 @@ public:
     std::string typeName() const;
     virtual std::unique_ptr<TransferObject> clone() const = 0;
     // The "fields" member. Lists number their items from nextId on.
-    virtual nlohmann::json fieldsToJson() const = 0;
-    virtual nlohmann::json fieldsToJson(int &nextId) const { return fieldsToJson(); }
+    virtual nlohmann::ordered_json fieldsToJson() const = 0;
+    virtual nlohmann::ordered_json fieldsToJson(int &nextId) const { return fieldsToJson(); }
     // Sets the fields present; throws WireError on a field of the wrong kind.
-    virtual void fieldsFromJson(const nlohmann::json &fields) = 0;
+    virtual void fieldsFromJson(const nlohmann::ordered_json &fields) = 0;
 };
 
 namespace wire {
 
 // The object as its JSON value (null for no object); ids count from 1 within the value.
-nlohmann::json marshal(const TransferObject *object);
-nlohmann::json marshal(const TransferObject *object, int &nextId);
+nlohmann::ordered_json marshal(const TransferObject *object);
+nlohmann::ordered_json marshal(const TransferObject *object, int &nextId);
 // A new object of the class the JSON names; no object for null. Throws WireError.
-std::unique_ptr<TransferObject> unmarshal(const nlohmann::json &value);
+std::unique_ptr<TransferObject> unmarshal(const nlohmann::ordered_json &value);
 // A new object of the class the JSON names; a new empty object for the type name; nullptr when
 // the type is unknown.
 std::unique_ptr<TransferObject> createByTypeName(const std::string &typeName);
 
 // Like unmarshal, but the JSON must name class T. No object for null.
 template<class T>
-std::unique_ptr<T> unmarshalAs(const nlohmann::json &value)
+std::unique_ptr<T> unmarshalAs(const nlohmann::ordered_json &value)
 {
     std::unique_ptr<TransferObject> o = unmarshal(value);
     if (!o)
@@ -60,10 +60,10 @@ std::unique_ptr<T> unmarshalAs(const nlohmann::json &value)
 
 // Field readers of the generated classes: leave the target as it is when the field is absent;
 // throw WireError when it has the wrong kind.
-void readString(const nlohmann::json &fields, const char *name, QString &target);
-void readInt32(const nlohmann::json &fields, const char *name, qint32 &target);
-void readDouble(const nlohmann::json &fields, const char *name, double &target);
-void readBoolean(const nlohmann::json &fields, const char *name, bool &target);
+void readString(const nlohmann::ordered_json &fields, const char *name, QString &target);
+void readInt32(const nlohmann::ordered_json &fields, const char *name, qint32 &target);
+void readDouble(const nlohmann::ordered_json &fields, const char *name, double &target);
+void readBoolean(const nlohmann::ordered_json &fields, const char *name, bool &target);
 
 } // namespace wire
 } // namespace kervo

@@ -19,9 +19,9 @@ void TTusSonuclari::Kopyala(const TTusSonuclari &source)
     FGoruldu = source.FGoruldu;
 }
 
-nlohmann::json TTusSonuclari::fieldsToJson() const
+nlohmann::ordered_json TTusSonuclari::fieldsToJson() const
 {
-    nlohmann::json j = nlohmann::json::object();
+    nlohmann::ordered_json j = nlohmann::ordered_json::object();
     j["FAlindi"] = FAlindi;
     j["FOnaylandi"] = FOnaylandi;
     j["FParcaliHazirlandi"] = FParcaliHazirlandi;
@@ -31,7 +31,7 @@ nlohmann::json TTusSonuclari::fieldsToJson() const
     return j;
 }
 
-void TTusSonuclari::fieldsFromJson(const nlohmann::json &fields)
+void TTusSonuclari::fieldsFromJson(const nlohmann::ordered_json &fields)
 {
     wire::readInt32(fields, "FAlindi", FAlindi);
     wire::readInt32(fields, "FOnaylandi", FOnaylandi);

@@ -14,8 +14,8 @@ public:
     const char *unitName() const override { return kUnit; }
     const char *className() const override { return kClass; }
     std::unique_ptr<TransferObject> clone() const override;
-    nlohmann::json fieldsToJson() const override;
-    void fieldsFromJson(const nlohmann::json &fields) override;
+    nlohmann::ordered_json fieldsToJson() const override;
+    void fieldsFromJson(const nlohmann::ordered_json &fields) override;
     // Copies every field of the source (it overwrites, it does not merge).
     void Kopyala(const TTusSonuclari &source);
 
