@@ -268,6 +268,8 @@ void TestStokAramasi::sonucsuzArama()
 
 void TestStokAramasi::aramaSurerkenTuslar()
 {
+    // Watch from the start: the search may end inside the processEvents below.
+    QSignalSpy bitti(m_form->stokAramasi(), &StokAramasi::aramaBitti);
     m_form->araeditAra(QStringLiteral("BALATA"));
     QVERIFY(!m_form->araedit()->isEnabled());
     m_form->SpeedButton2()->click(); // "Ara"
@@ -282,7 +284,7 @@ void TestStokAramasi::aramaSurerkenTuslar()
     // widths itself); the rule only holds while it still runs.
     if (!m_form->araedit()->isEnabled())
         QCOMPARE(grid->columnWidth(QStringLiteral("ADI")), genislik);
-    QVERIFY(aramaBekle(m_form->stokAramasi()));
+    QVERIFY(bitti.count() > 0 || bitti.wait(30000));
     QCOMPARE(m_kayit.al(m_kayit.stokAramalari).size(), 1);
     QCOMPARE(m_form->araedit()->text(), QStringLiteral("BALATA"));
     // The widths were set when the search ended.
