@@ -502,6 +502,23 @@ int writeStockSearch(TableWriter &out, Database &db, const QString &text, double
     return rows;
 }
 
+int writeFlaggedStock(TableWriter &out, Database &db, StockFlag flag, double customerDiscount,
+                      bool atCost)
+{
+    declareStockColumns(out);
+    std::string sql = kStockSelect;
+    sql += flag == StockFlag::New ? " WHERE s.YENI = 1" : " WHERE s.KAMPANYALI = 1";
+    sql += " AND s.AKTIF = 1 ORDER BY s.STOKNO";
+    Statement st = db.prepare(sql);
+    const Rates rates = currentRates(db);
+    int rows = 0;
+    while (st.step()) {
+        writeStockRow(out, st, customerDiscount, atCost, rates);
+        ++rows;
+    }
+    return rows;
+}
+
 void registerCatalogueMethods(MethodRegistry &registry)
 {
     registry.add("StokAraKervo", [](const CallArgs &args, CallResult &result, Database &db) {

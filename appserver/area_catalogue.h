@@ -71,4 +71,10 @@ QString costText(double cost, const QString &currency);
 int writeStockSearch(TableWriter &out, Database &db, const QString &text, double customerDiscount,
                      bool atCost);
 
+// The new items (YENI) or the campaign items (KAMPANYALI) with the customer's prices, in the
+// columns of the stock search, ordered by stock number. Returns the number of rows.
+enum class StockFlag { New, Campaign };
+int writeFlaggedStock(TableWriter &out, Database &db, StockFlag flag, double customerDiscount,
+                      bool atCost);
+
 } // namespace kervo::appserver

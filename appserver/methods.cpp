@@ -9,6 +9,7 @@ void registerAllMethods(MethodRegistry &registry)
     registerSigninMethods(registry);
     registerCatalogueMethods(registry);
     registerBasketMethods(registry);
+    registerExtraMethods(registry);
 }
 
 } // namespace kervo::appserver
