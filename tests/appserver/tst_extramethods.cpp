@@ -8,6 +8,7 @@
 #include "serverutil.h"
 #include "server/servermethods1client.h"
 #include "server/wire/acilisekranlariki.h"
+#include "server/wire/mobilstoklar.h"
 #include "server/wire/sonucbilgisi.h"
 #include "testserver.h"
 
@@ -38,6 +39,7 @@ private slots:
     void belgeler();
     void sayilar();
     void raporlar();
+    void mobilStok();
 
 private:
     std::unique_ptr<TSonucBilgisi> oturum(const QString &user);
@@ -325,6 +327,38 @@ void TestExtraMethods::raporlar()
     LocalTable bos;
     bos.copyFrom(*client.RaporAlinanSiparisler(oturum("BAYI"), 1.0, 2.0));
     QCOMPARE(bos.rowCount(), 0);
+}
+
+void TestExtraMethods::mobilStok()
+{
+    // The mobile search pages through the same hits as the desktop search, with its prices.
+    const QString metin = QStringLiteral("filtre");
+    TServerMethods1Client client(*m_conn);
+    LocalTable masaustu;
+    masaustu.copyFrom(*client.StokAraKervo(metin, oturum("BAYI")));
+    QVERIFY(masaustu.rowCount() > 5);
+    const int no = masaustu.fieldIndex(QStringLiteral("STOK_STOKNO"));
+    const int net = masaustu.fieldIndex(QStringLiteral("NETFIYAT"));
+
+    QList<qint32> sayfalar;
+    for (int neresi = 0;; neresi += 4) {
+        const TMobilStoklar *sayfa = client.MobilStokara(metin, oturum("BAYI"), neresi, 4);
+        QVERIFY(sayfa->Count() <= 4);
+        for (int i = 0; i < sayfa->Count(); ++i)
+            sayfalar << sayfa->Items(i)->StokNo();
+        if (sayfa->Count() < 4)
+            break;
+    }
+    QCOMPARE(sayfalar.size(), masaustu.rowCount());
+    for (int r = 0; r < masaustu.rowCount(); ++r)
+        QCOMPARE(sayfalar[r], qint32(masaustu.asInt(r, no)));
+
+    const TMobilStok *tek = client.MobilStokNoAra(sayfalar.first(), oturum("BAYI"));
+    QVERIFY(tek);
+    QCOMPARE(tek->StokNo(), sayfalar.first());
+    QCOMPARE(tek->NetFiyat(), masaustu.asDouble(0, net));
+    QVERIFY(!client.MobilStokNoAra(-5, oturum("BAYI")));
+    QCOMPARE(client.MobilStokara(metin, oturum("BAYI"), 0, 0)->Count(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestExtraMethods)
