@@ -475,6 +475,12 @@ void registerExtraMethods(MethodRegistry &registry)
         }
         result.value = wire::marshal(&list);
     });
+    // The same stock search as StokAraKervo under the other name some clients use.
+    registry.add("StokAraBremo", [](const CallArgs &args, CallResult &result, Database &db) {
+        const SessionContext s = requireSession(args, 1, db);
+        result.table.emplace();
+        writeStockSearch(*result.table, db, args.string(0), s.customerDiscount, s.bdm);
+    });
 }
 
 } // namespace kervo::appserver

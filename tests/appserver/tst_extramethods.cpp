@@ -337,6 +337,9 @@ void TestExtraMethods::mobilStok()
     LocalTable masaustu;
     masaustu.copyFrom(*client.StokAraKervo(metin, oturum("BAYI")));
     QVERIFY(masaustu.rowCount() > 5);
+    LocalTable bremo;
+    bremo.copyFrom(*client.StokAraBremo(metin, oturum("BAYI")));
+    QCOMPARE(bremo.rowCount(), masaustu.rowCount());
     const int no = masaustu.fieldIndex(QStringLiteral("STOK_STOKNO"));
     const int net = masaustu.fieldIndex(QStringLiteral("NETFIYAT"));
 
