@@ -1,6 +1,6 @@
 // Methods the desktop screens do not call but other clients may: earlier orders, the account
 // statement by date range, new and campaign items, announcements, documents, item pictures in
-// the other forms, the notification counts and two order reports.
+// the other forms, the notification counts, two order reports and the mobile stock search.
 
 #include "area_catalogue.h"
 #include "areas.h"
