@@ -223,6 +223,7 @@ void Tdosyaindir::Indir()
     m_aktarimHatasi.clear();
     m_cozucu.reset();
     m_alinan = 0;
+    m_beklenenUzunluk.clear();
 
     QNetworkRequest istek(m_adres);
     istek.setRawHeader("Accept", "text/html,application/xhtml+xml,application/xml;q=0.9,image/webp,"
@@ -272,6 +273,10 @@ void Tdosyaindir::veriGeldi()
             return;
         }
     }
+    // Taken with the first bytes of the body: after a redirect, Qt may still report the
+    // redirect's own length when the transfer has finished.
+    if (!m_beklenenUzunluk.isValid())
+        m_beklenenUzunluk = m_cevap->header(QNetworkRequest::ContentLengthHeader);
     const QByteArray gelen = m_cevap->readAll();
     m_alinan += gelen.size();
     QByteArray parca;
@@ -308,7 +313,9 @@ void Tdosyaindir::bitti()
     cevap->deleteLater();
 
     const int durum = cevap->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QVariant uzunluk = cevap->header(QNetworkRequest::ContentLengthHeader);
+    const QVariant uzunluk = m_beklenenUzunluk.isValid()
+        ? m_beklenenUzunluk
+        : cevap->header(QNetworkRequest::ContentLengthHeader);
     QString hata;
     if (!m_aktarimHatasi.isEmpty())
         hata = m_aktarimHatasi;

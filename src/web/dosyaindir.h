@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QVariant>
 #include <QDialog>
 #include <QUrl>
 
@@ -81,6 +82,8 @@ private:
     std::unique_ptr<QSaveFile> m_dosya;
     std::unique_ptr<Cozucu> m_cozucu;
     qint64 m_alinan = 0;     // bytes of the body as they came (before decoding)
+    // Announced length of the answer that carries the body (not of a redirect before it).
+    QVariant m_beklenenUzunluk;
     QString m_yazmaHatasi;   // the file could not be written
     QString m_aktarimHatasi; // the body could not be decoded
 };

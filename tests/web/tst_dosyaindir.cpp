@@ -260,7 +260,7 @@ void TestDosyaIndir::indirVeBaslat()
 
     bool bitti = false;
     auto w = calistir(yol, &bitti);
-    QVERIFY(bitti);
+    QVERIFY2(bitti, qPrintable(fake.messageTexts().join(QLatin1Char('|'))));
     QCOMPARE(oku(Tdosyaindir::kayitYolu()), QByteArray::fromStdString(m_dosya));
     QVERIFY(QFile::permissions(Tdosyaindir::kayitYolu()) & QFileDevice::ExeOwner);
     QCOMPARE(fake.startedPrograms.size(), 1);
