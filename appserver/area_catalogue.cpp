@@ -465,15 +465,10 @@ QString costText(double cost, const QString &currency)
     return QString::fromStdString(amountText(cost, currency.toStdString(), false));
 }
 
-int writeStockSearch(TableWriter &out, Database &db, const QString &text, double customerDiscount,
-                     bool atCost)
+Statement prepareStockSearch(Database &db, std::string sql, const QStringList &words,
+                             std::string_view tail, int &nextIndex)
 {
-    declareStockColumns(out);
-    const QStringList words = searchWords(text);
-    if (words.isEmpty())
-        return 0;
     const QString match = trigramQuery(words);
-    std::string sql = kStockSelect;
     // The trigram index finds the candidates; words too short for it are checked on them. Only
     // when every word is short does the search read the whole table.
     if (!match.isEmpty())
@@ -485,14 +480,26 @@ int writeStockSearch(TableWriter &out, Database &db, const QString &text, double
             shortWords << w;
     for (qsizetype i = 0; i < shortWords.size(); ++i)
         sql += " AND instr(s.ARAMA, ?) > 0";
-    sql += " ORDER BY s.STOKNO";
+    sql += tail;
 
     Statement st = db.prepare(sql);
-    int index = 1;
+    nextIndex = 1;
     if (!match.isEmpty())
-        st.bind(index++, match);
+        st.bind(nextIndex++, match);
     for (const QString &w : shortWords)
-        st.bind(index++, w);
+        st.bind(nextIndex++, w);
+    return st;
+}
+
+int writeStockSearch(TableWriter &out, Database &db, const QString &text, double customerDiscount,
+                     bool atCost)
+{
+    declareStockColumns(out);
+    const QStringList words = searchWords(text);
+    if (words.isEmpty())
+        return 0;
+    int index = 1;
+    Statement st = prepareStockSearch(db, kStockSelect, words, " ORDER BY s.STOKNO", index);
     const Rates rates = currentRates(db);
     int rows = 0;
     while (st.step()) {

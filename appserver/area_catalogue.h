@@ -1,9 +1,13 @@
 #pragma once
 
+#include "database.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace kervo::appserver {
 
@@ -23,6 +27,12 @@ QStringList searchWords(const QString &text);
 // trigram index cannot look up shorter ones), each as a quoted phrase; empty when no word is
 // that long.
 QString trigramQuery(const QStringList &words);
+
+// The stock rows that contain every search word: the statement is select, the index join and the
+// word conditions, then tail (ordering, limits). Binds the words; nextIndex is the first parameter
+// left for tail's own placeholders.
+Statement prepareStockSearch(Database &db, std::string select, const QStringList &words,
+                             std::string_view tail, int &nextIndex);
 
 // Currency rates to TL as the server keeps them (doviz_kuru); 1 for TL and unknown currencies.
 struct Rates

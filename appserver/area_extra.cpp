@@ -449,25 +449,9 @@ void registerExtraMethods(MethodRegistry &registry)
         TMobilStoklar list;
         const QStringList words = searchWords(args.string(0));
         if (!words.isEmpty() && count > 0) {
-            const QString match = trigramQuery(words);
-            std::string sql = kMobileSelect;
-            if (!match.isEmpty())
-                sql += " JOIN (SELECT rowid AS r FROM stok_ara WHERE stok_ara MATCH ?) h"
-                       " ON h.r = s.STOKNO";
-            sql += " WHERE s.AKTIF = 1";
-            QStringList shortWords;
-            for (const QString &w : words)
-                if (w.size() < 3 || match.isEmpty())
-                    shortWords << w;
-            for (qsizetype i = 0; i < shortWords.size(); ++i)
-                sql += " AND instr(s.ARAMA, ?) > 0";
-            sql += " ORDER BY s.STOKNO LIMIT ? OFFSET ?";
-            Statement st = db.prepare(sql);
             int index = 1;
-            if (!match.isEmpty())
-                st.bind(index++, match);
-            for (const QString &w : shortWords)
-                st.bind(index++, w);
+            Statement st = prepareStockSearch(db, kMobileSelect, words,
+                                              " ORDER BY s.STOKNO LIMIT ? OFFSET ?", index);
             st.bind(index++, count).bind(index, offset);
             const Rates rates = currentRates(db);
             while (st.step())
