@@ -4,8 +4,8 @@
 #include "areas.h"
 #include "database.h"
 #include "methodregistry.h"
-#include "server/wire/mobilsepetler.h"
-#include "server/wire/sonucbilgisi.h"
+#include "wire/mobilsepetler.h"
+#include "wire/sonucbilgisi.h"
 #include "serverutil.h"
 
 #include <QDateTime>

@@ -6,7 +6,7 @@
 #include "areas.h"
 #include "database.h"
 #include "methodregistry.h"
-#include "server/wire/sonucbilgisi.h"
+#include "wire/sonucbilgisi.h"
 #include "serverutil.h"
 
 #include <QDateTime>

@@ -6,10 +6,10 @@
 #include "areas.h"
 #include "database.h"
 #include "methodregistry.h"
-#include "server/wire/acilisekranlariki.h"
-#include "server/wire/mobilstoklar.h"
-#include "server/wire/resimhex.h"
-#include "server/wire/sonucbilgisi.h"
+#include "wire/acilisekranlariki.h"
+#include "wire/mobilstoklar.h"
+#include "wire/resimhex.h"
+#include "wire/sonucbilgisi.h"
 #include "serverutil.h"
 
 #include <QBuffer>

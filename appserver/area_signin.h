@@ -1,6 +1,6 @@
 #pragma once
 
-#include "server/wire/mobilcaribilgisi.h"
+#include "wire/mobilcaribilgisi.h"
 
 #include <QString>
 #include <QStringList>

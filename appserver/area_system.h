@@ -1,6 +1,6 @@
 #pragma once
 
-#include "server/wire/sonucbilgisi.h"
+#include "wire/sonucbilgisi.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "server/wire/methodcatalogue.h"
-#include "server/wire/transferobject.h"
+#include "wire/methodcatalogue.h"
+#include "wire/transferobject.h"
 
 #include <QString>
 #include <functional>

@@ -1,7 +1,7 @@
 #include "serverutil.h"
 
 #include "database.h"
-#include "server/wire/sonucbilgisi.h"
+#include "wire/sonucbilgisi.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -23,7 +23,7 @@
 #include "platform/widgets/moneyedit.h"
 #include "platform/widgets/uppercaselineedit.h"
 #include "server/servermethods1client.h"
-#include "server/wire/sonucbilgisi.h"
+#include "wire/sonucbilgisi.h"
 
 #include <QApplication>
 #include <QEventLoop>

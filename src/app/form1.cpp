@@ -16,7 +16,7 @@
 #include "platform/widgets/busyindicator.h"
 #include "platform/widgets/marqueeline.h"
 #include "platform/widgets/uppercaselineedit.h"
-#include "server/wire/sonucbilgisi.h"
+#include "wire/sonucbilgisi.h"
 #include "signin/girisform.h"
 #include "signin/kullanicikayit.h"
 

@@ -12,7 +12,7 @@
 #include "platform/widgets/moneyedit.h"
 #include "server/cagridesenleri.h"
 #include "server/servermethods1client.h"
-#include "server/wire/sonucbilgisi.h"
+#include "wire/sonucbilgisi.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -7,7 +7,7 @@
 #include "platform/table/localtable.h"
 #include "platform/tasks/backgroundtask.h"
 #include "server/servermethods1client.h"
-#include "server/wire/sonucbilgisi.h"
+#include "wire/sonucbilgisi.h"
 
 namespace kervo {
 

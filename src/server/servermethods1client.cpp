@@ -2,7 +2,7 @@
 
 #include "platform/rpc/resulttable.h"
 #include "platform/table/localtable.h"
-#include "server/wire/methodcatalogue.h"
+#include "wire/methodcatalogue.h"
 
 #include <cmath>
 #include <limits>

@@ -11,7 +11,7 @@
 #include "platform/widgets/busyindicator.h"
 #include "platform/widgets/uppercaselineedit.h"
 #include "server/servermethods1client.h"
-#include "server/wire/sonucbilgisi.h"
+#include "wire/sonucbilgisi.h"
 #include "signin/ayardosyasi.h"
 #include "signin/kullanicikayit.h"
 #include "web/dosyaindir.h"

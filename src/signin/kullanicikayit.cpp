@@ -6,8 +6,8 @@
 #include "common/metin.h"
 #include "platform/rpc/connection.h"
 #include "server/servermethods1client.h"
-#include "server/wire/mobilcaribilgisi.h"
-#include "server/wire/sonucbilgisi.h"
+#include "wire/mobilcaribilgisi.h"
+#include "wire/sonucbilgisi.h"
 
 #include <QGridLayout>
 #include <QGuiApplication>

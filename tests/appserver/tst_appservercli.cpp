@@ -2,7 +2,7 @@
 
 #include "database.h"
 #include "demodata.h"
-#include "server/wire/sonucbilgisi.h"
+#include "wire/sonucbilgisi.h"
 
 #include <QCoreApplication>
 #include <QFile>

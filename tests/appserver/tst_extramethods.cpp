@@ -7,9 +7,9 @@
 #include "platform/table/localtable.h"
 #include "serverutil.h"
 #include "server/servermethods1client.h"
-#include "server/wire/acilisekranlariki.h"
-#include "server/wire/mobilstoklar.h"
-#include "server/wire/sonucbilgisi.h"
+#include "wire/acilisekranlariki.h"
+#include "wire/mobilstoklar.h"
+#include "wire/sonucbilgisi.h"
 #include "testserver.h"
 
 #include <QImage>

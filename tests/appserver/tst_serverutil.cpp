@@ -1,7 +1,7 @@
 #include "database.h"
 #include "methodregistry.h"
 #include "schema.h"
-#include "server/wire/sonucbilgisi.h"
+#include "wire/sonucbilgisi.h"
 #include "serverutil.h"
 
 #include <QTemporaryDir>

@@ -15,7 +15,7 @@
 #include "platform/table/localtable.h"
 #include "platform/widgets/moneyedit.h"
 #include "platform/widgets/uppercaselineedit.h"
-#include "server/wire/sonucbilgisi.h"
+#include "wire/sonucbilgisi.h"
 #include "testserver.h"
 
 #include <QAction>

@@ -5,8 +5,8 @@
 #include "platform/rpc/connection.h"
 #include "platform/table/localtable.h"
 #include "server/servermethods1client.h"
-#include "server/wire/mobilsepetler.h"
-#include "server/wire/sonucbilgisi.h"
+#include "wire/mobilsepetler.h"
+#include "wire/sonucbilgisi.h"
 #include "testserver.h"
 
 #include <QTest>

@@ -7,7 +7,7 @@
 #include "platform/rpc/connection.h"
 #include "platform/table/localtable.h"
 #include "server/servermethods1client.h"
-#include "server/wire/sonucbilgisi.h"
+#include "wire/sonucbilgisi.h"
 #include "serverutil.h"
 #include "testserver.h"
 

@@ -1,4 +1,4 @@
-#include "server/wire/resimhex.h"
+#include "wire/resimhex.h"
 
 #include <QTest>
 

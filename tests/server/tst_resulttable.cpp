@@ -1,7 +1,7 @@
 #include "methodregistry.h"
 #include "platform/rpc/resulttable.h"
 #include "platform/table/localtable.h"
-#include "server/wire/transferobject.h"
+#include "wire/transferobject.h"
 
 #include <QTest>
 

@@ -6,7 +6,7 @@
 #include "platform/system/fakesystemservices.h"
 #include "platform/widgets/busyindicator.h"
 #include "platform/widgets/uppercaselineedit.h"
-#include "server/wire/sonucbilgisi.h"
+#include "wire/sonucbilgisi.h"
 #include "signin/ayardosyasi.h"
 #include "signin/girisform.h"
 #include "signin/kullanicikayit.h"

@@ -4,7 +4,7 @@
 #include "methodregistry.h"
 #include "platform/rpc/connection.h"
 #include "platform/system/fakesystemservices.h"
-#include "server/wire/sonucbilgisi.h"
+#include "wire/sonucbilgisi.h"
 #include "signin/kullanicikayit.h"
 #include "testserver.h"
 

@@ -1,4 +1,4 @@
-#include "server/wire/methodcatalogue.h"
+#include "wire/methodcatalogue.h"
 
 #include <unordered_map>
 

@@ -1,4 +1,4 @@
-#include "server/wire/acilisekranlariki.h"
+#include "wire/acilisekranlariki.h"
 
 namespace kervo {
 

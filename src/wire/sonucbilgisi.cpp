@@ -1,4 +1,4 @@
-#include "server/wire/sonucbilgisi.h"
+#include "wire/sonucbilgisi.h"
 
 namespace kervo {
 

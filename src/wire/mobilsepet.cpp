@@ -1,4 +1,4 @@
-#include "server/wire/mobilsepet.h"
+#include "wire/mobilsepet.h"
 
 namespace kervo {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "server/wire/transferobject.h"
+#include "wire/transferobject.h"
 
 namespace kervo {
 // Opening screen (advert): title, search text and a picture as hexadecimal text.

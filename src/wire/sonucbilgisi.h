@@ -1,6 +1,6 @@
 #pragma once
 
-#include "server/wire/transferobject.h"
+#include "wire/transferobject.h"
 
 namespace kervo {
 // Session record: the logged-in account and the customer in use.

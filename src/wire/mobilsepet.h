@@ -1,6 +1,6 @@
 #pragma once
 
-#include "server/wire/transferobject.h"
+#include "wire/transferobject.h"
 
 namespace kervo {
 // Basket line as the mobile methods carry it.

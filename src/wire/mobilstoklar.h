@@ -1,7 +1,7 @@
 #pragma once
 
-#include "server/wire/mobilstok.h"
-#include "server/wire/objectlist.h"
+#include "wire/mobilstok.h"
+#include "wire/objectlist.h"
 
 namespace kervo {
 

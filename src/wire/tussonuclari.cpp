@@ -1,4 +1,4 @@
-#include "server/wire/tussonuclari.h"
+#include "wire/tussonuclari.h"
 
 namespace kervo {
 

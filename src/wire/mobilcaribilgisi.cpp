@@ -1,4 +1,4 @@
-#include "server/wire/mobilcaribilgisi.h"
+#include "wire/mobilcaribilgisi.h"
 
 namespace kervo {
 

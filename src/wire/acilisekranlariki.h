@@ -1,6 +1,6 @@
 #pragma once
 
-#include "server/wire/acilisekran.h"
+#include "wire/acilisekran.h"
 
 #include <vector>
 

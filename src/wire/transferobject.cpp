@@ -1,16 +1,16 @@
-#include "server/wire/transferobject.h"
+#include "wire/transferobject.h"
 
-#include "server/wire/acilisekran.h"
-#include "server/wire/acilisekranlar.h"
-#include "server/wire/acilisekranlariki.h"
-#include "server/wire/mobilcaribilgisi.h"
-#include "server/wire/mobilsepet.h"
-#include "server/wire/mobilsepetler.h"
-#include "server/wire/mobilstok.h"
-#include "server/wire/mobilstoklar.h"
-#include "server/wire/siparisdipayrinti.h"
-#include "server/wire/sonucbilgisi.h"
-#include "server/wire/tussonuclari.h"
+#include "wire/acilisekran.h"
+#include "wire/acilisekranlar.h"
+#include "wire/acilisekranlariki.h"
+#include "wire/mobilcaribilgisi.h"
+#include "wire/mobilsepet.h"
+#include "wire/mobilsepetler.h"
+#include "wire/mobilstok.h"
+#include "wire/mobilstoklar.h"
+#include "wire/siparisdipayrinti.h"
+#include "wire/sonucbilgisi.h"
+#include "wire/tussonuclari.h"
 
 #include <cmath>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "server/wire/siparisdipayrinti.h"
+#include "wire/siparisdipayrinti.h"
 
 namespace kervo {
 

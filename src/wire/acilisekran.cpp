@@ -1,4 +1,4 @@
-#include "server/wire/acilisekran.h"
+#include "wire/acilisekran.h"
 
 namespace kervo {
 

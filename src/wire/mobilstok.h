@@ -1,6 +1,6 @@
 #pragma once
 
-#include "server/wire/transferobject.h"
+#include "wire/transferobject.h"
 
 namespace kervo {
 // Stock item as the mobile methods carry it.

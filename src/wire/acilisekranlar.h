@@ -1,7 +1,7 @@
 #pragma once
 
-#include "server/wire/acilisekran.h"
-#include "server/wire/objectlist.h"
+#include "wire/acilisekran.h"
+#include "wire/objectlist.h"
 
 namespace kervo {
 

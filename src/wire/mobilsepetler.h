@@ -1,7 +1,7 @@
 #pragma once
 
-#include "server/wire/mobilsepet.h"
-#include "server/wire/objectlist.h"
+#include "wire/mobilsepet.h"
+#include "wire/objectlist.h"
 
 namespace kervo {
 

@@ -1,4 +1,4 @@
-#include "server/wire/mobilstok.h"
+#include "wire/mobilstok.h"
 
 namespace kervo {
 
