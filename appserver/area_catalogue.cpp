@@ -546,7 +546,7 @@ void registerCatalogueMethods(MethodRegistry &registry)
             Statement st = db.prepare("SELECT CARIKOD, INDIRIM FROM cariler WHERE CARINO = ?");
             st.bind(1, carino);
             if (st.step()) {
-                atCost = st.qstring(0).contains(QStringLiteral("BDM"));
+                atCost = maliyetliCari(st.qstring(0));
                 discount = st.real(1);
             }
         }

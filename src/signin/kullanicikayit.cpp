@@ -47,17 +47,6 @@ private:
     bool m_aktif = true;
 };
 
-namespace {
-
-// What the program shows for an error that no screen handles: the error's own text.
-void hataGoster(const std::exception &e)
-{
-    const auto *remote = dynamic_cast<const RemoteError *>(&e);
-    const QString text = remote ? remote->message() : QString::fromLocal8Bit(e.what());
-    MesajGoster(text, MessageKind::Error, MessageButton::Ok, MessageButton::Ok);
-}
-
-} // namespace
 
 // BaglantiAc with its message, shown after the wait cursor has gone.
 bool Tkullanicikayit::baglan(BeklemeImleci &imlec)
@@ -250,7 +239,7 @@ void Tkullanicikayit::CariBilgileriDoldur()
     } catch (const std::exception &e) {
         con->close();
         imlec.birak();
-        hataGoster(e);
+        HataRaporu(e);
         return;
     }
     con->close();
@@ -326,7 +315,7 @@ void Tkullanicikayit::istekGonder(const QString &baslik)
     } catch (const std::exception &e) {
         con->close();
         imlec.birak();
-        hataGoster(e);
+        HataRaporu(e);
         return;
     }
     con->close();

@@ -2,6 +2,7 @@
 // theme by date and the account-kind rule.
 #include "app/form1.h"
 #include "app/tema.h"
+#include "common/oturum.h"
 #include "buildconfig.h"
 #include "platform/rpc/connection.h"
 #include "platform/system/fakesystemservices.h"
@@ -87,8 +88,8 @@ void TestForm1::baslangicDurumu()
              QStringLiteral("KERVO Otomotiv Online Sipariş Programı (Dalvire)"));
     QCOMPARE(QGuiApplication::applicationDisplayName(),
              QStringLiteral("KERVO Otomotiv Online Sipariş Programı  (Dalvire)"));
-    QCOMPARE(form._USDKUR, 1.0);
-    QCOMPARE(form._EURKUR, 1.0);
+    QCOMPARE(form.oturum()._USDKUR, 1.0);
+    QCOMPARE(form.oturum()._EURKUR, 1.0);
     QCOMPARE(form._acilisadet, 0);
     QVERIFY(!form._indirmeyapiliyormu);
     QVERIFY(form.benimbakiyesiparisler.isNull());
@@ -433,7 +434,7 @@ void TestForm1::hesapTuru()
     QFETCH(bool, kampanyaSekmesi);
     FakeSystemServices fake;
     TForm1 form;
-    QSignalSpy spy(&form, &TForm1::hesapKurallariDegisti);
+    QSignalSpy spy(&form.oturum(), &Oturum::hesapKurallariDegisti);
     form.sbilgi().SetMusteriTipi(tip);
     form.sbilgi().Setcarikod(carikod);
     form.SutunlariUyarla();

@@ -4,6 +4,7 @@
 // item already in the basket opens the change of its line; refusals, cancels and failures leave
 // the basket alone.
 #include "app/form1.h"
+#include "common/oturum.h"
 #include "catalogue/orantiliresim.h"
 #include "catalogue/stokaramasi.h"
 #include "catalogue/stokayarinti.h"
@@ -393,7 +394,7 @@ void TestUrunSecimi::maliyetleEkle()
     QFETCH(QString, kur);
     QFETCH(double, usd);
     oturumAc(QStringLiteral("BDMBAYI"));
-    m_form->_USDKUR = usd;
+    m_form->oturum()._USDKUR = usd;
     const std::string kosul = "KUR = '" + kur.toStdString() + "' AND KAMPANYALI = 0";
     const Kalem k = kalem(kosul.c_str(), 4);
     QVERIFY(k.stokno > 0);
@@ -591,7 +592,7 @@ void TestUrunSecimi::maliyetOkunamaz()
     ciftTikla(0);
     QVERIFY(m_goruntuler.isEmpty());
     QCOMPARE(m_fake->messageTexts(),
-             QStringList{QStringLiteral("EConvertError: 'YOK' geçerli bir sayı değil")});
+             QStringList{QStringLiteral("'YOK' geçerli bir sayı değil")});
     QVERIFY(m_sunucu.al(m_sunucu.eklemeler).empty());
 }
 
@@ -615,7 +616,7 @@ void TestUrunSecimi::resimHatalari()
     m_sunucu.resimModu = 2;
     secim->ResimGetir(resimli, &resim);
     QVERIFY(!resim.hasImage());
-    QCOMPARE(m_fake->messageTexts(), QStringList{QStringLiteral("EJPEG: JPEG resmi çözülemedi")});
+    QCOMPARE(m_fake->messageTexts(), QStringList{QStringLiteral("JPEG resmi çözülemedi")});
     Statement st = m_server->database().prepare("SELECT BARKOD FROM stok WHERE STOKNO = ?");
     st.bind(1, resimli);
     QVERIFY(st.step());

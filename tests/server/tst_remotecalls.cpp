@@ -5,6 +5,7 @@
 #include "common/parabicimle.h"
 #include "httpendpoint.h"
 #include "platform/rpc/connection.h"
+#include "server/sunucuadresi.h"
 #include "platform/system/fakesystemservices.h"
 #include "platform/table/localtable.h"
 #include "server/cagridesenleri.h"

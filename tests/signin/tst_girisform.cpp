@@ -3,6 +3,7 @@
 #include "app/form1.h"
 #include "database.h"
 #include "platform/rpc/connection.h"
+#include "server/sunucuadresi.h"
 #include "platform/system/fakesystemservices.h"
 #include "platform/widgets/busyindicator.h"
 #include "platform/widgets/uppercaselineedit.h"
