@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database.h"
+#include "wire/tablewriter.h"
 
 #include <QString>
 #include <QStringList>
@@ -13,7 +14,6 @@ namespace kervo::appserver {
 
 class Database;
 class MethodRegistry;
-class TableWriter;
 struct SessionContext;
 
 // StokAraKervo, StokAra, KervodeAra, ResimVer5, SepetEkle, SepetGuncelle.
@@ -78,13 +78,13 @@ QString costText(double cost, const QString &currency);
 
 // The stock search result for a customer (columns of the stock list, rows ordered by code);
 // an empty table for a blank text. Returns the number of rows.
-int writeStockSearch(TableWriter &out, Database &db, const QString &text, double customerDiscount,
-                     bool atCost);
+int writeStockSearch(wire::TableWriter &out, Database &db, const QString &text,
+                     double customerDiscount, bool atCost);
 
 // The new items (YENI) or the campaign items (KAMPANYALI) with the customer's prices, in the
 // columns of the stock search, ordered by stock number. Returns the number of rows.
 enum class StockFlag { New, Campaign };
-int writeFlaggedStock(TableWriter &out, Database &db, StockFlag flag, double customerDiscount,
+int writeFlaggedStock(wire::TableWriter &out, Database &db, StockFlag flag, double customerDiscount,
                       bool atCost);
 
 } // namespace kervo::appserver

@@ -1,8 +1,8 @@
 // Decoding a result table of 10,000 rows x 32 columns into a LocalTable, against what simdjson
 // alone needs to parse the same bytes. The target is a ratio of at most 2.5.
-#include "methodregistry.h"
 #include "platform/rpc/resulttable.h"
 #include "platform/table/localtable.h"
+#include "wire/tablewriter.h"
 
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
@@ -11,7 +11,7 @@
 #include <string>
 
 using namespace kervo;
-using appserver::ColumnType;
+using wire::ColumnType;
 
 namespace {
 
@@ -20,7 +20,7 @@ constexpr int kRows = 10000;
 // A stock-list-like table: 8 int32, 2 int64, 10 double, 2 boolean, 8 string, 2 datetime.
 std::string makeTable()
 {
-    appserver::TableWriter w;
+    wire::TableWriter w;
     const ColumnType layout[] = {ColumnType::Int32, ColumnType::Int32, ColumnType::Int32,
                                  ColumnType::Int32, ColumnType::Int32, ColumnType::Int32,
                                  ColumnType::Int32, ColumnType::Int32, ColumnType::Int64,

@@ -1,13 +1,13 @@
-#include "methodregistry.h"
 #include "platform/rpc/resulttable.h"
 #include "platform/table/localtable.h"
+#include "wire/tablewriter.h"
 #include "wire/transferobject.h"
 
 #include <QTest>
 
 using namespace kervo;
-using appserver::ColumnType;
-using appserver::TableWriter;
+using wire::ColumnType;
+using wire::TableWriter;
 
 class TestResultTable : public QObject
 {
