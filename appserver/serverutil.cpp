@@ -15,7 +15,7 @@ namespace kervo::appserver {
 
 QString turkishUpper(const QString &text)
 {
-    return turkceBuyukHarf(text);
+    return buyukHarf(text);
 }
 
 QString searchFold(const QString &text)

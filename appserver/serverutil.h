@@ -17,7 +17,7 @@ namespace kervo::appserver {
 class Database;
 class Statement;
 
-// Upper case by Turkish rules (turkceBuyukHarf of the shared rules).
+// Upper case of stored and searched texts (buyukHarf of the shared rules: i and ı -> I).
 QString turkishUpper(const QString &text);
 
 // The form in which search texts are stored and compared: Turkish upper case, then the Turkish

@@ -262,7 +262,8 @@ void TForm1::baslangicAdimlari()
     _acilisadet = 0;
     RealSystemServices::setMessageFontPointSize(15);
 
-    QGuiApplication::setApplicationDisplayName(kUygulamaBasligi);
+    // No application display name: the toolkit would append it to every window's title ("Uyarı
+    // — KERVO ..."). The taskbar shows the main window's caption.
     setWindowTitle(kPencereBasligi);
     setWindowIcon(ikon("logo"));
 

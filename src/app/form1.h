@@ -31,10 +31,7 @@ class TSonucBilgisi;
 class UpperCaseLineEdit;
 class UrunSecimi;
 
-// Title of the application (taskbar entry) and caption of the main window; they differ in the
-// blanks before the parenthesis.
-inline const QString kUygulamaBasligi =
-    QStringLiteral("KERVO Otomotiv Online Sipariş Programı  (Dalvire)");
+// Caption of the main window (the taskbar shows it too).
 inline const QString kPencereBasligi =
     QStringLiteral("KERVO Otomotiv Online Sipariş Programı (Dalvire)");
 inline const QString kCikisSorusu = QStringLiteral("Programdan Çıkmak İstiyor musunuz ?");

@@ -106,6 +106,22 @@ QList<GridColumn> stokSutunlari()
     };
 }
 
+// The columns of the list as the grid declares them, for a list no search has filled yet.
+QList<LocalTable::Field> bosListeSutunlari(const DataGrid &grid)
+{
+    QList<LocalTable::Field> alanlar;
+    for (const GridColumn &c : grid.columns()) {
+        LocalTable::Field f;
+        f.name = c.field;
+        if (c.kind == CellKind::Money)
+            f.type = FieldType::Double;
+        else if (c.kind == CellKind::Icon || c.kind == CellKind::CheckBox)
+            f.type = FieldType::Int32;
+        alanlar << f;
+    }
+    return alanlar;
+}
+
 } // namespace
 
 QString StokAramasi::harfDegistir(const QString &typed)
@@ -255,6 +271,9 @@ void StokAramasi::Ara()
             araedit->setFocus(Qt::OtherFocusReason);
             m_kabuk.mesgulGoster(Mesgul::StokAra, false);
             if (hata) {
+                // A failed search leaves the list open and empty, the first one as any other.
+                if (!stok->isActive())
+                    stok->defineFields(bosListeSutunlari(*m_grid));
                 stok->emptyTable();
                 m_kabuk.setSekmeBasligi(Sekme::StokListesi, kBaslik);
             }

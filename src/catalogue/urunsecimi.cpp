@@ -253,10 +253,13 @@ void UrunSecimi::ekle(LocalTable *tablo, Liste liste, int stokno)
 
     if (diyalogGoster(dialog) != QDialog::Accepted)
         return;
-    const double miktar = dialog.adetDegeri().value_or(dialog.adet()->value());
+    // The dialog accepts only a quantity its box shows; nothing else is ever sent.
+    const std::optional<double> miktar = dialog.adetDegeri();
+    if (!miktar)
+        return;
     Satir gonderilen = satir;
     gonderilen.stokno = stokno;
-    if (ekleGonder(gonderilen, miktar, dialog.birimfiyat()->value(), dialog.indoran()->value()))
+    if (ekleGonder(gonderilen, *miktar, dialog.birimfiyat()->value(), dialog.indoran()->value()))
         emit sepetDegisti();
 }
 
@@ -276,9 +279,11 @@ void UrunSecimi::SepetSatirDegistir(int sirano)
 
     if (diyalogGoster(dialog) != QDialog::Accepted)
         return;
-    const double miktar = dialog.adetDegeri().value_or(dialog.adet()->value());
+    const std::optional<double> miktar = dialog.adetDegeri();
+    if (!miktar)
+        return;
     const bool degisti =
-        guncelleGonder(satir, miktar, dialog.birimfiyat()->value(), dialog.indoran()->value());
+        guncelleGonder(satir, *miktar, dialog.birimfiyat()->value(), dialog.indoran()->value());
     m_kabuk.SepetYukle();
     if (degisti)
         emit sepetDegisti();

@@ -10,6 +10,6 @@ namespace kervo {
 // the trimming every screen applies to typed texts.
 QString kirp(const QString &text);
 
-// Upper case by the Turkish letter pairs is turkceBuyukHarf of the shared rules.
+// The upper case of typed texts is buyukHarf of the shared rules.
 
 } // namespace kervo

@@ -5,6 +5,7 @@
 #include "common/mesajgoster.h"
 #include "common/metin.h"
 #include "platform/rpc/connection.h"
+#include "platform/widgets/uppercaselineedit.h"
 #include "server/servermethods1client.h"
 #include "wire/mobilcaribilgisi.h"
 #include "wire/sonucbilgisi.h"
@@ -102,8 +103,15 @@ Tkullanicikayit::Tkullanicikayit(QWidget *owner, const TSonucBilgisi &bilgi,
     m_vd = kutu("vd");
     m_vn = kutu("vn");
     m_yetkili = kutu("yetkili");
-    m_kullaniciadi = kutu("kullaniciadi");
-    m_sifre = kutu("sifre");
+    // Name and password become capitals as typed, as in the login's boxes: a password asked for
+    // in small letters could never be typed there.
+    auto buyukHarfKutusu = [this](const char *name) {
+        auto *edit = new UpperCaseLineEdit(this);
+        edit->setObjectName(QLatin1String(name));
+        return edit;
+    };
+    m_kullaniciadi = buyukHarfKutusu("kullaniciadi");
+    m_sifre = buyukHarfKutusu("sifre");
     m_mail = kutu("mail");
     m_kargoambar = kutu("kargoambar");
 

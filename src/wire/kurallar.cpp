@@ -19,21 +19,19 @@ double roundMoney(double value)
     return value < 0 ? -rounded : rounded;
 }
 
-QChar turkceBuyukHarf(QChar c)
+QChar buyukHarf(QChar c)
 {
-    if (c == QLatin1Char('i'))
-        return QChar(0x0130); // İ
-    if (c == QChar(0x0131))   // ı
+    if (c == QChar(0x0131)) // ı
         return QLatin1Char('I');
     const QChar upper = c.toUpper();
     return upper.isNull() ? c : upper;
 }
 
-QString turkceBuyukHarf(const QString &text)
+QString buyukHarf(const QString &text)
 {
     QString out = text;
     for (QChar &c : out)
-        c = turkceBuyukHarf(c);
+        c = buyukHarf(c);
     return out;
 }
 

@@ -31,9 +31,12 @@ double roundMoney(double value);
 
 // --- letter case
 
-// Upper case with the Turkish letter pairs (i -> İ, ı -> I), one character for one so that a
-// cursor position stays valid; a letter whose upper case needs more characters (ß) stays.
-QChar turkceBuyukHarf(QChar c);
-QString turkceBuyukHarf(const QString &text);
+// The upper case of the boxes that turn typed letters to capitals (names, passwords, searches):
+// the plain rule, not the Turkish-locale one, so i -> I and ı -> I (a dealer who types "bayi"
+// is BAYI), and every other letter to its capital (ş -> Ş, ç -> Ç, ğ -> Ğ, ü -> Ü, ö -> Ö). One
+// character for one, so that a cursor position stays valid; a letter whose capital needs more
+// characters (ß) stays as it is.
+QChar buyukHarf(QChar c);
+QString buyukHarf(const QString &text);
 
 } // namespace kervo

@@ -117,6 +117,7 @@ private slots:
     void basariliArama();
     void sonucsuzArama();
     void aramaSurerkenTuslar();
+    void basarisizArama_data();
     void basarisizArama();
     void temizle();
     void sutunlar();
@@ -174,7 +175,7 @@ void TestStokAramasi::harfDegistirme()
 
     araedit->clear();
     harfleriYaz(araedit, QStringLiteral("ĞÜŞİÖÇ üşö ı i"));
-    QCOMPARE(araedit->text(), QStringLiteral("GUSIOC USO I İ"));
+    QCOMPARE(araedit->text(), QStringLiteral("GUSIOC USO I I"));
 
     // Pasted text keeps its letters (only the upper case applies).
     araedit->clear();
@@ -297,17 +298,27 @@ void TestStokAramasi::aramaSurerkenTuslar()
     QCOMPARE(grid->columnWidth(QStringLiteral("ADI")), 3 * ((grid->width() - margin) / toplam));
 }
 
+void TestStokAramasi::basarisizArama_data()
+{
+    QTest::addColumn<bool>("onceBasarili");
+    QTest::newRow("after a search that found rows") << true;
+    QTest::newRow("the first search of the run") << false;
+}
+
 void TestStokAramasi::basarisizArama()
 {
+    QFETCH(bool, onceBasarili);
     Kayit kayit;
     auto server = std::make_unique<TestServer>(kaydeden(kayit), demo());
     FakeSystemServices fake;
     TForm1 form;
     oturumAc(form, *server, QStringLiteral("BAYI"));
     form.show();
-    form.araeditAra(QStringLiteral("FREN"));
-    QVERIFY(aramaBekle(form.stokAramasi()));
-    QVERIFY(form.stok()->rowCount() > 0);
+    if (onceBasarili) {
+        form.araeditAra(QStringLiteral("FREN"));
+        QVERIFY(aramaBekle(form.stokAramasi()));
+        QVERIFY(form.stok()->rowCount() > 0);
+    }
     const int rozet = form.rozet(form.sstoklistesi());
 
     server->stop();

@@ -141,6 +141,7 @@ private slots:
     void sepettekiniDegistir();
     void reddedilenEkleme();
     void vazgec();
+    void sifirAdetGonderilmez();
     void odakYok();
     void siraliVeSuzulmus();
     void yeniVeKampanyaListeleri_data();
@@ -504,6 +505,20 @@ void TestUrunSecimi::vazgec()
     diyalog(5, false);
     ciftTikla(0);
     QCOMPARE(m_goruntuler.size(), 1);
+    QVERIFY(m_sunucu.al(m_sunucu.eklemeler).empty());
+    QVERIFY(!sepetSatiri(1, k.stokno)->step());
+}
+
+// Enter with 0 in the quantity box: the dialog stays open with a beep, and no quantity (not
+// even the previous one) reaches the server.
+void TestUrunSecimi::sifirAdetGonderilmez()
+{
+    const Kalem k = kalem("KAMPANYALI = 0", 1);
+    QCOMPARE(ara(k.barkod), 1);
+    diyalog(0, true);
+    ciftTikla(0);
+    QCOMPARE(m_goruntuler.size(), 1);
+    QCOMPARE(m_fake->sounds.size(), 1);
     QVERIFY(m_sunucu.al(m_sunucu.eklemeler).empty());
     QVERIFY(!sepetSatiri(1, k.stokno)->step());
 }

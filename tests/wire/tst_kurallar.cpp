@@ -75,7 +75,9 @@ void TestKurallar::buyukHarf_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("upper");
-    QTest::newRow("dotted and dotless i") << QStringLiteral("iı") << QStringLiteral("İI");
+    QTest::newRow("dotted and dotless i, plain rule") << QStringLiteral("iı") << QStringLiteral("II");
+    QTest::newRow("a dealer's name") << QStringLiteral("bayi") << QStringLiteral("BAYI");
+    QTest::newRow("capitals stay") << QStringLiteral("İI") << QStringLiteral("İI");
     QTest::newRow("other Turkish letters") << QStringLiteral("çğöşü") << QStringLiteral("ÇĞÖŞÜ");
     QTest::newRow("length kept for ß") << QStringLiteral("straße") << QStringLiteral("STRAßE");
     QTest::newRow("digits and marks") << QStringLiteral("12-ab ") << QStringLiteral("12-AB ");
@@ -85,8 +87,8 @@ void TestKurallar::buyukHarf()
 {
     QFETCH(QString, text);
     QFETCH(QString, upper);
-    QCOMPARE(turkceBuyukHarf(text), upper);
-    QCOMPARE(turkceBuyukHarf(text).size(), text.size());
+    QCOMPARE(kervo::buyukHarf(text), upper);
+    QCOMPARE(kervo::buyukHarf(text).size(), text.size());
 }
 
 QTEST_GUILESS_MAIN(TestKurallar)

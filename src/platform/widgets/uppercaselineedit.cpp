@@ -23,7 +23,7 @@ void UpperCaseLineEdit::keyPressEvent(QKeyEvent *event)
     const QString text = event->text();
     if (!text.isEmpty() && text.at(0).isPrint() &&
         !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
-        const QString mapped = turkceBuyukHarf(m_map ? m_map(text) : text);
+        const QString mapped = buyukHarf(m_map ? m_map(text) : text);
         if (mapped != text) {
             QKeyEvent replaced(event->type(), event->key(), event->modifiers(), mapped,
                                event->isAutoRepeat(), ushort(event->count()));
@@ -38,7 +38,7 @@ void UpperCaseLineEdit::keyPressEvent(QKeyEvent *event)
 void UpperCaseLineEdit::makeUpperCase()
 {
     const QString current = text();
-    const QString upper = turkceBuyukHarf(current);
+    const QString upper = buyukHarf(current);
     if (upper == current)
         return;
     // Same length, so cursor and selection stay where they were.
