@@ -761,6 +761,7 @@ void TestRemoteCalls::errorsReachClientAsRemoteError()
     // The message of a server error arrives as the server wrote it.
     try {
         client.ReverseString(QStringLiteral("STK-9"));
+        QFAIL("the server's error was not raised");
     } catch (const RemoteError &e) {
         QCOMPARE(e.message(), QStringLiteral("Stok bulunamadı: STK-9"));
     }
@@ -787,7 +788,7 @@ void TestRemoteCalls::serverSurvivesBadClients()
     const auto res = http.Post("/datasnap/rest/TServerMethods1/EchoString",
                                std::string("{\"_parameters\":[\"\xff\xfe\"]}"), "application/json");
     QVERIFY(res);
-    QVERIFY(res->status == 200 || res->status == 400);
+    QCOMPARE(res->status, 400); // a body that is not UTF-8 is malformed
 
     TServerMethods1Client client(*m_connection);
     QCOMPARE(client.EchoString(QStringLiteral("ayakta")), QStringLiteral("ayakta"));
