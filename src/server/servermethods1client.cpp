@@ -12,6 +12,8 @@ namespace kervo {
 namespace {
 
 const QString kWireError = QStringLiteral("EWireError");
+// The sign-in: the only call made with name and password instead of the session token.
+const std::string kSignInMethod = "BuyukGetir";
 
 [[noreturn]] void badAnswer(const MethodDef &def, const std::string &what)
 {
@@ -216,15 +218,32 @@ void TServerMethods1Client::Call::execute()
 
     const int resultIndex = m_def.outputCount();
     const bool hasResult = m_def.result != ParamKind::None;
+    Connection &connection = m_client.m_connection;
+    CallerIdentity &identity = connection.identity();
+    // The sign-in carries name and password; every other call the session token. A sign-in
+    // that was answered with a token is kept, to be made again once should the server have
+    // forgotten the token (401) by the time of a later call.
+    const bool signIn = m_def.name == kSignInMethod;
+    const auto send = [&](const std::function<bool(const char *, size_t)> &sink) {
+        HttpAnswer a = connection.post(kServerClass, m_def.name, body, m_client.m_progress, sink,
+                                       signIn ? CallAuthorization::Basic
+                                              : CallAuthorization::Token);
+        if (signIn && a.status == 200 && !a.sessionToken.empty()) {
+            identity.setToken(a.sessionToken);
+            identity.setSignIn(m_def.name, body);
+        }
+        if (!signIn && a.status == 401 && m_client.signInAgain())
+            a = connection.post(kServerClass, m_def.name, body, m_client.m_progress, sink);
+        return a;
+    };
     HttpAnswer answer;
     if (m_def.result == ParamKind::Stream) {
         auto bytes = std::make_unique<QByteArray>();
         QByteArray *target = bytes.get();
-        answer = m_client.m_connection.post(kServerClass, m_def.name, body, m_client.m_progress,
-                                            [target](const char *data, size_t length) {
-                                                target->append(data, qsizetype(length));
-                                                return true;
-                                            });
+        answer = send([target](const char *data, size_t length) {
+            target->append(data, qsizetype(length));
+            return true;
+        });
         if (answer.status != 200)
             raiseError(answer);
         if (startsWithNoCase(answer.contentType, "application/octet-stream")) {
@@ -236,7 +255,7 @@ void TServerMethods1Client::Call::execute()
                 badAnswer(m_def, "akış JSON içinde geldi");
         }
     } else {
-        answer = m_client.m_connection.post(kServerClass, m_def.name, body);
+        answer = send({});
         if (answer.status != 200)
             raiseError(answer);
         if (m_def.result == ParamKind::Table) {
@@ -265,6 +284,21 @@ void TServerMethods1Client::Call::execute()
     if (m_values.size() != expected)
         badAnswer(m_def, std::to_string(expected) + " değer bekleniyordu, " +
                              std::to_string(m_values.size()) + " geldi");
+}
+
+bool TServerMethods1Client::signInAgain()
+{
+    CallerIdentity &identity = m_connection.identity();
+    std::string method;
+    std::string body;
+    if (!identity.signIn(&method, &body))
+        return false;
+    const HttpAnswer a = m_connection.post(kServerClass, method, body, {}, {},
+                                           CallAuthorization::Basic);
+    if (a.status != 200 || a.sessionToken.empty())
+        return false;
+    identity.setToken(a.sessionToken);
+    return true;
 }
 
 TServerMethods1Client::TServerMethods1Client(Connection &connection)

@@ -170,6 +170,8 @@ private:
     struct Slot;
     class Call;
     Slot &slot(int number);
+    // Repeats the sign-in that issued the connection's token; true with a new token.
+    bool signInAgain();
 
     Connection &m_connection;
     ProgressFn m_progress;

@@ -265,6 +265,10 @@ void Tgirisform::Devamet(const QString &host)
         TSonucBilgisi bilgi;
         bool dogrusonuc = false;
     };
+    // The sign-in carries the typed name and password; the server answers with a session token
+    // only when they are the account's, and every later call (on any clone) carries it.
+    bagim->identity().clear();
+    bagim->identity().setCredentials(m_adi->text(), m_sifre->text());
     auto sonuc = std::make_shared<Sonuc>();
     sonuc->baglanti = bagim->cloneConnection();
     const QString id = idsi;

@@ -1,6 +1,5 @@
 #include "platform/rpc/connection.h"
 
-
 #include <httplib.h>
 
 #include <QByteArray>
@@ -96,6 +95,66 @@ RemoteError::RemoteError(const QString &className, const QString &message, int h
 {
 }
 
+void CallerIdentity::setCredentials(const QString &name, const QString &password)
+{
+    std::lock_guard lock(m_mutex);
+    m_name = name;
+    m_password = password;
+    m_hasCredentials = true;
+}
+
+bool CallerIdentity::hasCredentials() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_hasCredentials;
+}
+
+std::string CallerIdentity::basicCredentials() const
+{
+    std::lock_guard lock(m_mutex);
+    return (m_name + QLatin1Char(':') + m_password).toStdString();
+}
+
+void CallerIdentity::setToken(const std::string &token)
+{
+    std::lock_guard lock(m_mutex);
+    m_token = token;
+}
+
+std::string CallerIdentity::token() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_token;
+}
+
+void CallerIdentity::setSignIn(const std::string &method, const std::string &body)
+{
+    std::lock_guard lock(m_mutex);
+    m_signInMethod = method;
+    m_signInBody = body;
+}
+
+bool CallerIdentity::signIn(std::string *method, std::string *body) const
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_hasCredentials || m_signInMethod.empty())
+        return false;
+    *method = m_signInMethod;
+    *body = m_signInBody;
+    return true;
+}
+
+void CallerIdentity::clear()
+{
+    std::lock_guard lock(m_mutex);
+    m_name.clear();
+    m_password.clear();
+    m_hasCredentials = false;
+    m_token.clear();
+    m_signInMethod.clear();
+    m_signInBody.clear();
+}
+
 struct Connection::Impl
 {
     std::unique_ptr<httplib::Client> client;
@@ -103,6 +162,7 @@ struct Connection::Impl
 };
 
 Connection::Connection()
+    : m_identity(std::make_shared<CallerIdentity>())
 {
     m_params.insert(QStringLiteral("ConnectionName"), QStringLiteral("DataSnapCONNECTION"));
     m_params.insert(QStringLiteral("DriverName"), QStringLiteral("DataSnap"));
@@ -147,7 +207,21 @@ void Connection::open()
         throw RemoteError(kTransportError, transportMessage(error));
 
     auto impl = std::make_unique<Impl>();
-    impl->client = std::make_unique<httplib::Client>(host, port);
+    if (param(QStringLiteral("CommunicationProtocol")).trimmed().compare(QLatin1String("https"),
+                                                                         Qt::CaseInsensitive)
+        == 0) {
+        // TLS with the server's certificate checked against the system's store, or against the
+        // authorities of the file named in CertificateFile.
+        const std::string bracketed = host.find(':') != std::string::npos ? "[" + host + "]" : host;
+        impl->client = std::make_unique<httplib::Client>("https://" + bracketed + ":"
+                                                         + std::to_string(port));
+        impl->client->enable_server_certificate_verification(true);
+        const QString caFile = param(QStringLiteral("CertificateFile")).trimmed();
+        if (!caFile.isEmpty())
+            impl->client->set_ca_cert_path(caFile.toStdString());
+    } else {
+        impl->client = std::make_unique<httplib::Client>(host, port);
+    }
     impl->client->set_tcp_nodelay(true);
     impl->client->set_keep_alive(true);
     impl->client->set_connection_timeout(std::chrono::milliseconds(m_connectTimeoutMs));
@@ -180,6 +254,7 @@ std::unique_ptr<Connection> Connection::cloneConnection() const
 {
     auto c = std::make_unique<Connection>();
     c->m_params = m_params;
+    c->m_identity = m_identity;
     c->m_connectTimeoutMs = m_connectTimeoutMs;
     c->m_readTimeoutMs = m_readTimeoutMs;
     return c;
@@ -198,7 +273,8 @@ void Connection::setTimeouts(int connectMs, int readMs)
 
 HttpAnswer Connection::post(const std::string &className, const std::string &method,
                             const std::string &jsonBody, const ProgressFn &progress,
-                            const std::function<bool(const char *, size_t)> &sink)
+                            const std::function<bool(const char *, size_t)> &sink,
+                            CallAuthorization authorization)
 {
     if (!m_impl)
         throw RemoteError(kTransportError,
@@ -216,10 +292,21 @@ HttpAnswer Connection::post(const std::string &className, const std::string &met
     req.headers = {{"Accept", "application/json, application/octet-stream"}};
     req.body = jsonBody;
     req.set_header("Content-Type", "application/json; charset=utf-8");
+    if (authorization == CallAuthorization::Basic) {
+        if (m_identity->hasCredentials())
+            req.set_header("Authorization",
+                           "Basic "
+                               + QByteArray::fromStdString(m_identity->basicCredentials())
+                                     .toBase64()
+                                     .toStdString());
+    } else if (const std::string token = m_identity->token(); !token.empty()) {
+        req.set_header("Authorization", "Bearer " + token);
+    }
     req.response_handler = [&](const httplib::Response &r) {
         answer.status = r.status;
         answer.contentType = r.get_header_value("Content-Type");
         answer.xResult = r.get_header_value("X-Result");
+        answer.sessionToken = r.get_header_value("X-Kervo-Session");
         if (r.has_header("Content-Length"))
             total = qint64(std::strtoll(r.get_header_value("Content-Length").c_str(), nullptr, 10));
         streaming =
@@ -270,23 +357,37 @@ HttpAnswer Connection::post(const std::string &className, const std::string &met
 void pointAt(Connection &connection, const QString &fixedHost, const QString &fixedPort,
              const char *overrideVariable)
 {
-    QString host = fixedHost;
+    QString host = fixedHost.trimmed();
     QString port = fixedPort;
     const QByteArray override = qgetenv(overrideVariable).trimmed();
     if (!override.isEmpty()) {
-        const QString text = QString::fromUtf8(override);
-        const int colon = text.lastIndexOf(QLatin1Char(':'));
-        if (colon > 0) {
-            host = text.left(colon).trimmed();
-            port = text.mid(colon + 1).trimmed();
-        } else {
-            host = text.trimmed();
+        host = QString::fromUtf8(override);
+        port = fixedPort;
+    }
+    bool tls = false;
+    if (host.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) {
+        tls = true;
+        host = host.mid(8);
+    } else if (host.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)) {
+        host = host.mid(7);
+    }
+    while (host.endsWith(QLatin1Char('/')))
+        host.chop(1);
+    if (!override.isEmpty()) {
+        // "host:port", "[v6]:port", or a host alone (with the fixed port).
+        const int colon = host.lastIndexOf(QLatin1Char(':'));
+        const int bracket = host.lastIndexOf(QLatin1Char(']'));
+        if (colon > 0 && colon > bracket) {
+            port = host.mid(colon + 1).trimmed();
+            host = host.left(colon).trimmed();
         }
         if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']')))
             host = host.mid(1, host.size() - 2);
     }
     connection.setParam(QStringLiteral("HostName"), host);
     connection.setParam(QStringLiteral("Port"), port);
+    connection.setParam(QStringLiteral("CommunicationProtocol"),
+                        tls ? QStringLiteral("https") : QStringLiteral("tcp/ip"));
 }
 
 } // namespace kervo

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 
@@ -33,8 +34,42 @@ struct HttpAnswer
     int status = 0;
     std::string contentType;
     std::string xResult;   // header X-Result of a stream answer
+    std::string sessionToken; // header X-Kervo-Session of a sign-in answer
     std::string body;
 };
+
+// Who is calling, shared by a connection and every clone of it: the session token the server
+// issued at sign-in, the name and password that obtained it, and the sign-in call itself, kept
+// to sign in again once when the server no longer knows the token (after a restart). Safe to
+// use from several threads (clones call from workers).
+class CallerIdentity
+{
+public:
+    void setCredentials(const QString &name, const QString &password);
+    bool hasCredentials() const;
+    // "name:password" in UTF-8, the content of a Basic authorization.
+    std::string basicCredentials() const;
+    void setToken(const std::string &token);
+    std::string token() const;
+    // The method and body of the sign-in that issued the token.
+    void setSignIn(const std::string &method, const std::string &body);
+    bool signIn(std::string *method, std::string *body) const;
+    // Forgets everything (a new login).
+    void clear();
+
+private:
+    mutable std::mutex m_mutex;
+    QString m_name;
+    QString m_password;
+    bool m_hasCredentials = false;
+    std::string m_token;
+    std::string m_signInMethod;
+    std::string m_signInBody;
+};
+
+// How a call says who is calling: with the session token (every call) or with the name and
+// password (the sign-in).
+enum class CallAuthorization { Token, Basic };
 
 // Called while a stream answer arrives: bytes so far and the announced total (-1 if unknown).
 // Returning false aborts the transfer.
@@ -59,15 +94,19 @@ public:
     void open();
     void close();
     bool isOpen() const;
-    // A new, closed connection with the same parameters.
+    // A new, closed connection with the same parameters and the same caller identity.
     std::unique_ptr<Connection> cloneConnection() const;
+    CallerIdentity &identity() const { return *m_identity; }
 
     // One POST of a JSON body to {DatasnapContext}rest/{className}/{method} on the open
-    // connection. Throws RemoteError when the connection is closed or the transport fails.
-    // Stream answers go to sink in pieces when a sink is given (bounded memory), else to body.
+    // connection, with the caller's token (or, for a sign-in, name and password) in the
+    // Authorization header; a session token in the answer is kept in the identity. Throws
+    // RemoteError when the connection is closed or the transport fails. Stream answers go to
+    // sink in pieces when a sink is given (bounded memory), else to body.
     HttpAnswer post(const std::string &className, const std::string &method,
                     const std::string &jsonBody, const ProgressFn &progress = {},
-                    const std::function<bool(const char *, size_t)> &sink = {});
+                    const std::function<bool(const char *, size_t)> &sink = {},
+                    CallAuthorization authorization = CallAuthorization::Token);
 
     // Milliseconds to wait for a connect and for an answer.
     void setTimeouts(int connectMs, int readMs);
@@ -75,13 +114,16 @@ public:
 private:
     struct Impl;
     QMap<QString, QString> m_params;
+    std::shared_ptr<CallerIdentity> m_identity;
     std::unique_ptr<Impl> m_impl;
     int m_connectTimeoutMs = 3000;
     int m_readTimeoutMs = 120000;
 };
 
 // Points a connection at a server: host and port as given, or the address in the environment
-// variable named by overrideVariable ("host:port", "[v6]:port" or a host alone) when it is set.
+// variable named by overrideVariable ("host:port", "[v6]:port" or a host alone, each with an
+// optional "https://" or "http://" in front) when it is set. The scheme of the chosen address
+// sets CommunicationProtocol ("https" or "tcp/ip"). A host given as "https://name" means TLS.
 void pointAt(Connection &connection, const QString &host, const QString &port,
              const char *overrideVariable);
 
