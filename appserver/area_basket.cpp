@@ -4,9 +4,9 @@
 #include "areas.h"
 #include "database.h"
 #include "methodregistry.h"
+#include "serverutil.h"
 #include "wire/mobilsepetler.h"
 #include "wire/sonucbilgisi.h"
-#include "serverutil.h"
 
 #include <QDateTime>
 
@@ -120,9 +120,10 @@ struct OrderRequest
 };
 
 // Moves the selected basket lines of the customer into a new order. Everything is checked and
-// moved inside one write transaction, so two senders of the same basket cannot both take a line
-// and a line added meanwhile either joins this order whole or stays in the basket. A refused
-// order changes nothing.
+// moved inside one write transaction that locks the lines it takes as it reads them
+// (SqlDialect::lockRows; on SQLite the write transaction holds the whole database already), so two
+// senders of the same basket cannot both take a line, and a line added or changed meanwhile
+// either joins this order whole or stays in the basket. A refused order changes nothing.
 bool placeOrder(Database &db, const OrderRequest &r)
 {
     return db.transaction([&]() -> bool {
@@ -140,7 +141,8 @@ bool placeOrder(Database &db, const OrderRequest &r)
         };
         std::vector<Line> lines;
         Statement sel = db.prepare("SELECT SIRANO, TUTAR, INDIRIMTUTAR, NETTUTAR, VERGITUTARI"
-                                   " FROM sepet WHERE CARINO = ? AND SEC = 1 ORDER BY SIRANO");
+                                   " FROM sepet WHERE CARINO = ? AND SEC = 1 ORDER BY SIRANO" +
+                                   std::string(db.dialect().lockRows()));
         sel.bind(1, r.carino);
         double gross = 0, discount = 0, net = 0, vat = 0;
         while (sel.step()) {
@@ -154,16 +156,16 @@ bool placeOrder(Database &db, const OrderRequest &r)
         if (lines.empty())
             return false;
 
-        Statement head = db.prepare(
+        Statement head = db.prepareInsert(
             "INSERT INTO siparis (CARINO, TARIH, VERENIDNO, TESLIMID, KARGOTURID, KARGOID,"
             " VERENINNOTU, DURUM, TUTAR, INDIRIMTUTAR, NETTUTAR, VERGI, KDVDAHIL)"
-            " VALUES (?, ?, ?, ?, ?, ?, ?, 2, ?, ?, ?, ?, ?)");
+            " VALUES (?, ?, ?, ?, ?, ?, ?, 2, ?, ?, ?, ?, ?)",
+            "IDNO");
         head.bind(1, r.carino).bind(2, nowIso()).bind(3, r.user).bind(4, r.teslim);
         head.bind(5, r.kargoTur).bind(6, r.kargo).bind(7, r.message);
         head.bind(8, roundMoney(gross)).bind(9, roundMoney(discount)).bind(10, roundMoney(net));
         head.bind(11, roundMoney(vat)).bind(12, roundMoney(net + vat));
-        head.run();
-        const std::int64_t idno = db.lastInsertId();
+        const std::int64_t idno = head.runInsert();
 
         Statement move = db.prepare(
             "INSERT INTO siparis_satir (IDNO, STOKNO, BARKOD, STOKADI, MIKTAR, BIRIMFIYAT,"

@@ -6,8 +6,8 @@
 #include "areas.h"
 #include "database.h"
 #include "methodregistry.h"
-#include "wire/sonucbilgisi.h"
 #include "serverutil.h"
+#include "wire/sonucbilgisi.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -189,14 +189,6 @@ void writeStockRow(TableWriter &out, Statement &st, double customerDiscount, boo
     out.endRow();
 }
 
-// FTS5 string literal: the text in double quotes, inner quotes doubled.
-QString quotedPhrase(const QString &word)
-{
-    QString q = word;
-    q.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + q + u'"';
-}
-
 std::optional<SessionContext> sessionOf(const CallArgs &args, int ordinal, Database &db)
 {
     const std::unique_ptr<TSonucBilgisi> record = args.object<TSonucBilgisi>(ordinal);
@@ -299,9 +291,12 @@ qint32 addBasketLine(Database &db, const CallArgs &args)
             l.campaign = p.campaign;
         }
 
+        // The line is locked until the change is stored: an order placed meanwhile either waits
+        // for it or has taken the line already, and then a new line is made.
         Statement existing =
             db.prepare("SELECT SIRANO, MIKTAR FROM sepet WHERE CARINO = ? AND STOKNO = ?"
-                       " ORDER BY SIRANO LIMIT 1");
+                       " ORDER BY SIRANO LIMIT 1" +
+                       std::string(db.dialect().lockRows()));
         existing.bind(1, carino).bind(2, stokno);
         if (existing.step()) {
             const std::int64_t sirano = existing.int64(0);
@@ -347,7 +342,8 @@ qint32 changeBasketLine(Database &db, const CallArgs &args)
 
     return db.transaction([&]() -> qint32 {
         Statement line = db.prepare("SELECT STOKNO, BIRIMFIYAT, INDIRIMORANI1, KDV FROM sepet"
-                                    " WHERE SIRANO = ? AND CARINO = ?");
+                                    " WHERE SIRANO = ? AND CARINO = ?" +
+                                    std::string(db.dialect().lockRows()));
         line.bind(1, sirano).bind(2, carino);
         if (!line.step())
             return 0;
@@ -381,7 +377,7 @@ int writeOriginalPrices(TableWriter &out, Database &db, const QString &text)
         return 0;
     std::string sql = "SELECT KOD, ACIKLAMA, KDVHARIC, KDVDAHIL FROM orjinal_fiyat WHERE 1 = 1";
     for (qsizetype i = 0; i < words.size(); ++i)
-        sql += " AND instr(ARAMA, ?) > 0";
+        sql += " AND " + db.dialect().contains("ARAMA");
     sql += " ORDER BY KOD, SIRANO";
     Statement st = db.prepare(sql);
     for (qsizetype i = 0; i < words.size(); ++i)
@@ -405,15 +401,6 @@ QStringList searchWords(const QString &text)
 {
     return searchFold(text).split(QRegularExpression(QStringLiteral("[\\s\\x00-\\x20]+")),
                                   Qt::SkipEmptyParts);
-}
-
-QString trigramQuery(const QStringList &words)
-{
-    QStringList phrases;
-    for (const QString &w : words)
-        if (w.size() >= 3)
-            phrases << quotedPhrase(w);
-    return phrases.join(QStringLiteral(" AND "));
 }
 
 double Rates::of(const QString &currency) const
@@ -468,26 +455,15 @@ QString costText(double cost, const QString &currency)
 Statement prepareStockSearch(Database &db, std::string sql, const QStringList &words,
                              std::string_view tail, int &nextIndex)
 {
-    const QString match = trigramQuery(words);
-    // The trigram index finds the candidates; words too short for it are checked on them. Only
-    // when every word is short does the search read the whole table.
-    if (!match.isEmpty())
-        sql += " JOIN (SELECT rowid AS r FROM stok_ara WHERE stok_ara MATCH ?) h ON h.r = s.STOKNO";
+    const SqlDialect::Search search = db.dialect().stockSearch(words);
+    sql += search.join;
     sql += " WHERE s.AKTIF = 1";
-    QStringList shortWords;
-    for (const QString &w : words)
-        if (w.size() < 3 || match.isEmpty())
-            shortWords << w;
-    for (qsizetype i = 0; i < shortWords.size(); ++i)
-        sql += " AND instr(s.ARAMA, ?) > 0";
+    sql += search.conditions;
     sql += tail;
-
     Statement st = db.prepare(sql);
     nextIndex = 1;
-    if (!match.isEmpty())
-        st.bind(nextIndex++, match);
-    for (const QString &w : shortWords)
-        st.bind(nextIndex++, w);
+    for (const QString &value : search.values)
+        st.bind(nextIndex++, value);
     return st;
 }
 

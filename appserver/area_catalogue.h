@@ -23,11 +23,6 @@ void registerCatalogueMethods(MethodRegistry &registry);
 // at blanks; every word must occur in a hit. Empty for a blank text.
 QStringList searchWords(const QString &text);
 
-// The FTS5 query that finds the rows containing every word of three or more characters (the
-// trigram index cannot look up shorter ones), each as a quoted phrase; empty when no word is
-// that long.
-QString trigramQuery(const QStringList &words);
-
 // The stock rows that contain every search word: the statement is select, the index join and the
 // word conditions, then tail (ordering, limits). Binds the words; nextIndex is the first parameter
 // left for tail's own placeholders.

@@ -344,19 +344,19 @@ std::optional<TMobilCariBilgisi> customerCardOfComputer(Database &db, const QStr
 qint64 storeOutgoingMail(Database &db, const OutgoingMail &m, const QString &timestamp)
 {
     const QString recipient = readSetting(db, kSettingMailRecipient).value_or(QString());
-    Statement st = db.prepare(
+    Statement st = db.prepareInsert(
         "INSERT INTO giden_mail (TARIH, TUR, BILGISAYARID, BASLIK, FIRMAADI, ADRES1, ADRES2,"
         " ILCE, SEHIR, TELEFON, FAX, VERGIDAIRESI, VERGINO, YETKILI, KULLANICIADI, SIFRE, MAIL,"
         " KARGOAMBAR, KONU, ALICI, DURUM)"
-        " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'bekliyor')");
+        " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'bekliyor')",
+        "SIRANO");
     const QString *values[] = {&timestamp,  &m.kind,      &m.computerId, &m.subject, &m.firmName,
                                &m.address1, &m.address2,  &m.district,   &m.city,    &m.phone,
                                &m.fax,      &m.taxOffice, &m.taxNumber,  &m.contact, &m.userName,
                                &m.password, &m.mail,      &m.cargoDepot, &m.message, &recipient};
     for (int i = 0; i < int(std::size(values)); ++i)
         st.bind(i + 1, *values[i]);
-    st.run();
-    return db.lastInsertId();
+    return st.runInsert();
 }
 
 QString outgoingMailBody(const OutgoingMail &m, const QString &timestamp)
