@@ -66,7 +66,22 @@ QString CallArgs::string(int ordinal) const
 
 void MethodRegistry::add(std::string_view method, MethodHandler handler)
 {
-    m_handlers[std::string(method)] = std::move(handler);
+    if (!findMethod(method))
+        throw std::logic_error("Yöntem kataloğunda \"" + std::string(method) +
+                               "\" adlı yöntem yok");
+    if (!m_handlers.emplace(std::string(method), std::move(handler)).second)
+        throw std::logic_error(std::string(method) +
+                               " yönteminin işleyicisi zaten var; yerine başkasını koymak için "
+                               "replace kullanılır");
+}
+
+void MethodRegistry::replace(std::string_view method, MethodHandler handler)
+{
+    const auto it = m_handlers.find(std::string(method));
+    if (it == m_handlers.end())
+        throw std::logic_error(std::string(method) +
+                               " yönteminin yerine konacak bir işleyicisi yok");
+    it->second = std::move(handler);
 }
 
 const MethodHandler *MethodRegistry::find(std::string_view method) const

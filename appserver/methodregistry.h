@@ -80,7 +80,12 @@ using MethodHandler = std::function<void(const CallArgs &args, CallResult &resul
 class MethodRegistry
 {
 public:
+    // The handler of a method of the catalogue (methodcatalogue.h). Throws std::logic_error for a
+    // name the catalogue does not have and for a method that has a handler already.
     void add(std::string_view method, MethodHandler handler);
+    // Puts handler in the place of the method's present one (a test watching or changing what a
+    // method does). Throws std::logic_error when the method has no handler.
+    void replace(std::string_view method, MethodHandler handler);
     const MethodHandler *find(std::string_view method) const;
 
 private:
