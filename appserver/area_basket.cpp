@@ -4,22 +4,17 @@
 #include "areas.h"
 #include "database.h"
 #include "methodregistry.h"
+#include "servertime.h"
 #include "serverutil.h"
+#include "session.h"
 #include "wire/mobilsepetler.h"
 #include "wire/sonucbilgisi.h"
-
-#include <QDateTime>
 
 #include <vector>
 
 namespace kervo::appserver {
 
 namespace {
-
-QString nowIso()
-{
-    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
-}
 
 // The basket lines of a customer with what the grid and the line change dialog read: the line's
 // own amounts, the item's codes, texts and stock state, the customer and the placing user. A
@@ -91,14 +86,6 @@ const std::initializer_list<ColumnSpec> kBasketColumns = {
     {"KALAN", ColumnType::Double},
     {"KAMPANYALI", ColumnType::Int32},
 };
-
-std::optional<SessionContext> sessionOf(const CallArgs &args, int ordinal, Database &db)
-{
-    const std::unique_ptr<TSonucBilgisi> record = args.object<TSonucBilgisi>(ordinal);
-    if (!record)
-        return std::nullopt;
-    return resolveSession(db, *record);
-}
 
 bool exists(Database &db, std::string_view sql, qint32 a, std::optional<qint32> b = {})
 {
@@ -187,11 +174,6 @@ bool placeOrder(Database &db, const OrderRequest &r)
         }
         return true;
     });
-}
-
-double oleOf(const QString &iso)
-{
-    return isoToOleDate(iso).value_or(0.0);
 }
 
 } // namespace
@@ -286,10 +268,10 @@ void registerBasketMethods(MethodRegistry &registry)
         while (st.step()) {
             auto l = std::make_unique<TMobilSepet>();
             l->SetSEC(st.int32(0));
-            l->SetVERILISTARIHI(oleOf(st.qstring(1)));
+            l->SetVERILISTARIHI(oleDateOrZero(st.qstring(1)));
             l->SetSIRANO(st.int32(2));
             l->SetCARINO(st.int32(4));
-            l->SetTARIH(oleOf(st.qstring(5)));
+            l->SetTARIH(oleDateOrZero(st.qstring(5)));
             l->SetStokNo(st.int32(7));
             l->SetBarkod(st.qstring(8));
             l->SetFINISHKOD(st.qstring(9));

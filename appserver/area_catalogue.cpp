@@ -6,10 +6,11 @@
 #include "areas.h"
 #include "database.h"
 #include "methodregistry.h"
+#include "servertime.h"
 #include "serverutil.h"
+#include "session.h"
 #include "wire/sonucbilgisi.h"
 
-#include <QDateTime>
 #include <QRegularExpression>
 
 #include <charconv>
@@ -21,11 +22,6 @@ namespace kervo::appserver {
 namespace {
 
 constexpr double kMaxQuantity = 10000;
-
-QString nowIso()
-{
-    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
-}
 
 // Columns of the stock list in the grid's order; the statement below reads the stock record's
 // own fields and the price columns are computed per row.
@@ -187,14 +183,6 @@ void writeStockRow(TableWriter &out, Statement &st, double customerDiscount, boo
     out.addDouble(p.withVat);
     out.addInt(st.int64(cDurum));
     out.endRow();
-}
-
-std::optional<SessionContext> sessionOf(const CallArgs &args, int ordinal, Database &db)
-{
-    const std::unique_ptr<TSonucBilgisi> record = args.object<TSonucBilgisi>(ordinal);
-    if (!record)
-        return std::nullopt;
-    return resolveSession(db, *record);
 }
 
 // The fields of a basket line as the server stores it.
@@ -403,6 +391,15 @@ QStringList searchWords(const QString &text)
                                   Qt::SkipEmptyParts);
 }
 
+std::optional<CustomerPricing> customerPricing(Database &db, qint32 carino)
+{
+    Statement st = db.prepare("SELECT CARIKOD, INDIRIM FROM cariler WHERE CARINO = ?");
+    st.bind(1, carino);
+    if (!st.step())
+        return std::nullopt;
+    return CustomerPricing{st.real(1), st.qstring(0).contains(QStringLiteral("BDM"))};
+}
+
 double Rates::of(const QString &currency) const
 {
     if (currency == QLatin1String("USD"))
@@ -505,29 +502,19 @@ int writeFlaggedStock(TableWriter &out, Database &db, StockFlag flag, double cus
 void registerCatalogueMethods(MethodRegistry &registry)
 {
     registry.add("StokAraKervo", [](const CallArgs &args, CallResult &result, Database &db) {
-        const std::optional<SessionContext> s = sessionOf(args, 1, db);
-        if (!s)
-            throw MethodError("EOturumGecersiz", "Oturum bilgisi geçersiz");
+        const SessionContext s = requireSession(args, 1, db);
         result.table.emplace();
-        writeStockSearch(*result.table, db, args.string(0), s->customerDiscount, s->bdm);
+        writeStockSearch(*result.table, db, args.string(0), s.customerDiscount, s.bdm);
     });
     // The older search of the same stock: the customer by its number as text; no session record,
     // so it answers the prices of that customer without the checks of a session.
     registry.add("StokAra", [](const CallArgs &args, CallResult &result, Database &db) {
         bool ok = false;
         const qint32 carino = args.string(1).trimmed().toInt(&ok);
-        double discount = 0;
-        bool atCost = false;
-        if (ok) {
-            Statement st = db.prepare("SELECT CARIKOD, INDIRIM FROM cariler WHERE CARINO = ?");
-            st.bind(1, carino);
-            if (st.step()) {
-                atCost = st.qstring(0).contains(QStringLiteral("BDM"));
-                discount = st.real(1);
-            }
-        }
+        const std::optional<CustomerPricing> p =
+            ok ? customerPricing(db, carino) : std::optional<CustomerPricing>();
         result.table.emplace();
-        writeStockSearch(*result.table, db, args.string(0), discount, atCost);
+        writeStockSearch(*result.table, db, args.string(0), p ? p->discount : 0, p && p->atCost);
     });
     registry.add("KervodeAra", [](const CallArgs &args, CallResult &result, Database &db) {
         result.table.emplace();

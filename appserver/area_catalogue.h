@@ -29,6 +29,15 @@ QStringList searchWords(const QString &text);
 Statement prepareStockSearch(Database &db, std::string select, const QStringList &words,
                              std::string_view tail, int &nextIndex);
 
+// How a customer is priced without a session record: its discount and whether it buys at cost
+// (a BDM account); nothing for an unknown customer.
+struct CustomerPricing
+{
+    double discount = 0;
+    bool atCost = false;
+};
+std::optional<CustomerPricing> customerPricing(Database &db, qint32 carino);
+
 // Currency rates to TL as the server keeps them (doviz_kuru); 1 for TL and unknown currencies.
 struct Rates
 {

@@ -6,11 +6,13 @@
 #include "areas.h"
 #include "database.h"
 #include "methodregistry.h"
+#include "servertime.h"
+#include "serverutil.h"
+#include "session.h"
 #include "wire/acilisekranlariki.h"
 #include "wire/mobilstoklar.h"
 #include "wire/resimhex.h"
 #include "wire/sonucbilgisi.h"
-#include "serverutil.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -23,21 +25,6 @@
 namespace kervo::appserver {
 
 namespace {
-
-struct CustomerPricing
-{
-    double discount = 0;
-    bool atCost = false;
-};
-
-std::optional<CustomerPricing> customerPricing(Database &db, qint32 carino)
-{
-    Statement st = db.prepare("SELECT CARIKOD, INDIRIM FROM cariler WHERE CARINO = ?");
-    st.bind(1, carino);
-    if (!st.step())
-        return std::nullopt;
-    return CustomerPricing{st.real(1), st.qstring(0).contains(QStringLiteral("BDM"))};
-}
 
 void writeFlagged(const CallArgs &args, CallResult &result, Database &db, StockFlag flag)
 {
@@ -52,13 +39,13 @@ void writeFlagged(const CallArgs &args, CallResult &result, Database &db, StockF
 }
 
 const std::initializer_list<ColumnSpec> kOrderColumns = {
-    {"IDNO", ColumnType::Int32},        {"CARINO", ColumnType::Int32},
-    {"TARIH", ColumnType::DateTime},    {"DURUM", ColumnType::Int32},
-    {"DURUMADI", ColumnType::String},   {"VERENIDNO", ColumnType::Int32},
-    {"VERENINNOTU", ColumnType::String}, {"ALANNOTU", ColumnType::String},
-    {"KUR", ColumnType::String},        {"TUTAR", ColumnType::Double},
+    {"IDNO", ColumnType::Int32},          {"CARINO", ColumnType::Int32},
+    {"TARIH", ColumnType::DateTime},      {"DURUM", ColumnType::Int32},
+    {"DURUMADI", ColumnType::String},     {"VERENIDNO", ColumnType::Int32},
+    {"VERENINNOTU", ColumnType::String},  {"ALANNOTU", ColumnType::String},
+    {"KUR", ColumnType::String},          {"TUTAR", ColumnType::Double},
     {"INDIRIMTUTAR", ColumnType::Double}, {"NETTUTAR", ColumnType::Double},
-    {"VERGI", ColumnType::Double},      {"KDVDAHIL", ColumnType::Double},
+    {"VERGI", ColumnType::Double},        {"KDVDAHIL", ColumnType::Double},
 };
 
 void writeOrders(const CallArgs &args, CallResult &result, Database &db)
@@ -71,14 +58,6 @@ void writeOrders(const CallArgs &args, CallResult &result, Database &db)
     st.bind(1, args.int32(0));
     result.table.emplace();
     writeTable(*result.table, st, kOrderColumns);
-}
-
-// The day of an OLE date as "YYYY-MM-DD"; statement rows are compared by their day.
-QString dayOf(double oleDate)
-{
-    if (!std::isfinite(oleDate))
-        throw MethodError("EConvertError", "Geçersiz tarih");
-    return oleDateToIso(oleDate).left(10);
 }
 
 struct Totals
@@ -119,14 +98,6 @@ QByteArray smallImage(const std::string &bytes)
     return out;
 }
 
-std::optional<SessionContext> sessionOf(const CallArgs &args, int ordinal, Database &db)
-{
-    const std::unique_ptr<TSonucBilgisi> record = args.object<TSonucBilgisi>(ordinal);
-    if (!record)
-        return std::nullopt;
-    return resolveSession(db, *record);
-}
-
 // The customers a report covers: the customer in use, or every customer of the salesperson
 // when a salesperson has not chosen one.
 std::string reportScope(const SessionContext &s)
@@ -137,14 +108,6 @@ std::string reportScope(const SessionContext &s)
         return "o.CARINO IN (SELECT CARINO FROM cariler WHERE SATICINO = " +
                std::to_string(s.saticiNo) + ")";
     return "0";
-}
-
-SessionContext requireSession(const CallArgs &args, int ordinal, Database &db)
-{
-    const std::optional<SessionContext> s = sessionOf(args, ordinal, db);
-    if (!s)
-        throw MethodError("EOturumGecersiz", "Oturum bilgisi geçersiz");
-    return *s;
 }
 
 // The stock record's fields a mobile item carries, then whether it has a picture.
@@ -213,8 +176,8 @@ void registerExtraMethods(MethodRegistry &registry)
     // from the balance before TARIH1.
     registry.add("CariEkstreVer2", [](const CallArgs &args, CallResult &result, Database &db) {
         const qint32 carino = args.int32(0);
-        const QString from = dayOf(args.number(1));
-        const QString to = dayOf(args.number(2));
+        const QString from = dayOfOleDate(args.number(1));
+        const QString to = dayOfOleDate(args.number(2));
         const Totals before = totalsBefore(db, carino, from);
         double balance = before.debit - before.credit;
         Statement st = db.prepare(
@@ -224,13 +187,19 @@ void registerExtraMethods(MethodRegistry &registry)
         st.bind(1, carino).bind(2, from).bind(3, to);
         result.table.emplace();
         TableWriter &out = *result.table;
-        for (const ColumnSpec &c : std::initializer_list<ColumnSpec>{
-                 {"SIRANO", ColumnType::Int32}, {"CARINO", ColumnType::Int32},
-                 {"TARIH", ColumnType::DateTime}, {"TURADI", ColumnType::String},
-                 {"EVRAK", ColumnType::String}, {"BORC", ColumnType::Double},
-                 {"ALACAK", ColumnType::Double}, {"BAKIYE", ColumnType::Double},
-                 {"KUR", ColumnType::String}, {"ACIKLAMA", ColumnType::String},
-                 {"IDNO", ColumnType::Int32}, {"VADE", ColumnType::String}})
+        for (const ColumnSpec &c :
+             std::initializer_list<ColumnSpec>{{"SIRANO", ColumnType::Int32},
+                                               {"CARINO", ColumnType::Int32},
+                                               {"TARIH", ColumnType::DateTime},
+                                               {"TURADI", ColumnType::String},
+                                               {"EVRAK", ColumnType::String},
+                                               {"BORC", ColumnType::Double},
+                                               {"ALACAK", ColumnType::Double},
+                                               {"BAKIYE", ColumnType::Double},
+                                               {"KUR", ColumnType::String},
+                                               {"ACIKLAMA", ColumnType::String},
+                                               {"IDNO", ColumnType::Int32},
+                                               {"VADE", ColumnType::String}})
             out.addColumn(c.name, c.type);
         while (st.step()) {
             balance = roundMoney(balance + st.real(5) - st.real(6));
@@ -252,24 +221,24 @@ void registerExtraMethods(MethodRegistry &registry)
     });
     registry.add("CariEkstreVer2Baslik",
                  [](const CallArgs &args, CallResult &result, Database &db) {
-        const qint32 carino = args.int32(0);
-        const QString from = dayOf(args.number(1));
-        const Totals before = totalsBefore(db, carino, from);
-        result.table.emplace();
-        TableWriter &out = *result.table;
-        out.addColumn("CARINO", ColumnType::Int32);
-        out.addColumn("TARIH", ColumnType::DateTime);
-        out.addColumn("BORC", ColumnType::Double);
-        out.addColumn("ALACAK", ColumnType::Double);
-        out.addColumn("BAKIYE", ColumnType::Double);
-        out.beginRow();
-        out.addInt(carino);
-        out.addDateTime(from.toStdString());
-        out.addDouble(roundMoney(before.debit));
-        out.addDouble(roundMoney(before.credit));
-        out.addDouble(roundMoney(before.debit - before.credit));
-        out.endRow();
-    });
+                     const qint32 carino = args.int32(0);
+                     const QString from = dayOfOleDate(args.number(1));
+                     const Totals before = totalsBefore(db, carino, from);
+                     result.table.emplace();
+                     TableWriter &out = *result.table;
+                     out.addColumn("CARINO", ColumnType::Int32);
+                     out.addColumn("TARIH", ColumnType::DateTime);
+                     out.addColumn("BORC", ColumnType::Double);
+                     out.addColumn("ALACAK", ColumnType::Double);
+                     out.addColumn("BAKIYE", ColumnType::Double);
+                     out.beginRow();
+                     out.addInt(carino);
+                     out.addDateTime(from.toStdString());
+                     out.addDouble(roundMoney(before.debit));
+                     out.addDouble(roundMoney(before.credit));
+                     out.addDouble(roundMoney(before.debit - before.credit));
+                     out.endRow();
+                 });
 
     for (const char *name : {"YenilerVer", "YenilerVerMobile"})
         registry.add(name, [](const CallArgs &args, CallResult &result, Database &db) {
@@ -285,8 +254,10 @@ void registerExtraMethods(MethodRegistry &registry)
                                   " WHERE AKTIF = 1 ORDER BY SIRA, SIRANO");
         result.table.emplace();
         writeTable(*result.table, st,
-                   {{"SIRANO", ColumnType::Int32}, {"SIRA", ColumnType::Int32},
-                    {"BASLIK", ColumnType::String}, {"ARAMA", ColumnType::String}});
+                   {{"SIRANO", ColumnType::Int32},
+                    {"SIRA", ColumnType::Int32},
+                    {"BASLIK", ColumnType::String},
+                    {"ARAMA", ColumnType::String}});
     });
     for (const char *name : {"DuyuruVer2", "AcilisEkranlariVerData"})
         registry.add(name, [](const CallArgs &, CallResult &result, Database &db) {
@@ -294,8 +265,10 @@ void registerExtraMethods(MethodRegistry &registry)
                                       " WHERE AKTIF = 1 ORDER BY SIRA, SIRANO");
             result.table.emplace();
             writeTable(*result.table, st,
-                       {{"SIRANO", ColumnType::Int32}, {"SIRA", ColumnType::Int32},
-                        {"BASLIK", ColumnType::String}, {"ARAMA", ColumnType::String},
+                       {{"SIRANO", ColumnType::Int32},
+                        {"SIRA", ColumnType::Int32},
+                        {"BASLIK", ColumnType::String},
+                        {"ARAMA", ColumnType::String},
                         {"RESIM", ColumnType::Blob}});
         });
     registry.add("AcilisEkranlarVer2", [](const CallArgs &, CallResult &result, Database &db) {
@@ -317,13 +290,17 @@ void registerExtraMethods(MethodRegistry &registry)
     });
 
     registry.add("DosyaListesi", [](const CallArgs &, CallResult &result, Database &db) {
-        Statement st = db.prepare("SELECT SIRANO, SIRA, ACIKLAMA, DOSYAYOL, ADI, TARIH,"
-                                  " length(DOSYA) FROM belge WHERE AKTIF = 1 ORDER BY SIRA, SIRANO");
+        Statement st =
+            db.prepare("SELECT SIRANO, SIRA, ACIKLAMA, DOSYAYOL, ADI, TARIH,"
+                       " length(DOSYA) FROM belge WHERE AKTIF = 1 ORDER BY SIRA, SIRANO");
         result.table.emplace();
         writeTable(*result.table, st,
-                   {{"SIRANO", ColumnType::Int32}, {"SIRA", ColumnType::Int32},
-                    {"ACIKLAMA", ColumnType::String}, {"DOSYAYOL", ColumnType::String},
-                    {"ADI", ColumnType::String}, {"TARIH", ColumnType::DateTime},
+                   {{"SIRANO", ColumnType::Int32},
+                    {"SIRA", ColumnType::Int32},
+                    {"ACIKLAMA", ColumnType::String},
+                    {"DOSYAYOL", ColumnType::String},
+                    {"ADI", ColumnType::String},
+                    {"TARIH", ColumnType::DateTime},
                     {"BOYUT", ColumnType::Int64}});
     });
     // Documents are for signed-in customers only.
@@ -386,52 +363,58 @@ void registerExtraMethods(MethodRegistry &registry)
             qint32(count("SELECT COUNT(*) FROM stok WHERE KAMPANYALI = 1 AND AKTIF = 1", false)));
         result.outs.push_back(
             qint32(count("SELECT COUNT(*) FROM acilis_ekran WHERE AKTIF = 1", false)));
-        result.outs.push_back(qint32(std::llround(
-            count("SELECT TLBAKIYE FROM cari_bakiye WHERE CARINO = ?", true))));
+        result.outs.push_back(
+            qint32(std::llround(count("SELECT TLBAKIYE FROM cari_bakiye WHERE CARINO = ?", true))));
         result.outs.push_back(qint32(count("SELECT COUNT(*) FROM belge WHERE AKTIF = 1", false)));
         result.value = 1;
     });
 
     // Orders per day of the session's customers in the date range.
-    registry.add("RaporAlinanSiparisler",
-                 [](const CallArgs &args, CallResult &result, Database &db) {
+    registry.add("RaporAlinanSiparisler", [](const CallArgs &args, CallResult &result,
+                                             Database &db) {
         const SessionContext s = requireSession(args, 0, db);
-        const QString from = dayOf(args.number(1));
-        const QString to = dayOf(args.number(2));
-        Statement st = db.prepare(
-            "SELECT substr(o.TARIH, 1, 10), COUNT(*), COALESCE(SUM(o.NETTUTAR), 0),"
-            " COALESCE(SUM(o.KDVDAHIL), 0) FROM siparis o WHERE " + reportScope(s) +
-            " AND substr(o.TARIH, 1, 10) BETWEEN ? AND ? GROUP BY substr(o.TARIH, 1, 10)"
-            " ORDER BY 1");
+        const QString from = dayOfOleDate(args.number(1));
+        const QString to = dayOfOleDate(args.number(2));
+        Statement st =
+            db.prepare("SELECT substr(o.TARIH, 1, 10), COUNT(*), COALESCE(SUM(o.NETTUTAR), 0),"
+                       " COALESCE(SUM(o.KDVDAHIL), 0) FROM siparis o WHERE " +
+                       reportScope(s) +
+                       " AND substr(o.TARIH, 1, 10) BETWEEN ? AND ? GROUP BY substr(o.TARIH, 1, 10)"
+                       " ORDER BY 1");
         st.bind(1, from).bind(2, to);
         result.table.emplace();
         writeTable(*result.table, st,
-                   {{"TARIH", ColumnType::DateTime}, {"ADET", ColumnType::Int32},
-                    {"NETTUTAR", ColumnType::Double}, {"KDVDAHIL", ColumnType::Double}});
+                   {{"TARIH", ColumnType::DateTime},
+                    {"ADET", ColumnType::Int32},
+                    {"NETTUTAR", ColumnType::Double},
+                    {"KDVDAHIL", ColumnType::Double}});
     });
     // The items ordered most by the session's customers in the date range.
-    registry.add("RaporEnCokSatilanStoklar",
-                 [](const CallArgs &args, CallResult &result, Database &db) {
-        const SessionContext s = requireSession(args, 0, db);
-        const QString from = dayOf(args.number(1));
-        const QString to = dayOf(args.number(2));
-        Statement st = db.prepare(
-            "SELECT l.STOKNO, MAX(l.BARKOD), MAX(l.STOKADI), SUM(l.MIKTAR), SUM(l.NETTUTAR)"
-            " FROM siparis_satir l JOIN siparis o ON o.IDNO = l.IDNO WHERE " + reportScope(s) +
-            " AND substr(o.TARIH, 1, 10) BETWEEN ? AND ? GROUP BY l.STOKNO"
-            " ORDER BY 4 DESC, 1 LIMIT 100");
-        st.bind(1, from).bind(2, to);
-        result.table.emplace();
-        writeTable(*result.table, st,
-                   {{"STOKNO", ColumnType::Int32}, {"BARKOD", ColumnType::String},
-                    {"STOKADI", ColumnType::String}, {"MIKTAR", ColumnType::Double},
-                    {"NETTUTAR", ColumnType::Double}});
-    });
+    registry.add(
+        "RaporEnCokSatilanStoklar", [](const CallArgs &args, CallResult &result, Database &db) {
+            const SessionContext s = requireSession(args, 0, db);
+            const QString from = dayOfOleDate(args.number(1));
+            const QString to = dayOfOleDate(args.number(2));
+            Statement st = db.prepare(
+                "SELECT l.STOKNO, MAX(l.BARKOD), MAX(l.STOKADI), SUM(l.MIKTAR), SUM(l.NETTUTAR)"
+                " FROM siparis_satir l JOIN siparis o ON o.IDNO = l.IDNO WHERE " +
+                reportScope(s) +
+                " AND substr(o.TARIH, 1, 10) BETWEEN ? AND ? GROUP BY l.STOKNO"
+                " ORDER BY 4 DESC, 1 LIMIT 100");
+            st.bind(1, from).bind(2, to);
+            result.table.emplace();
+            writeTable(*result.table, st,
+                       {{"STOKNO", ColumnType::Int32},
+                        {"BARKOD", ColumnType::String},
+                        {"STOKADI", ColumnType::String},
+                        {"MIKTAR", ColumnType::Double},
+                        {"NETTUTAR", ColumnType::Double}});
+        });
     // One stock item with the session's prices; no object for an unknown or inactive item.
     registry.add("MobilStokNoAra", [](const CallArgs &args, CallResult &result, Database &db) {
         const SessionContext s = requireSession(args, 1, db);
-        Statement st = db.prepare(std::string(kMobileSelect) +
-                                  " WHERE s.STOKNO = ? AND s.AKTIF = 1");
+        Statement st =
+            db.prepare(std::string(kMobileSelect) + " WHERE s.STOKNO = ? AND s.AKTIF = 1");
         st.bind(1, args.int32(0));
         if (!st.step()) {
             result.value = nullptr;
@@ -452,7 +435,7 @@ void registerExtraMethods(MethodRegistry &registry)
             int index = 1;
             Statement st = prepareStockSearch(db, kMobileSelect, words,
                                               " ORDER BY s.STOKNO LIMIT ? OFFSET ?", index);
-            st.bind(index++, count).bind(index, offset);
+            st.bind(index, count).bind(index + 1, offset);
             const Rates rates = currentRates(db);
             while (st.step())
                 list.Add(mobileItem(st, s, rates));

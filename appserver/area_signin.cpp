@@ -4,6 +4,7 @@
 #include "database.h"
 #include "methodregistry.h"
 #include "schema.h"
+#include "servertime.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -22,11 +23,6 @@ namespace kervo::appserver {
 namespace {
 
 constexpr int kSmtpTimeoutSeconds = 20;
-
-QString nowIso()
-{
-    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
-}
 
 OutgoingMail mailFromArgs(const CallArgs &args, const QString &kind)
 {

@@ -7,9 +7,9 @@
 #include "httpendpoint.h"
 #include "methodregistry.h"
 #include "schema.h"
+#include "servertime.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFileInfo>
 
@@ -240,7 +240,7 @@ int commandRegister(const std::vector<std::string> &args)
     if (!db)
         return Failed;
     try {
-        const QString now = QDateTime::currentDateTime().toString(Qt::ISODate).left(19);
+        const QString now = nowIso();
         const int userNo = registerComputer(*db, QString::fromStdString(computer),
                                             QString::fromStdString(user), now);
         std::printf("Bilgisayar %s, %s kullanıcısına (kayıt no %d) bağlandı.\n", computer.c_str(),
