@@ -182,7 +182,7 @@ void registerBasketMethods(MethodRegistry &registry)
 {
     registry.add("SepetVer", [](const CallArgs &args, CallResult &result, Database &db) {
         Statement st = db.prepare(kBasketSelect);
-        st.bind(1, args.int32(0));
+        st.bind(1, args.int32("carino"));
         result.table.emplace();
         writeTable(*result.table, st, kBasketColumns);
     });
@@ -190,9 +190,9 @@ void registerBasketMethods(MethodRegistry &registry)
     // Only the owner of a line deletes it; the answer is the number of lines deleted.
     registry.add("SepetSatirSil", [](const CallArgs &args, CallResult &result, Database &db) {
         qint32 deleted = 0;
-        if (const auto s = sessionOf(args, 0, db); s && s->carino != 0) {
+        if (const auto s = sessionOf(args, "bilgi", db); s && s->carino != 0) {
             Statement st = db.prepare("DELETE FROM sepet WHERE SIRANO = ? AND CARINO = ?");
-            st.bind(1, args.int32(1)).bind(2, s->carino);
+            st.bind(1, args.int32("satirno")).bind(2, s->carino);
             st.run();
             deleted = db.changes();
         }
@@ -201,7 +201,7 @@ void registerBasketMethods(MethodRegistry &registry)
 
     registry.add("SepetHepsiniSil", [](const CallArgs &args, CallResult &result, Database &db) {
         qint32 deleted = 0;
-        if (const auto s = sessionOf(args, 0, db); s && s->carino != 0) {
+        if (const auto s = sessionOf(args, "bilgi", db); s && s->carino != 0) {
             Statement st = db.prepare("DELETE FROM sepet WHERE CARINO = ?");
             st.bind(1, s->carino);
             st.run();
@@ -213,7 +213,7 @@ void registerBasketMethods(MethodRegistry &registry)
     // The selection is stored as sent: the client treats 1 as selected and anything else as not.
     registry.add("SepetSecimGuncelle", [](const CallArgs &args, CallResult &, Database &db) {
         Statement st = db.prepare("UPDATE sepet SET SEC = ? WHERE SIRANO = ?");
-        st.bind(1, args.int32(1)).bind(2, args.int32(0));
+        st.bind(1, args.int32("secim")).bind(2, args.int32("sirano"));
         st.run();
     });
 
@@ -236,7 +236,7 @@ void registerBasketMethods(MethodRegistry &registry)
     registry.add("KargolarVer", [](const CallArgs &args, CallResult &result, Database &db) {
         Statement st = db.prepare("SELECT ADI, SIRANO, UYARI, KARGOTURID FROM kargo"
                                   " WHERE KARGOTURID = ? AND AKTIF = 1 ORDER BY SIRA, SIRANO");
-        st.bind(1, args.int32(0));
+        st.bind(1, args.int32("gn"));
         result.table.emplace();
         writeTable(*result.table, st,
                    {{"ADI", ColumnType::String},
@@ -249,21 +249,21 @@ void registerBasketMethods(MethodRegistry &registry)
     // is not the one the user works for, the user is not the one the record names, or the
     // delivery, carrier type or carrier is unknown, or no basket line is selected.
     registry.add("SiparisKaydet", [](const CallArgs &args, CallResult &result, Database &db) {
-        const auto s = sessionOf(args, 0, db);
+        const auto s = sessionOf(args, "BB", db);
         OrderRequest r;
-        r.carino = args.int32(1);
-        r.teslim = args.int32(2);
-        r.kargoTur = args.int32(3);
-        r.message = args.string(4);
-        r.user = args.int32(5);
-        r.kargo = args.int32(6);
+        r.carino = args.int32("_carino");
+        r.teslim = args.int32("_teslim");
+        r.kargoTur = args.int32("_kargo");
+        r.message = args.string("_aciklama");
+        r.user = args.int32("_verenid");
+        r.kargo = args.int32("_kargoyeni");
         result.value = s && s->carino != 0 && s->carino == r.carino && s->userNo == r.user &&
                        placeOrder(db, r);
     });
 
     registry.add("SepetMobilVer", [](const CallArgs &args, CallResult &result, Database &db) {
         Statement st = db.prepare(kBasketSelect);
-        st.bind(1, args.int32(0));
+        st.bind(1, args.int32("carino"));
         TMobilSepetler list;
         while (st.step()) {
             auto l = std::make_unique<TMobilSepet>();

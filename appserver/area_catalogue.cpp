@@ -228,13 +228,13 @@ void bindAmounts(Statement &st, int first, const BasketLine &l)
 // nothing and answers 0.
 qint32 addBasketLine(Database &db, const CallArgs &args)
 {
-    const std::optional<SessionContext> s = sessionOf(args, 0, db);
-    const qint32 carino = args.int32(1);
-    const qint32 stokno = args.int32(2);
-    const double quantity = args.number(5);
-    const double price = args.number(7);
-    const double discountRate = args.number(8);
-    const qint32 k = args.int32(10);
+    const std::optional<SessionContext> s = sessionOf(args, "bilgim", db);
+    const qint32 carino = args.int32("carino");
+    const qint32 stokno = args.int32("stokno");
+    const double quantity = args.number("miktar");
+    const double price = args.number("fiyat");
+    const double discountRate = args.number("indirim");
+    const qint32 k = args.int32("k");
     if (!s || s->carino == 0 || carino != s->carino || !validAmounts(quantity, price, discountRate))
         return 0;
 
@@ -318,13 +318,13 @@ qint32 addBasketLine(Database &db, const CallArgs &args)
 // only (the line keeps the price it was placed with); a salesperson also price and discount.
 qint32 changeBasketLine(Database &db, const CallArgs &args)
 {
-    const std::optional<SessionContext> s = sessionOf(args, 0, db);
-    const qint32 carino = args.int32(1);
-    const qint32 stokno = args.int32(2);
-    const double quantity = args.number(5);
-    const double price = args.number(7);
-    const double discountRate = args.number(8);
-    const qint32 sirano = args.int32(10);
+    const std::optional<SessionContext> s = sessionOf(args, "bilgim", db);
+    const qint32 carino = args.int32("carino");
+    const qint32 stokno = args.int32("stokno");
+    const double quantity = args.number("miktar");
+    const double price = args.number("fiyat");
+    const double discountRate = args.number("indirim");
+    const qint32 sirano = args.int32("_sepetsirano");
     if (!s || s->carino == 0 || carino != s->carino || !validAmounts(quantity, price, discountRate))
         return 0;
 
@@ -502,27 +502,28 @@ int writeFlaggedStock(TableWriter &out, Database &db, StockFlag flag, double cus
 void registerCatalogueMethods(MethodRegistry &registry)
 {
     registry.add("StokAraKervo", [](const CallArgs &args, CallResult &result, Database &db) {
-        const SessionContext s = requireSession(args, 1, db);
+        const SessionContext s = requireSession(args, "bilgi", db);
         result.table.emplace();
-        writeStockSearch(*result.table, db, args.string(0), s.customerDiscount, s.bdm);
+        writeStockSearch(*result.table, db, args.string("kod"), s.customerDiscount, s.bdm);
     });
     // The older search of the same stock: the customer by its number as text; no session record,
     // so it answers the prices of that customer without the checks of a session.
     registry.add("StokAra", [](const CallArgs &args, CallResult &result, Database &db) {
         bool ok = false;
-        const qint32 carino = args.string(1).trimmed().toInt(&ok);
+        const qint32 carino = args.string("carino").trimmed().toInt(&ok);
         const std::optional<CustomerPricing> p =
             ok ? customerPricing(db, carino) : std::optional<CustomerPricing>();
         result.table.emplace();
-        writeStockSearch(*result.table, db, args.string(0), p ? p->discount : 0, p && p->atCost);
+        writeStockSearch(*result.table, db, args.string("kod"), p ? p->discount : 0,
+                         p && p->atCost);
     });
     registry.add("KervodeAra", [](const CallArgs &args, CallResult &result, Database &db) {
         result.table.emplace();
-        writeOriginalPrices(*result.table, db, args.string(0));
+        writeOriginalPrices(*result.table, db, args.string("s"));
     });
     registry.add("ResimVer5", [](const CallArgs &args, CallResult &result, Database &db) {
         Statement st = db.prepare("SELECT RESIM FROM stok_resim WHERE STOKNO = ?");
-        st.bind(1, args.int32(0));
+        st.bind(1, args.int32("stokno"));
         std::string bytes;
         if (st.step())
             bytes = std::string(st.blob(0));

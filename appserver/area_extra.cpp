@@ -26,10 +26,10 @@ namespace kervo::appserver {
 
 namespace {
 
-void writeFlagged(const CallArgs &args, CallResult &result, Database &db, StockFlag flag)
+void writeFlagged(qint32 carino, CallResult &result, Database &db, StockFlag flag)
 {
     result.table.emplace();
-    const std::optional<CustomerPricing> p = customerPricing(db, args.int32(0));
+    const std::optional<CustomerPricing> p = customerPricing(db, carino);
     // An unknown customer gets the columns without rows rather than somebody else's prices (a
     // blank search declares the columns and finds nothing).
     if (!p)
@@ -55,7 +55,7 @@ void writeOrders(const CallArgs &args, CallResult &result, Database &db)
         " o.VERENINNOTU, o.ALANNOTU, o.KUR, o.TUTAR, o.INDIRIMTUTAR, o.NETTUTAR, o.VERGI,"
         " o.KDVDAHIL FROM siparis o LEFT JOIN siparis_durum d ON d.DURUMNO = o.DURUM"
         " WHERE o.CARINO = ? ORDER BY o.TARIH DESC, o.IDNO DESC");
-    st.bind(1, args.int32(0));
+    st.bind(1, args.int32("carino"));
     result.table.emplace();
     writeTable(*result.table, st, kOrderColumns);
 }
@@ -175,9 +175,9 @@ void registerExtraMethods(MethodRegistry &registry)
     // The statement rows of the days TARIH1 to TARIH2 with the running balance, which starts
     // from the balance before TARIH1.
     registry.add("CariEkstreVer2", [](const CallArgs &args, CallResult &result, Database &db) {
-        const qint32 carino = args.int32(0);
-        const QString from = dayOfOleDate(args.number(1));
-        const QString to = dayOfOleDate(args.number(2));
+        const qint32 carino = args.int32("carino");
+        const QString from = dayOfOleDate(args.number("TARIH1"));
+        const QString to = dayOfOleDate(args.number("TARIH2"));
         const Totals before = totalsBefore(db, carino, from);
         double balance = before.debit - before.credit;
         Statement st = db.prepare(
@@ -221,8 +221,8 @@ void registerExtraMethods(MethodRegistry &registry)
     });
     registry.add("CariEkstreVer2Baslik",
                  [](const CallArgs &args, CallResult &result, Database &db) {
-                     const qint32 carino = args.int32(0);
-                     const QString from = dayOfOleDate(args.number(1));
+                     const qint32 carino = args.int32("carino");
+                     const QString from = dayOfOleDate(args.number("tarih1"));
                      const Totals before = totalsBefore(db, carino, from);
                      result.table.emplace();
                      TableWriter &out = *result.table;
@@ -242,11 +242,11 @@ void registerExtraMethods(MethodRegistry &registry)
 
     for (const char *name : {"YenilerVer", "YenilerVerMobile"})
         registry.add(name, [](const CallArgs &args, CallResult &result, Database &db) {
-            writeFlagged(args, result, db, StockFlag::New);
+            writeFlagged(args.int32("carino"), result, db, StockFlag::New);
         });
     for (const char *name : {"KampanyaliVer", "KampanyaliVermMobil"})
         registry.add(name, [](const CallArgs &args, CallResult &result, Database &db) {
-            writeFlagged(args, result, db, StockFlag::Campaign);
+            writeFlagged(args.int32("cario"), result, db, StockFlag::Campaign);
         });
 
     registry.add("DuyuruVer", [](const CallArgs &, CallResult &result, Database &db) {
@@ -305,9 +305,9 @@ void registerExtraMethods(MethodRegistry &registry)
     });
     // Documents are for signed-in customers only.
     registry.add("BelgeIndir2", [](const CallArgs &args, CallResult &result, Database &db) {
-        requireSession(args, 3, db);
+        requireSession(args, "bilgi", db);
         Statement st = db.prepare("SELECT ADI, DOSYA FROM belge WHERE SIRANO = ? AND AKTIF = 1");
-        st.bind(1, args.int32(0));
+        st.bind(1, args.int32("sirano"));
         std::string bytes;
         QString name;
         if (st.step()) {
@@ -327,7 +327,7 @@ void registerExtraMethods(MethodRegistry &registry)
     });
 
     registry.add("ResimVer6", [](const CallArgs &args, CallResult &result, Database &db) {
-        const std::string bytes = imageOf(db, args.int32(0));
+        const std::string bytes = imageOf(db, args.int32("stokno"));
         nlohmann::ordered_json array = nlohmann::ordered_json::array();
         for (unsigned char b : bytes)
             array.push_back(int(b));
@@ -335,21 +335,21 @@ void registerExtraMethods(MethodRegistry &registry)
         result.value = std::move(array);
     });
     registry.add("BuyukResimVer", [](const CallArgs &args, CallResult &result, Database &db) {
-        const std::string bytes = imageOf(db, args.int32(0));
+        const std::string bytes = imageOf(db, args.int32("stokno"));
         result.outs.push_back(qint32(bytes.size()));
         result.value = QByteArray(bytes.data(), qsizetype(bytes.size())).toBase64().toStdString();
     });
     registry.add("KucukResimVer", [](const CallArgs &args, CallResult &result, Database &db) {
-        result.value = smallImage(imageOf(db, args.int32(0))).toBase64().toStdString();
+        result.value = smallImage(imageOf(db, args.int32("stokno"))).toBase64().toStdString();
     });
     registry.add("HttpResimVer", [](const CallArgs &args, CallResult &result, Database &db) {
-        result.stream = imageOf(db, args.int32(0));
+        result.stream = imageOf(db, args.int32("stokno"));
     });
 
     // Counts for the badges of a client: basket lines, new items, campaign items, announcements,
     // the balance (TL, whole) and documents.
     registry.add("BalonGetir2", [](const CallArgs &args, CallResult &result, Database &db) {
-        const qint32 carino = args.int32(0);
+        const qint32 carino = args.int32("carino");
         auto count = [&](const char *sql, bool bindCustomer) {
             Statement st = db.prepare(sql);
             if (bindCustomer)
@@ -372,9 +372,9 @@ void registerExtraMethods(MethodRegistry &registry)
     // Orders per day of the session's customers in the date range.
     registry.add("RaporAlinanSiparisler", [](const CallArgs &args, CallResult &result,
                                              Database &db) {
-        const SessionContext s = requireSession(args, 0, db);
-        const QString from = dayOfOleDate(args.number(1));
-        const QString to = dayOfOleDate(args.number(2));
+        const SessionContext s = requireSession(args, "bilgi", db);
+        const QString from = dayOfOleDate(args.number("tarih1"));
+        const QString to = dayOfOleDate(args.number("tarih2"));
         Statement st =
             db.prepare("SELECT substr(o.TARIH, 1, 10), COUNT(*), COALESCE(SUM(o.NETTUTAR), 0),"
                        " COALESCE(SUM(o.KDVDAHIL), 0) FROM siparis o WHERE " +
@@ -392,9 +392,9 @@ void registerExtraMethods(MethodRegistry &registry)
     // The items ordered most by the session's customers in the date range.
     registry.add(
         "RaporEnCokSatilanStoklar", [](const CallArgs &args, CallResult &result, Database &db) {
-            const SessionContext s = requireSession(args, 0, db);
-            const QString from = dayOfOleDate(args.number(1));
-            const QString to = dayOfOleDate(args.number(2));
+            const SessionContext s = requireSession(args, "bilgi", db);
+            const QString from = dayOfOleDate(args.number("tarih1"));
+            const QString to = dayOfOleDate(args.number("tarih2"));
             Statement st = db.prepare(
                 "SELECT l.STOKNO, MAX(l.BARKOD), MAX(l.STOKADI), SUM(l.MIKTAR), SUM(l.NETTUTAR)"
                 " FROM siparis_satir l JOIN siparis o ON o.IDNO = l.IDNO WHERE " +
@@ -412,10 +412,10 @@ void registerExtraMethods(MethodRegistry &registry)
         });
     // One stock item with the session's prices; no object for an unknown or inactive item.
     registry.add("MobilStokNoAra", [](const CallArgs &args, CallResult &result, Database &db) {
-        const SessionContext s = requireSession(args, 1, db);
+        const SessionContext s = requireSession(args, "bilgi", db);
         Statement st =
             db.prepare(std::string(kMobileSelect) + " WHERE s.STOKNO = ? AND s.AKTIF = 1");
-        st.bind(1, args.int32(0));
+        st.bind(1, args.int32("stokno"));
         if (!st.step()) {
             result.value = nullptr;
             return;
@@ -426,11 +426,11 @@ void registerExtraMethods(MethodRegistry &registry)
     // A page of the stock search (the same words as the desktop search): nekadar items from
     // position neresi, in stock number order.
     registry.add("MobilStokara", [](const CallArgs &args, CallResult &result, Database &db) {
-        const SessionContext s = requireSession(args, 1, db);
-        const qint32 offset = std::max(0, args.int32(2));
-        const qint32 count = std::clamp(args.int32(3), 0, 1000);
+        const SessionContext s = requireSession(args, "bilgi", db);
+        const qint32 offset = std::max(0, args.int32("neresi"));
+        const qint32 count = std::clamp(args.int32("nekadar"), 0, 1000);
         TMobilStoklar list;
-        const QStringList words = searchWords(args.string(0));
+        const QStringList words = searchWords(args.string("kod"));
         if (!words.isEmpty() && count > 0) {
             int index = 1;
             Statement st = prepareStockSearch(db, kMobileSelect, words,
@@ -444,9 +444,9 @@ void registerExtraMethods(MethodRegistry &registry)
     });
     // The same stock search as StokAraKervo under the other name some clients use.
     registry.add("StokAraBremo", [](const CallArgs &args, CallResult &result, Database &db) {
-        const SessionContext s = requireSession(args, 1, db);
+        const SessionContext s = requireSession(args, "bilgi", db);
         result.table.emplace();
-        writeStockSearch(*result.table, db, args.string(0), s.customerDiscount, s.bdm);
+        writeStockSearch(*result.table, db, args.string("kod"), s.customerDiscount, s.bdm);
     });
 }
 

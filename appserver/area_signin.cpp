@@ -28,24 +28,24 @@ OutgoingMail mailFromArgs(const CallArgs &args, const QString &kind)
 {
     OutgoingMail m;
     m.kind = kind;
-    m.computerId = args.string(0);
-    m.subject = args.string(1);
-    m.firmName = args.string(2);
-    m.address1 = args.string(3);
-    m.address2 = args.string(4);
-    m.district = args.string(5);
-    m.city = args.string(6);
-    m.phone = args.string(7);
-    m.fax = args.string(8);
-    m.taxOffice = args.string(9);
-    m.taxNumber = args.string(10);
-    m.contact = args.string(11);
-    m.userName = args.string(12);
-    m.password = args.string(13);
-    m.mail = args.string(14);
-    m.cargoDepot = args.string(15);
+    m.computerId = args.string("idsi");
+    m.subject = args.string("baslik");
+    m.firmName = args.string("firmaadi");
+    m.address1 = args.string("adres1");
+    m.address2 = args.string("adres2");
+    m.district = args.string("ilce");
+    m.city = args.string("sehir");
+    m.phone = args.string("telefon");
+    m.fax = args.string("fax");
+    m.taxOffice = args.string("vd");
+    m.taxNumber = args.string("vn");
+    m.contact = args.string("yetkili");
+    m.userName = args.string("kullaniciadi");
+    m.password = args.string("sifre");
+    m.mail = args.string("mail");
+    m.cargoDepot = args.string("kargoambar");
     if (kind == QLatin1String("mesaj"))
-        m.message = args.string(16);
+        m.message = args.string("konu");
     return m;
 }
 
@@ -441,7 +441,7 @@ void registerSigninMethods(MethodRegistry &registry)
     // account, never for another's.
     registry.add("MobilCariBilgisiGetir",
                  [](const CallArgs &args, CallResult &result, Database &db) {
-                     const auto card = customerCardOfComputer(db, args.string(1));
+                     const auto card = customerCardOfComputer(db, args.string("_idsi"));
                      result.value = card ? wire::marshal(&*card) : nlohmann::ordered_json();
                  });
     registry.add("MailGonserCari", [](const CallArgs &args, CallResult &result, Database &db) {

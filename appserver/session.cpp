@@ -5,17 +5,18 @@
 
 namespace kervo::appserver {
 
-std::optional<SessionContext> sessionOf(const CallArgs &args, int ordinal, Database &db)
+std::optional<SessionContext> sessionOf(const CallArgs &args, std::string_view parameter,
+                                        Database &db)
 {
-    const std::unique_ptr<TSonucBilgisi> record = args.object<TSonucBilgisi>(ordinal);
+    const std::unique_ptr<TSonucBilgisi> record = args.object<TSonucBilgisi>(parameter);
     if (!record)
         return std::nullopt;
     return resolveSession(db, *record);
 }
 
-SessionContext requireSession(const CallArgs &args, int ordinal, Database &db)
+SessionContext requireSession(const CallArgs &args, std::string_view parameter, Database &db)
 {
-    const std::optional<SessionContext> s = sessionOf(args, ordinal, db);
+    const std::optional<SessionContext> s = sessionOf(args, parameter, db);
     if (!s)
         throw MethodError("EOturumGecersiz", "Oturum bilgisi geçersiz");
     return *s;

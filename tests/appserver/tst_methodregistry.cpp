@@ -1,10 +1,15 @@
-// The registry of business methods: only methods of the catalogue, and no handler replaced
-// without saying so.
+// The registry of business methods and the arguments its handlers read: only methods of the
+// catalogue, no handler replaced without saying so, arguments by the catalogue's parameter names.
 #include "database.h"
+#include "httpendpoint.h"
 #include "methodregistry.h"
+#include "schema.h"
+#include "wire/sonucbilgisi.h"
 
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <httplib.h>
 
 using namespace kervo;
 using namespace kervo::appserver;
@@ -38,6 +43,11 @@ private slots:
     void addRefusesASecondHandler();
     void replaceSwapsAHandler();
     void everyAreaRegistersCatalogueMethods();
+    void parameterNamesAreUnique();
+    void argumentsByName();
+    void unknownArgumentName_data();
+    void unknownArgumentName();
+    void unknownArgumentNameOverTheWire();
 
 private:
     // What the method's handler answers, "(yok)" without one.
@@ -112,6 +122,95 @@ void TestMethodRegistry::everyAreaRegistersCatalogueMethods()
     QVERIFY(registry.find("SiparisKaydet"));
     QVERIFY(registry.find("MobilStokara"));
     QVERIFY(!registry.find("DSServerModuleCreate"));
+}
+
+// A name says which parameter it is only when no method has two of it.
+void TestMethodRegistry::parameterNamesAreUnique()
+{
+    for (const MethodDef &def : methodCatalogue()) {
+        QSet<QByteArray> names;
+        for (const ParamDef &p : def.params)
+            names.insert(QByteArray(p.name));
+        QVERIFY2(names.size() == qsizetype(def.params.size()), def.name);
+    }
+}
+
+void TestMethodRegistry::argumentsByName()
+{
+    TSonucBilgisi session;
+    session.SetSirano(7);
+    const nlohmann::ordered_json params = nlohmann::ordered_json::array(
+        {wire::marshal(&session), 12, 1001, "BRK-1", "FREN BALATASI", 2.5, 18, 99.9, 10, 7, 0});
+    const CallArgs args(*findMethod("SepetEkle"), params);
+    QCOMPARE(args.int32("carino"), 12);
+    QCOMPARE(args.int32("stokno"), 1001);
+    QCOMPARE(args.string("barkod"), QStringLiteral("BRK-1"));
+    QCOMPARE(args.string("stokadi"), QStringLiteral("FREN BALATASI"));
+    QCOMPARE(args.number("miktar"), 2.5);
+    QCOMPARE(args.number("fiyat"), 99.9);
+    QCOMPARE(args.int32("k"), 0);
+    QCOMPARE(args.object<TSonucBilgisi>("bilgim")->Sirano(), 7);
+    QCOMPARE(args.raw("kdv").dump(), std::string("18"));
+    QCOMPARE(args.raw(9).dump(), std::string("7")); // by ordinal, for code that reads them all
+
+    const nlohmann::ordered_json search = nlohmann::ordered_json::array({nullptr, nullptr});
+    const CallArgs nulls(*findMethod("StokAraKervo"), search);
+    QVERIFY(!nulls.object<TSonucBilgisi>("bilgi"));
+    QCOMPARE(nulls.string("kod"), QString());
+}
+
+void TestMethodRegistry::unknownArgumentName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("other case") << QStringLiteral("CARINO");
+    QTest::newRow("no such parameter") << QStringLiteral("musteri");
+    QTest::newRow("empty") << QString();
+}
+
+// Asking for a parameter the method does not have is a mistake in the handler: it throws at once,
+// naming the method, the name asked for and the names there are.
+void TestMethodRegistry::unknownArgumentName()
+{
+    QFETCH(QString, name);
+    const nlohmann::ordered_json params = nlohmann::ordered_json::array({7});
+    const CallArgs args(*findMethod("SepetVer"), params);
+    const std::string wanted = name.toStdString();
+    for (const QString &message :
+         {logicError([&] { args.int32(wanted); }), logicError([&] { args.number(wanted); }),
+          logicError([&] { args.string(wanted); }), logicError([&] { args.boolean(wanted); }),
+          logicError([&] { args.raw(wanted); }),
+          logicError([&] { args.object<TSonucBilgisi>(wanted); })}) {
+        QVERIFY2(message.contains(QStringLiteral("SepetVer")), qPrintable(message));
+        QVERIFY2(message.contains(u'"' + name + u'"'), qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("carino")), qPrintable(message));
+    }
+}
+
+// Over the wire the mistake is a failed call (500) whose message says what went wrong.
+void TestMethodRegistry::unknownArgumentNameOverTheWire()
+{
+    const std::string path = m_dir.filePath(QStringLiteral("wire.sqlite")).toStdString();
+    {
+        Database db(path);
+        createSchema(db);
+    }
+    MethodRegistry registry;
+    registry.add("EchoString", [](const CallArgs &args, CallResult &result, Database &) {
+        result.value = args.string("Deger").toStdString();
+    });
+    HttpEndpoint endpoint(path, registry);
+    endpoint.setLogging(false);
+    QVERIFY(endpoint.start("127.0.0.1", 0));
+    httplib::Client client("127.0.0.1", endpoint.port());
+    const auto res = client.Post("/datasnap/rest/TServerMethods1/EchoString",
+                                 R"({"_parameters":["Merhaba"]})", "application/json");
+    QVERIFY(res);
+    QCOMPARE(res->status, 500);
+    const auto body = nlohmann::ordered_json::parse(res->body);
+    const QString error = QString::fromStdString(body.value("error", std::string()));
+    QVERIFY2(error.contains(QStringLiteral("\"Deger\"")), qPrintable(error));
+    QVERIFY2(error.contains(QStringLiteral("Value")), qPrintable(error));
+    endpoint.stop();
 }
 
 QTEST_GUILESS_MAIN(TestMethodRegistry)

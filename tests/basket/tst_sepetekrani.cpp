@@ -138,7 +138,7 @@ void TestSepetEkrani::initTestCase()
                                                     appserver::CallResult &res, Database &d) {
                 {
                     QMutexLocker kilit(&m_kayitKilidi);
-                    m_silinenler << a.string(2);
+                    m_silinenler << a.string("aciklamam");
                 }
                 asil(a, res, d);
             });

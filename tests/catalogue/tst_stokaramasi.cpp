@@ -58,7 +58,8 @@ TestServer::Handlers kaydeden(Kayit &kayit)
                                                         appserver::Database &db) {
                 {
                     std::lock_guard lock(kayit.mutex);
-                    (stok ? kayit.stokAramalari : kayit.orjinalAramalari) << args.string(0);
+                    (stok ? kayit.stokAramalari : kayit.orjinalAramalari)
+                        << args.string(stok ? "kod" : "s");
                 }
                 real(args, result, db);
             });
