@@ -1,5 +1,5 @@
-// The catalogue: the stock search with the customer's prices, the original-price list, item
-// pictures, and the basket lines the add-to-basket dialog sends.
+// The catalogue: the stock search with the customer's prices, the original-price list and the
+// basket lines the add-to-basket dialog sends.
 
 #include "area_catalogue.h"
 
@@ -501,11 +501,13 @@ int writeFlaggedStock(TableWriter &out, Database &db, StockFlag flag, double cus
 
 void registerCatalogueMethods(MethodRegistry &registry)
 {
-    registry.add("StokAraKervo", [](const CallArgs &args, CallResult &result, Database &db) {
-        const SessionContext s = requireSession(args, "bilgi", db);
-        result.table.emplace();
-        writeStockSearch(*result.table, db, args.string("kod"), s.customerDiscount, s.bdm);
-    });
+    // StokAraBremo is the same search under the other name some clients use.
+    for (const char *name : {"StokAraKervo", "StokAraBremo"})
+        registry.add(name, [](const CallArgs &args, CallResult &result, Database &db) {
+            const SessionContext s = requireSession(args, "bilgi", db);
+            result.table.emplace();
+            writeStockSearch(*result.table, db, args.string("kod"), s.customerDiscount, s.bdm);
+        });
     // The older search of the same stock: the customer by its number as text; no session record,
     // so it answers the prices of that customer without the checks of a session.
     registry.add("StokAra", [](const CallArgs &args, CallResult &result, Database &db) {
@@ -520,15 +522,6 @@ void registerCatalogueMethods(MethodRegistry &registry)
     registry.add("KervodeAra", [](const CallArgs &args, CallResult &result, Database &db) {
         result.table.emplace();
         writeOriginalPrices(*result.table, db, args.string("s"));
-    });
-    registry.add("ResimVer5", [](const CallArgs &args, CallResult &result, Database &db) {
-        Statement st = db.prepare("SELECT RESIM FROM stok_resim WHERE STOKNO = ?");
-        st.bind(1, args.int32("stokno"));
-        std::string bytes;
-        if (st.step())
-            bytes = std::string(st.blob(0));
-        result.outs.push_back(qint64(bytes.size()));
-        result.stream = std::move(bytes);
     });
     registry.add("SepetEkle", [](const CallArgs &args, CallResult &result, Database &db) {
         result.value = addBasketLine(db, args);

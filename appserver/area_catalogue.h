@@ -16,7 +16,7 @@ class Database;
 class MethodRegistry;
 struct SessionContext;
 
-// StokAraKervo, StokAra, KervodeAra, ResimVer5, SepetEkle, SepetGuncelle.
+// StokAraKervo, StokAraBremo, StokAra, KervodeAra, SepetEkle, SepetGuncelle.
 void registerCatalogueMethods(MethodRegistry &registry);
 
 // The words of a search text in the folded form of the stored search texts (searchFold), split
