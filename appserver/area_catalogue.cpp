@@ -150,14 +150,7 @@ void writeStockRow(TableWriter &out, Statement &st, double customerDiscount, boo
                    const Rates &rates)
 {
     const std::string currency(st.text(cKur));
-    ItemPriceFields f;
-    f.currency = QString::fromLatin1(currency.data(), qsizetype(currency.size()));
-    f.listPrice = st.real(cListe);
-    f.itemDiscount = st.real(cIndirim);
-    f.campaign = st.int64(cKampanyali) != 0;
-    f.campaignPrice = st.real(cKampanyaFiyati);
-    f.cost = st.real(cMaliyet);
-    f.vatRate = st.real(cKdv);
+    const ItemPriceFields f = readPriceFields(st, cKur, cKdv);
     const ItemPricing p = priceItem(f, customerDiscount, atCost, rates);
 
     out.beginRow();
@@ -222,55 +215,73 @@ void bindAmounts(Statement &st, int first, const BasketLine &l)
         .bind(first + 9, a.total);
 }
 
+// What SepetEkle and SepetGuncelle both send about a line, with the session it comes with.
+struct LineRequest
+{
+    std::optional<SessionContext> session;
+    qint32 carino = 0;
+    qint32 stokno = 0;
+    double quantity = 0;
+    double price = 0;
+    double discountRate = 0;
+    // A valid session working for the customer named, and amounts within their bounds.
+    bool acceptable() const
+    {
+        return session && session->carino != 0 && carino == session->carino &&
+               validAmounts(quantity, price, discountRate);
+    }
+};
+
+LineRequest lineRequest(const CallArgs &args, Database &db)
+{
+    LineRequest r;
+    r.session = sessionOf(args, "bilgim", db);
+    r.carino = args.int32("carino");
+    r.stokno = args.int32("stokno");
+    r.quantity = args.number("miktar");
+    r.price = args.number("fiyat");
+    r.discountRate = args.number("indirim");
+    return r;
+}
+
 // SepetEkle: a new line, or more of an item the basket already holds (one line per item).
 // Dealers cannot change prices in the dialog, so their line is priced here from the stock
 // record; a salesperson's price and discount are stored as sent. Anything refused stores
 // nothing and answers 0.
 qint32 addBasketLine(Database &db, const CallArgs &args)
 {
-    const std::optional<SessionContext> s = sessionOf(args, "bilgim", db);
-    const qint32 carino = args.int32("carino");
-    const qint32 stokno = args.int32("stokno");
-    const double quantity = args.number("miktar");
-    const double price = args.number("fiyat");
-    const double discountRate = args.number("indirim");
-    const qint32 k = args.int32("k");
-    if (!s || s->carino == 0 || carino != s->carino || !validAmounts(quantity, price, discountRate))
+    const LineRequest r = lineRequest(args, db);
+    if (!r.acceptable())
         return 0;
+    const SessionContext *s = &*r.session;
+    const qint32 k = args.int32("k");
 
     return db.transaction([&]() -> qint32 {
         Statement item = db.prepare(
             "SELECT BARKOD, ADI, KDV, KUR, LISTEFIYATI, INDIRIM, KAMPANYALI, KAMPANYAFIYATI,"
             " MALIYET FROM stok WHERE STOKNO = ? AND AKTIF = 1");
-        item.bind(1, stokno);
+        item.bind(1, r.stokno);
         if (!item.step())
             return 0;
-        ItemPriceFields f;
-        f.vatRate = item.real(2);
-        f.currency = item.qstring(3);
-        f.listPrice = item.real(4);
-        f.itemDiscount = item.real(5);
-        f.campaign = item.int64(6) != 0;
-        f.campaignPrice = item.real(7);
-        f.cost = item.real(8);
+        const ItemPriceFields f = readPriceFields(item, 3, 2);
         const Rates rates = currentRates(db);
 
         BasketLine l;
-        l.stokno = stokno;
+        l.stokno = r.stokno;
         l.barkod = item.qstring(0);
         l.stokadi = item.qstring(1);
-        l.quantity = quantity;
+        l.quantity = r.quantity;
         l.vatRate = f.vatRate;
         l.currency = f.currency;
         l.rate = rates.of(f.currency);
         if (s->isSalesperson()) {
-            l.unitPrice = price;
-            l.discountRate = discountRate;
+            l.unitPrice = r.price;
+            l.discountRate = r.discountRate;
             l.campaign = k > 0 && f.campaign;
             // The dialog offers a campaign item at its list price with the campaign price as
             // its net; left unchanged, the line gets the campaign price it showed.
             const ItemPricing p = priceItem(f, s->customerDiscount, s->bdm, rates);
-            if (l.campaign && !s->bdm && roundMoney(price) == p.listPrice && discountRate == 0)
+            if (l.campaign && !s->bdm && roundMoney(r.price) == p.listPrice && r.discountRate == 0)
                 l.unitPrice = p.netPrice;
         } else {
             const ItemPricing p = priceItem(f, s->customerDiscount, s->bdm, rates);
@@ -285,10 +296,10 @@ qint32 addBasketLine(Database &db, const CallArgs &args)
             db.prepare("SELECT SIRANO, MIKTAR FROM sepet WHERE CARINO = ? AND STOKNO = ?"
                        " ORDER BY SIRANO LIMIT 1" +
                        std::string(db.dialect().lockRows()));
-        existing.bind(1, carino).bind(2, stokno);
+        existing.bind(1, r.carino).bind(2, r.stokno);
         if (existing.step()) {
             const std::int64_t sirano = existing.int64(0);
-            l.quantity = existing.real(1) + quantity;
+            l.quantity = existing.real(1) + r.quantity;
             if (l.quantity > kMaxQuantity)
                 return 0;
             Statement up = db.prepare(
@@ -305,7 +316,7 @@ qint32 addBasketLine(Database &db, const CallArgs &args)
             " TUTAR, INDIRIMTUTAR, NETBIRIMFIYAT, NETTUTAR, KDV, VERGITUTARI, KDVLITUTAR, KUR,"
             " KURTL, KAMPANYALI, SEC, VERENIDNO, TARIH)"
             " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?, ?)");
-        ins.bind(1, carino).bind(2, stokno).bind(3, l.barkod).bind(4, l.stokadi);
+        ins.bind(1, r.carino).bind(2, r.stokno).bind(3, l.barkod).bind(4, l.stokadi);
         bindAmounts(ins, 5, l);
         ins.bind(15, l.currency).bind(16, l.rate).bind(17, l.campaign ? 1 : 0);
         ins.bind(18, s->userNo).bind(19, nowIso());
@@ -318,31 +329,27 @@ qint32 addBasketLine(Database &db, const CallArgs &args)
 // only (the line keeps the price it was placed with); a salesperson also price and discount.
 qint32 changeBasketLine(Database &db, const CallArgs &args)
 {
-    const std::optional<SessionContext> s = sessionOf(args, "bilgim", db);
-    const qint32 carino = args.int32("carino");
-    const qint32 stokno = args.int32("stokno");
-    const double quantity = args.number("miktar");
-    const double price = args.number("fiyat");
-    const double discountRate = args.number("indirim");
-    const qint32 sirano = args.int32("_sepetsirano");
-    if (!s || s->carino == 0 || carino != s->carino || !validAmounts(quantity, price, discountRate))
+    const LineRequest r = lineRequest(args, db);
+    if (!r.acceptable())
         return 0;
+    const SessionContext *s = &*r.session;
+    const qint32 sirano = args.int32("_sepetsirano");
 
     return db.transaction([&]() -> qint32 {
         Statement line = db.prepare("SELECT STOKNO, BIRIMFIYAT, INDIRIMORANI1, KDV FROM sepet"
                                     " WHERE SIRANO = ? AND CARINO = ?" +
                                     std::string(db.dialect().lockRows()));
-        line.bind(1, sirano).bind(2, carino);
+        line.bind(1, sirano).bind(2, r.carino);
         if (!line.step())
             return 0;
         // The dialog sends 0; any other number must be the line's own item.
-        if (stokno != 0 && stokno != line.int32(0))
+        if (r.stokno != 0 && r.stokno != line.int32(0))
             return 0;
         BasketLine l;
-        l.quantity = quantity;
+        l.quantity = r.quantity;
         l.vatRate = line.real(3);
-        l.unitPrice = s->isSalesperson() ? price : line.real(1);
-        l.discountRate = s->isSalesperson() ? discountRate : line.real(2);
+        l.unitPrice = s->isSalesperson() ? r.price : line.real(1);
+        l.discountRate = s->isSalesperson() ? r.discountRate : line.real(2);
         Statement up = db.prepare(
             "UPDATE sepet SET MIKTAR = ?, BIRIMFIYAT = ?, INDIRIMORANI1 = ?, TUTAR = ?,"
             " INDIRIMTUTAR = ?, NETBIRIMFIYAT = ?, NETTUTAR = ?, KDV = ?, VERGITUTARI = ?,"
@@ -398,6 +405,20 @@ std::optional<CustomerPricing> customerPricing(Database &db, qint32 carino)
     if (!st.step())
         return std::nullopt;
     return CustomerPricing{st.real(1), st.qstring(0).contains(QStringLiteral("BDM"))};
+}
+
+ItemPriceFields readPriceFields(const Statement &st, int first, int vatColumn)
+{
+    ItemPriceFields f;
+    const std::string_view currency = st.text(first);
+    f.currency = QString::fromLatin1(currency.data(), qsizetype(currency.size()));
+    f.listPrice = st.real(first + 1);
+    f.itemDiscount = st.real(first + 2);
+    f.campaign = st.int64(first + 3) != 0;
+    f.campaignPrice = st.real(first + 4);
+    f.cost = st.real(first + 5);
+    f.vatRate = st.real(vatColumn);
+    return f;
 }
 
 double Rates::of(const QString &currency) const

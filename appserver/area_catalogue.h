@@ -69,6 +69,11 @@ struct ItemPriceFields
     double vatRate = 18;      // KDV
 };
 
+// The price fields of the current row of a statement that reads KUR, LISTEFIYATI, INDIRIM,
+// KAMPANYALI, KAMPANYAFIYATI and MALIYET in this order from column first on, and KDV at
+// vatColumn.
+ItemPriceFields readPriceFields(const Statement &st, int first, int vatColumn);
+
 // The pricing of an item for a customer: a customer priced at cost (a BDM account) pays the
 // cost less the 18 % it includes; a campaign item costs its campaign price; any other item its
 // list price less the greater of the item's and the customer's discount (the discount amount

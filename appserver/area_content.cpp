@@ -13,29 +13,40 @@
 
 namespace kervo::appserver {
 
+namespace {
+
+const std::initializer_list<ColumnSpec> kAnnouncementColumns = {
+    {"SIRANO", ColumnType::Int32},
+    {"SIRA", ColumnType::Int32},
+    {"BASLIK", ColumnType::String},
+    {"ARAMA", ColumnType::String},
+};
+const std::initializer_list<ColumnSpec> kAnnouncementWithPictureColumns = {
+    {"SIRANO", ColumnType::Int32}, {"SIRA", ColumnType::Int32}, {"BASLIK", ColumnType::String},
+    {"ARAMA", ColumnType::String}, {"RESIM", ColumnType::Blob},
+};
+
+// The active announcements in their order, with or without their pictures.
+void writeAnnouncements(CallResult &result, Database &db, bool withPictures)
+{
+    Statement st = db.prepare(std::string("SELECT SIRANO, SIRA, BASLIK, ARAMA") +
+                              (withPictures ? ", RESIM" : "") +
+                              " FROM acilis_ekran WHERE AKTIF = 1 ORDER BY SIRA, SIRANO");
+    result.table.emplace();
+    writeTable(*result.table, st,
+               withPictures ? kAnnouncementWithPictureColumns : kAnnouncementColumns);
+}
+
+} // namespace
+
 void registerContentMethods(MethodRegistry &registry)
 {
     registry.add("DuyuruVer", [](const CallArgs &, CallResult &result, Database &db) {
-        Statement st = db.prepare("SELECT SIRANO, SIRA, BASLIK, ARAMA FROM acilis_ekran"
-                                  " WHERE AKTIF = 1 ORDER BY SIRA, SIRANO");
-        result.table.emplace();
-        writeTable(*result.table, st,
-                   {{"SIRANO", ColumnType::Int32},
-                    {"SIRA", ColumnType::Int32},
-                    {"BASLIK", ColumnType::String},
-                    {"ARAMA", ColumnType::String}});
+        writeAnnouncements(result, db, false);
     });
     for (const char *name : {"DuyuruVer2", "AcilisEkranlariVerData"})
         registry.add(name, [](const CallArgs &, CallResult &result, Database &db) {
-            Statement st = db.prepare("SELECT SIRANO, SIRA, BASLIK, ARAMA, RESIM FROM acilis_ekran"
-                                      " WHERE AKTIF = 1 ORDER BY SIRA, SIRANO");
-            result.table.emplace();
-            writeTable(*result.table, st,
-                       {{"SIRANO", ColumnType::Int32},
-                        {"SIRA", ColumnType::Int32},
-                        {"BASLIK", ColumnType::String},
-                        {"ARAMA", ColumnType::String},
-                        {"RESIM", ColumnType::Blob}});
+            writeAnnouncements(result, db, true);
         });
     registry.add("AcilisEkranlarVer2", [](const CallArgs &, CallResult &result, Database &db) {
         Statement st = db.prepare("SELECT SIRA, BASLIK, ARAMA, RESIM FROM acilis_ekran"

@@ -25,14 +25,7 @@ constexpr const char *kMobileSelect =
 
 std::unique_ptr<TMobilStok> mobileItem(Statement &st, const SessionContext &s, const Rates &rates)
 {
-    ItemPriceFields f;
-    f.currency = st.qstring(17);
-    f.listPrice = st.real(18);
-    f.itemDiscount = st.real(19);
-    f.campaign = st.int64(20) != 0;
-    f.campaignPrice = st.real(21);
-    f.cost = st.real(22);
-    f.vatRate = st.real(16);
+    const ItemPriceFields f = readPriceFields(st, 17, 16);
     const ItemPricing p = priceItem(f, s.customerDiscount, s.bdm, rates);
 
     auto m = std::make_unique<TMobilStok>();

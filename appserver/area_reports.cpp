@@ -24,6 +24,20 @@ std::string reportScope(const SessionContext &s)
     return "0";
 }
 
+// What both reports are asked for: the session and the days from tarih1 to tarih2.
+struct ReportRequest
+{
+    SessionContext session;
+    QString from;
+    QString to;
+};
+
+ReportRequest reportRequest(const CallArgs &args, Database &db)
+{
+    return {requireSession(args, "bilgi", db), dayOfOleDate(args.number("tarih1")),
+            dayOfOleDate(args.number("tarih2"))};
+}
+
 } // namespace
 
 void registerReportMethods(MethodRegistry &registry)
@@ -31,16 +45,14 @@ void registerReportMethods(MethodRegistry &registry)
     // Orders per day of the session's customers in the date range.
     registry.add("RaporAlinanSiparisler", [](const CallArgs &args, CallResult &result,
                                              Database &db) {
-        const SessionContext s = requireSession(args, "bilgi", db);
-        const QString from = dayOfOleDate(args.number("tarih1"));
-        const QString to = dayOfOleDate(args.number("tarih2"));
+        const ReportRequest r = reportRequest(args, db);
         Statement st =
             db.prepare("SELECT substr(o.TARIH, 1, 10), COUNT(*), COALESCE(SUM(o.NETTUTAR), 0),"
                        " COALESCE(SUM(o.KDVDAHIL), 0) FROM siparis o WHERE " +
-                       reportScope(s) +
+                       reportScope(r.session) +
                        " AND substr(o.TARIH, 1, 10) BETWEEN ? AND ? GROUP BY substr(o.TARIH, 1, 10)"
                        " ORDER BY 1");
-        st.bind(1, from).bind(2, to);
+        st.bind(1, r.from).bind(2, r.to);
         result.table.emplace();
         writeTable(*result.table, st,
                    {{"TARIH", ColumnType::DateTime},
@@ -51,16 +63,14 @@ void registerReportMethods(MethodRegistry &registry)
     // The items ordered most by the session's customers in the date range.
     registry.add(
         "RaporEnCokSatilanStoklar", [](const CallArgs &args, CallResult &result, Database &db) {
-            const SessionContext s = requireSession(args, "bilgi", db);
-            const QString from = dayOfOleDate(args.number("tarih1"));
-            const QString to = dayOfOleDate(args.number("tarih2"));
+            const ReportRequest r = reportRequest(args, db);
             Statement st = db.prepare(
                 "SELECT l.STOKNO, MAX(l.BARKOD), MAX(l.STOKADI), SUM(l.MIKTAR), SUM(l.NETTUTAR)"
                 " FROM siparis_satir l JOIN siparis o ON o.IDNO = l.IDNO WHERE " +
-                reportScope(s) +
+                reportScope(r.session) +
                 " AND substr(o.TARIH, 1, 10) BETWEEN ? AND ? GROUP BY l.STOKNO"
                 " ORDER BY 4 DESC, 1 LIMIT 100");
-            st.bind(1, from).bind(2, to);
+            st.bind(1, r.from).bind(2, r.to);
             result.table.emplace();
             writeTable(*result.table, st,
                        {{"STOKNO", ColumnType::Int32},
