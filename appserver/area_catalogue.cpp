@@ -404,7 +404,7 @@ std::optional<CustomerPricing> customerPricing(Database &db, qint32 carino)
     st.bind(1, carino);
     if (!st.step())
         return std::nullopt;
-    return CustomerPricing{st.real(1), st.qstring(0).contains(QStringLiteral("BDM"))};
+    return CustomerPricing{st.real(1), maliyetliCari(st.qstring(0))};
 }
 
 ItemPriceFields readPriceFields(const Statement &st, int first, int vatColumn)

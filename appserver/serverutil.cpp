@@ -15,17 +15,7 @@ namespace kervo::appserver {
 
 QString turkishUpper(const QString &text)
 {
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        if (c == u'i')
-            out += u'\u0130';
-        else if (c == u'\u0131')
-            out += u'I';
-        else
-            out += c;
-    }
-    return out.toUpper();
+    return buyukHarf(text);
 }
 
 QString searchFold(const QString &text)
@@ -129,32 +119,6 @@ std::optional<double> isoToOleDate(QStringView iso)
     return day >= 0 ? double(day) + fraction : double(day) - fraction;
 }
 
-double roundMoney(double value)
-{
-    if (!std::isfinite(value) || value == 0)
-        return value == 0 ? 0.0 : value;
-    // The shortest text that reads back as the same double is the decimal the value was meant
-    // to be; rounding that text avoids 1.005 turning into 1.00 through 1.00499999...
-    char buf[64];
-    const auto res =
-        std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::fixed);
-    if (res.ec != std::errc())
-        return std::round(value * 100.0) / 100.0;
-    std::string text(buf, res.ptr);
-    const size_t dot = text.find('.');
-    std::string intPart = dot == std::string::npos ? text : text.substr(0, dot);
-    std::string frac = dot == std::string::npos ? std::string() : text.substr(dot + 1);
-    frac.resize(std::max<size_t>(frac.size(), 3), '0');
-    const bool roundUp = frac[2] >= '5';
-    // Cents as an integer from the digits, then one up when the third decimal is 5 or more.
-    std::string cents = intPart + frac.substr(0, 2);
-    double result = std::strtod(cents.c_str(), nullptr);
-    if (roundUp)
-        result += 1;
-    result /= 100.0;
-    return value < 0 ? -result : result;
-}
-
 LineAmounts lineAmounts(double quantity, double unitPrice, double discountRate, double vatRate)
 {
     LineAmounts a;
@@ -189,7 +153,7 @@ std::optional<SessionContext> resolveSession(Database &db, const TSonucBilgisi &
     if (cust.step()) {
         s.carikod = cust.qstring(0);
         s.customerDiscount = cust.real(1);
-        s.bdm = s.carikod.contains(QStringLiteral("BDM"));
+        s.bdm = maliyetliCari(s.carikod);
     } else {
         s.carino = 0;
     }

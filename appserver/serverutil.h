@@ -1,6 +1,7 @@
 #pragma once
 
 #include "methodregistry.h"
+#include "wire/kurallar.h"
 
 #include <QString>
 #include <QStringView>
@@ -16,7 +17,7 @@ namespace kervo::appserver {
 class Database;
 class Statement;
 
-// Upper case by Turkish rules: i -> İ, ı -> I, every other letter by its Unicode upper case.
+// Upper case of stored and searched texts (buyukHarf of the shared rules: i and ı -> I).
 QString turkishUpper(const QString &text);
 
 // The form in which search texts are stored and compared: Turkish upper case, then the Turkish
@@ -36,8 +37,8 @@ QString oleDateToIso(double oleDate);
 std::optional<double> isoToOleDate(QStringView iso);
 
 // Money rounded to two decimals, halves away from zero, taking the number as the decimal it was
-// written as (1.005 -> 1.01, -0.125 -> -0.13).
-double roundMoney(double value);
+// written as (1.005 -> 1.01, -0.125 -> -0.13): the rounding the client applies too.
+using kervo::roundMoney;
 
 // Amounts of one basket or order line, each rounded with roundMoney:
 // gross = quantity x unit price; discount = gross x rate / 100; net = gross - discount;
@@ -67,7 +68,7 @@ struct SessionContext
     QString carikod;
     double customerDiscount = 0; // cariler.INDIRIM of the customer in use
     bool bdm = false;            // the customer code contains "BDM": priced at cost
-    bool isSalesperson() const { return musteriTipi == 1 || musteriTipi == 2; }
+    bool isSalesperson() const { return saticiHesabi(musteriTipi); }
 };
 // Nothing when the record names no active user or the password does not match.
 std::optional<SessionContext> resolveSession(Database &db, const TSonucBilgisi &record);

@@ -7,7 +7,9 @@
 #include "catalogue/urunsecimi.h"
 #include "common/kimlik.h"
 #include "common/mesajgoster.h"
+#include "common/oturum.h"
 #include "platform/rpc/connection.h"
+#include "server/sunucuadresi.h"
 #include "platform/system/systemservices.h"
 #include "platform/system/ui/realsystemservices.h"
 #include "platform/table/localtable.h"
@@ -115,21 +117,51 @@ QPixmap resimSeridiCiz()
 
 } // namespace
 
+// The window as its screens see it.
+class TForm1::AnaKabuk : public Kabuk
+{
+public:
+    explicit AnaKabuk(TForm1 &form)
+        : Kabuk(&form)
+        , m_form(form)
+    {
+    }
+    QWidget *pencere() override { return &m_form; }
+    QWidget *sayfa(Sekme sekme) override { return m_form.m_sayfa[int(sekme)]; }
+    void sekmeyeGec(Sekme sekme) override { m_form.sekmeyeGec(sayfa(sekme)); }
+    bool etkinSekme(Sekme sekme) const override
+    {
+        return m_form.m_sayfalar->currentWidget() == m_form.m_sayfa[int(sekme)];
+    }
+    void setRozet(Sekme sekme, int sayi) override { m_form.setRozet(sayfa(sekme), sayi); }
+    void setSekmeBasligi(Sekme sekme, const QString &baslik) override
+    {
+        m_form.setSekmeBasligi(sayfa(sekme), baslik);
+    }
+    void mesgulGoster(Mesgul hangi, bool gorunur) override
+    {
+        m_form.m_gif[int(hangi)]->setVisible(gorunur);
+    }
+    UpperCaseLineEdit *araedit() override { return m_form.m_araedit; }
+    void araeditAra(const QString &metin) override { m_form.araeditAra(metin); }
+    void SepetYukle() override { m_form.SepetYukle(); }
+    void BilgileriYaz() override { m_form.BilgileriYaz(); }
+
+private:
+    TForm1 &m_form;
+};
+
 TForm1::TForm1(QWidget *parent)
     : QMainWindow(parent)
-    , m_bagc(std::make_unique<Connection>())
-    , m_sbilgi(std::make_unique<TSonucBilgisi>())
+    , m_oturum(new Oturum(this))
 {
     setObjectName(QStringLiteral("Form1"));
+    m_kabuk = new AnaKabuk(*this);
     auto tablo = [this](const char *name) {
         auto *t = new LocalTable(this);
         t->setObjectName(QLatin1String(name));
         return t;
     };
-    m_stok = tablo("stok");
-    m_KERVOLISTE = tablo("KERVOLISTE");
-    m_sepet = tablo("sepet");
-    m_kargo = tablo("kargo");
     m_ONCEKILER = tablo("ONCEKILER");
     m_EKSTRE = tablo("EKSTRE");
     m_YENILER = tablo("YENILER");
@@ -147,10 +179,7 @@ TForm1::TForm1(QWidget *parent)
     dikey->addWidget(durumBandiKur());
     dikey->addWidget(altBantKur());
     setCentralWidget(merkez);
-    m_sepetEkrani = new SepetEkrani(*this);
-    m_urunSecimi = new UrunSecimi(*this);
-    m_stokAramasi = new StokAramasi(*this);
-    m_orjinalFiyatlar = new OrjinalFiyatlar(*this);
+    ekranlariKur();
     setMinimumSize(1000, 640);
     resize(1280, 760);
 
@@ -158,6 +187,69 @@ TForm1::TForm1(QWidget *parent)
 }
 
 TForm1::~TForm1() = default;
+
+void TForm1::ekranlariKur()
+{
+    Oturum &o = *m_oturum;
+    Kabuk &k = *m_kabuk;
+    m_urunSecimi = new UrunSecimi(o, k, this);
+    m_sepetEkrani = new SepetEkrani(o, k, *m_urunSecimi, ssepet());
+    m_stokAramasi = new StokAramasi(o, k, *m_urunSecimi, sstoklistesi());
+    m_orjinalFiyatlar = new OrjinalFiyatlar(o, k, sTabSheet2());
+    m_urunSecimi->setSepet(&m_sepetEkrani->sepet());
+    m_urunSecimi->setListe(UrunSecimi::Liste::Stok, m_stokAramasi->stok());
+    m_urunSecimi->setListe(UrunSecimi::Liste::Yeniler, m_YENILER);
+    m_urunSecimi->setListe(UrunSecimi::Liste::Kampanyali, m_kampstok);
+
+    connect(m_sayfalar, &QTabWidget::currentChanged, m_kabuk, [this](int index) {
+        for (int i = 0; i < 11; ++i) {
+            if (m_sayfalar->widget(index) == m_sayfa[i])
+                emit m_kabuk->sekmeDegisti(Sekme(i));
+        }
+    });
+    connect(this, &TForm1::aramaIstendi, m_kabuk, &Kabuk::aramaIstendi);
+    connect(this, &TForm1::temizlemeIstendi, m_kabuk, &Kabuk::temizlemeIstendi);
+}
+
+Kabuk &TForm1::kabuk() const
+{
+    return *m_kabuk;
+}
+
+Connection &TForm1::bagc() const
+{
+    return m_oturum->bagc();
+}
+
+TSonucBilgisi &TForm1::sbilgi() const
+{
+    return m_oturum->sbilgi();
+}
+
+const HesapTuruKurallari &TForm1::hesapKurallari() const
+{
+    return m_oturum->hesapKurallari();
+}
+
+LocalTable *TForm1::stok() const
+{
+    return m_stokAramasi->stok();
+}
+
+LocalTable *TForm1::KERVOLISTE() const
+{
+    return m_orjinalFiyatlar->KERVOLISTE();
+}
+
+LocalTable *TForm1::sepet() const
+{
+    return &m_sepetEkrani->sepet();
+}
+
+LocalTable *TForm1::kargo() const
+{
+    return &m_sepetEkrani->kargo();
+}
 
 void TForm1::baslangicAdimlari()
 {
@@ -170,19 +262,21 @@ void TForm1::baslangicAdimlari()
     _acilisadet = 0;
     RealSystemServices::setMessageFontPointSize(15);
 
-    QGuiApplication::setApplicationDisplayName(kUygulamaBasligi);
+    // No application display name: the toolkit would append it to every window's title ("Uyarı
+    // — KERVO ..."). The taskbar shows the main window's caption.
     setWindowTitle(kPencereBasligi);
     setWindowIcon(ikon("logo"));
 
-    _USDKUR = 1.0;
-    _EURKUR = 1.0;
+    m_oturum->_USDKUR = 1.0;
+    m_oturum->_EURKUR = 1.0;
 
-    m_sbilgi->SetBilgiSayarAdi(BilgisayarAdiAl());
-    m_sbilgi->SetBilgisayarKullanici(KullaniciAdiAl());
-    m_sbilgi->SetIcip(YerelIPAl());
-    m_sbilgi->SetBILGISAYARID(BilgisayarIDAl());
+    TSonucBilgisi &bilgi = sbilgi();
+    bilgi.SetBilgiSayarAdi(BilgisayarAdiAl());
+    bilgi.SetBilgisayarKullanici(KullaniciAdiAl());
+    bilgi.SetIcip(YerelIPAl());
+    bilgi.SetBILGISAYARID(BilgisayarIDAl());
 
-    pointAtApplicationServer(*m_bagc);
+    pointAtApplicationServer(bagc());
 
     m_webSitesi->setText(QStringLiteral(KERVO_WEB_HOST));
 }
@@ -203,23 +297,24 @@ bool TForm1::Acilis()
 bool TForm1::GirisGoster()
 {
     Tgirisform giris;
-    giris.bagim = m_bagc.get();
-    giris.Bilgim = m_sbilgi.get();
+    giris.bagim = &bagc();
+    giris.Bilgim = &sbilgi();
     return giris.exec() == QDialog::Accepted;
 }
 
 void TForm1::N4Click()
 {
-    std::unique_ptr<Tkullanicikayit> kayit = Tkullanicikayit::Ac(this, *m_sbilgi, *m_bagc);
+    std::unique_ptr<Tkullanicikayit> kayit = Tkullanicikayit::Ac(this, sbilgi(), bagc());
     kayit->exec();
 }
 
 void TForm1::SutunlariUyarla()
 {
-    m_kurallar = hesapTuruKurallari(m_sbilgi->MusteriTipi(), m_sbilgi->carikod());
-    m_musteritus->setVisible(m_kurallar.musteriTusuGorunur);
-    m_sayfalar->setTabVisible(sekmeIndeksi(skampanyali()), m_kurallar.kampanyaSekmesiGorunur);
-    emit hesapKurallariDegisti(m_kurallar);
+    const HesapTuruKurallari kurallar =
+        hesapTuruKurallari(sbilgi().MusteriTipi(), sbilgi().carikod());
+    m_musteritus->setVisible(kurallar.musteriTusuGorunur);
+    m_sayfalar->setTabVisible(sekmeIndeksi(skampanyali()), kurallar.kampanyaSekmesiGorunur);
+    m_oturum->hesapKurallariniBelirle();
 }
 
 void TForm1::BaslangicGoreviniBaslat()
@@ -236,11 +331,11 @@ void TForm1::BaslangicGoreviniBaslat()
 
 void TForm1::BilgileriYaz()
 {
-    m_kullanicilbl->setText(m_sbilgi->ADI());
-    m_cariadilbl->setText(m_sbilgi->CariAdi());
-    m_saticilbl->setText(m_sbilgi->SaticiAdi() + QStringLiteral(" Telefonu: ")
-                         + m_sbilgi->SaticiTelefon() + QStringLiteral(" email: ")
-                         + m_sbilgi->SaticiMail());
+    const TSonucBilgisi &b = sbilgi();
+    m_kullanicilbl->setText(b.ADI());
+    m_cariadilbl->setText(b.CariAdi());
+    m_saticilbl->setText(b.SaticiAdi() + QStringLiteral(" Telefonu: ") + b.SaticiTelefon()
+                         + QStringLiteral(" email: ") + b.SaticiMail());
 }
 
 bool TForm1::bannerGoster(const QByteArray &gif)

@@ -2,6 +2,7 @@
 
 #include "app/tema.h"
 #include "common/hesapturu.h"
+#include "common/kabuk.h"
 
 #include <QMainWindow>
 #include <QPixmap>
@@ -23,24 +24,23 @@ class Connection;
 class LocalTable;
 class MarqueeLine;
 class OrjinalFiyatlar;
+class Oturum;
 class SepetEkrani;
 class StokAramasi;
 class TSonucBilgisi;
 class UpperCaseLineEdit;
 class UrunSecimi;
 
-// Title of the application (taskbar entry) and caption of the main window; they differ in the
-// blanks before the parenthesis.
-inline const QString kUygulamaBasligi =
-    QStringLiteral("KERVO Otomotiv Online Sipariş Programı  (Dalvire)");
+// Caption of the main window (the taskbar shows it too).
 inline const QString kPencereBasligi =
     QStringLiteral("KERVO Otomotiv Online Sipariş Programı (Dalvire)");
 inline const QString kCikisSorusu = QStringLiteral("Programdan Çıkmak İstiyor musunuz ?");
 
-// The main window and shell of the program: header with the session's identity, search bar, the
-// tab control whose pages the screens fill, the status legend and the two scrolling lines. It
-// owns the session record, the connection template and the local tables of its tabs for the
-// whole run. Creating it runs the start-up up to the login; Acilis() continues from there.
+// The main window of the program: header with the session's identity, search bar, the tab
+// control whose pages the screens fill, the status legend and the two scrolling lines. It owns
+// the session and composes the screens, each of which owns its table and grid; to them it is
+// only their shell (Kabuk). Creating it runs the start-up up to the login; Acilis() continues
+// from there.
 class TForm1 : public QMainWindow
 {
     Q_OBJECT
@@ -63,23 +63,24 @@ public:
     void BilgileriYaz();
 
     // --- state for the whole run
-    Connection &bagc() const { return *m_bagc; }
-    TSonucBilgisi &sbilgi() const { return *m_sbilgi; }
-    const HesapTuruKurallari &hesapKurallari() const { return m_kurallar; }
+    Oturum &oturum() const { return *m_oturum; }
+    Connection &bagc() const;
+    TSonucBilgisi &sbilgi() const;
+    const HesapTuruKurallari &hesapKurallari() const;
+    // The window as the screens see it.
+    Kabuk &kabuk() const;
     Tema tema() const { return m_tema; }
 
-    double _USDKUR = 1.0;
-    double _EURKUR = 1.0;
     int _acilisadet = 0;
     bool _indirmeyapiliyormu = false;
     // The open-balances window while it is embedded in the "Bakiyeler" tab.
     QPointer<QWidget> benimbakiyesiparisler;
 
-    // --- local tables of the tabs
-    LocalTable *stok() const { return m_stok; }
-    LocalTable *KERVOLISTE() const { return m_KERVOLISTE; }
-    LocalTable *sepet() const { return m_sepet; }
-    LocalTable *kargo() const { return m_kargo; }
+    // --- local tables of the tabs (the first four belong to their screens)
+    LocalTable *stok() const;
+    LocalTable *KERVOLISTE() const;
+    LocalTable *sepet() const;
+    LocalTable *kargo() const;
     LocalTable *ONCEKILER() const { return m_ONCEKILER; }
     LocalTable *EKSTRE() const { return m_EKSTRE; }
     LocalTable *YENILER() const { return m_YENILER; }
@@ -165,7 +166,6 @@ signals:
     void mailGonderIstendi();               // "Mail Gönder"
     void sifreDegistirmeIstendi();          // "Şifre Değiştirme İsteği"
     void webSitesiIstendi();                // the web site item
-    void hesapKurallariDegisti(const kervo::HesapTuruKurallari &kurallar);
     void baslangicGoreviBitti();
 
 protected:
@@ -174,23 +174,20 @@ protected:
 
 private:
     void baslangicAdimlari();
+    void ekranlariKur();
     QWidget *ustBantKur();
     QWidget *aramaCubuguKur();
     QWidget *sekmeleriKur();
     QWidget *durumBandiKur();
     QWidget *altBantKur();
     int sekmeIndeksi(QWidget *page) const;
+    class AnaKabuk;
 
-    std::unique_ptr<Connection> m_bagc;
-    std::unique_ptr<TSonucBilgisi> m_sbilgi;
-    HesapTuruKurallari m_kurallar;
+    Oturum *m_oturum = nullptr;
+    AnaKabuk *m_kabuk = nullptr;
     Tema m_tema = Tema::Standart;
     bool m_ilkGosterim = true;
 
-    LocalTable *m_stok = nullptr;
-    LocalTable *m_KERVOLISTE = nullptr;
-    LocalTable *m_sepet = nullptr;
-    LocalTable *m_kargo = nullptr;
     LocalTable *m_ONCEKILER = nullptr;
     LocalTable *m_EKSTRE = nullptr;
     LocalTable *m_YENILER = nullptr;

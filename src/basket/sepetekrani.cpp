@@ -1,12 +1,13 @@
 #include "basket/sepetekrani.h"
 
-#include "app/form1.h"
 #include "basket/onaysip.h"
 #include "basket/secenekgrubu.h"
 #include "catalogue/urunsecimi.h"
 #include "common/baglantiac.h"
 #include "common/hesapturu.h"
+#include "common/kabuk.h"
 #include "common/mesajgoster.h"
+#include "common/oturum.h"
 #include "common/parabicimle.h"
 #include "common/tablotestleri.h"
 #include "platform/grid/datagrid.h"
@@ -41,20 +42,6 @@ namespace {
 const QString kSecBasligi = QStringLiteral("Seç");
 // Above this screen width the grid spreads its width by the columns' weights.
 constexpr int kGenisEkran = 1152;
-
-// Closes the main connection when an action leaves, also through an error.
-class BaglantiKapat
-{
-public:
-    explicit BaglantiKapat(Connection &c)
-        : m_c(c)
-    {
-    }
-    ~BaglantiKapat() { m_c.close(); }
-
-private:
-    Connection &m_c;
-};
 
 GridColumn sutun(const char *alan, const QString &baslik, int agirlik, bool gorunur,
                  bool secilebilir, CellKind tur = CellKind::Text)
@@ -154,11 +141,17 @@ QLabel *baslikEtiketi(const QString &metin, QWidget *parent)
 
 } // namespace
 
-SepetEkrani::SepetEkrani(TForm1 &form, QWidget *parent)
-    : QWidget(parent ? parent : form.ssepet())
-    , m_form(form)
+SepetEkrani::SepetEkrani(Oturum &oturum, Kabuk &kabuk, UrunSecimi &secim, QWidget *page)
+    : QWidget(page)
+    , m_oturum(oturum)
+    , m_kabuk(kabuk)
+    , m_secim(secim)
+    , m_sepet(new LocalTable(this))
+    , m_kargo(new LocalTable(this))
 {
     setObjectName(QStringLiteral("SepetEkrani"));
+    m_sepet->setObjectName(QStringLiteral("sepet"));
+    m_kargo->setObjectName(QStringLiteral("kargo"));
     ekranGenisligi = [this] {
         const QScreen *s = screen();
         return s ? s->geometry().width() : 0;
@@ -217,10 +210,10 @@ SepetEkrani::SepetEkrani(TForm1 &form, QWidget *parent)
 
     dikey->addWidget(altPanelKur());
 
-    if (!parent && parentWidget() && parentWidget()->layout())
-        parentWidget()->layout()->addWidget(this);
-    hesapKurallariniUygula(form.hesapKurallari());
-    connect(&form, &TForm1::hesapKurallariDegisti, this,
+    if (page && page->layout())
+        page->layout()->addWidget(this);
+    hesapKurallariniUygula(oturum.hesapKurallari());
+    connect(&oturum, &Oturum::hesapKurallariDegisti, this,
             [this](const HesapTuruKurallari &k) { hesapKurallariniUygula(k); });
 }
 
@@ -354,12 +347,12 @@ void SepetEkrani::sekmeSirasiniKur()
 
 LocalTable &SepetEkrani::sepet() const
 {
-    return *m_form.sepet();
+    return *m_sepet;
 }
 
 LocalTable &SepetEkrani::kargo() const
 {
-    return *m_form.kargo();
+    return *m_kargo;
 }
 
 void SepetEkrani::hesapKurallariniUygula(const HesapTuruKurallari &kurallar)
@@ -374,15 +367,7 @@ void SepetEkrani::hesapKurallariniUygula(const HesapTuruKurallari &kurallar)
 
 void SepetEkrani::eylem(const std::function<void()> &adim)
 {
-    // What the application reports for an error no action caught: its text, as an error.
-    try {
-        adim();
-    } catch (const RemoteError &e) {
-        MesajGoster(e.message(), MessageKind::Error, MessageButton::Ok, MessageButton::Ok);
-    } catch (const std::exception &e) {
-        MesajGoster(QString::fromLocal8Bit(e.what()), MessageKind::Error, MessageButton::Ok,
-                    MessageButton::Ok);
-    }
+    EylemCalistir(adim);
 }
 
 // ------------------------------------------------------------------------------- basket
@@ -394,14 +379,14 @@ void SepetEkrani::SepetYukle()
 
 void SepetEkrani::sepetYukle()
 {
-    const qint32 carino = m_form.sbilgi().CARINO();
+    const qint32 carino = m_oturum.sbilgi().CARINO();
     const bool yuklendi = SunucuCagrisi(
-        m_form.bagc(), 1,
+        m_oturum.bagc(), 1,
         [carino](TServerMethods1Client &client) { return client.SepetVer(carino); }, &sepet(), {},
         false);
     if (!yuklendi)
         return;
-    m_form.setRozet(m_form.ssepet(), sepet().rowCount());
+    m_kabuk.setRozet(Sekme::Sepet, sepet().rowCount());
     SepetToplamHesapla();
 }
 
@@ -419,7 +404,7 @@ void SepetEkrani::SepetToplamHesapla()
 
 bool SepetEkrani::SecimGuncelle(int sirano, int deger)
 {
-    std::unique_ptr<Connection> kopyaBaglanti = m_form.bagc().cloneConnection();
+    std::unique_ptr<Connection> kopyaBaglanti = m_oturum.bagc().cloneConnection();
     if (!BaglantiAc(*kopyaBaglanti, 1))
         return false;
     try {
@@ -466,8 +451,7 @@ void SepetEkrani::Deitir1Click()
             return;
         if (m_grid->focusedCaption() != kSecBasligi) {
             // The dialog sends the change and reloads the basket itself.
-            if (UrunSecimi *secim = m_form.urunSecimi())
-                secim->SepetSatirDegistir(*sirano);
+            m_secim.SepetSatirDegistir(*sirano);
             return;
         }
         // An empty flag reads as 0, as the totals treat it.
@@ -491,19 +475,17 @@ void SepetEkrani::SatrSil1Click()
                         MessageButton::Yes | MessageButton::No,
                         MessageButton::No) != MessageButton::Yes)
             return;
-        Connection &bagc = m_form.bagc();
-        if (!BaglantiAc(bagc, 1))
+        const bool silindi = AnaBaglantidaCagir(
+            m_oturum.bagc(), 1, [&](TServerMethods1Client &client) {
+                const int satir = sepet().recNo();
+                const QString aciklama =
+                    sepet().displayText(satir, sepet().fieldIndex(QStringLiteral("BARKOD"))) +
+                    QLatin1Char('-') +
+                    sepet().displayText(satir, sepet().fieldIndex(QStringLiteral("STOKADI")));
+                client.SepetSatirSil(kopya(m_oturum.sbilgi()), *sirano, aciklama);
+            });
+        if (!silindi)
             return;
-        {
-            BaglantiKapat kapat(bagc);
-            TServerMethods1Client client(bagc);
-            const int satir = sepet().recNo();
-            const QString aciklama =
-                sepet().displayText(satir, sepet().fieldIndex(QStringLiteral("BARKOD"))) +
-                QLatin1Char('-') +
-                sepet().displayText(satir, sepet().fieldIndex(QStringLiteral("STOKADI")));
-            client.SepetSatirSil(kopya(m_form.sbilgi()), *sirano, aciklama);
-        }
         sepetYukle();
         MesajGoster(QStringLiteral("Satır silindi !"), MessageKind::Information, MessageButton::Ok,
                     MessageButton::Ok);
@@ -520,17 +502,15 @@ void SepetEkrani::HepsiniSil1Click()
                         MessageKind::Confirmation, MessageButton::Yes | MessageButton::No,
                         MessageButton::No) == MessageButton::No)
             return;
-        std::unique_ptr<TSonucBilgisi> bilgi = kopya(m_form.sbilgi());
-        Connection &bagc = m_form.bagc();
-        if (!BaglantiAc(bagc, 1))
+        std::unique_ptr<TSonucBilgisi> bilgi = kopya(m_oturum.sbilgi());
+        const bool silindi =
+            AnaBaglantidaCagir(m_oturum.bagc(), 1, [&](TServerMethods1Client &client) {
+                client.SepetHepsiniSil(std::move(bilgi));
+                MesajGoster(QStringLiteral("Sepet Silindi !"), MessageKind::Information,
+                            MessageButton::Ok, MessageButton::Ok);
+            });
+        if (!silindi)
             return;
-        {
-            BaglantiKapat kapat(bagc);
-            TServerMethods1Client client(bagc);
-            client.SepetHepsiniSil(std::move(bilgi));
-            MesajGoster(QStringLiteral("Sepet Silindi !"), MessageKind::Information,
-                        MessageButton::Ok, MessageButton::Ok);
-        }
         sepetYukle();
     });
 }
@@ -549,7 +529,7 @@ void SepetEkrani::secimleriAyarla(int deger)
             SecimGuncelle(int(t.asInt(t.recNo(), siranoSutunu)), deger);
         }
         SepetToplamHesapla();
-        if (UpperCaseLineEdit *ara = m_form.araedit(); ara && ara->isEnabled()) {
+        if (UpperCaseLineEdit *ara = m_kabuk.araedit(); ara && ara->isEnabled()) {
             ara->selectAll();
             ara->setFocus(Qt::OtherFocusReason);
         }
@@ -592,26 +572,22 @@ bool SepetEkrani::eventFilter(QObject *watched, QEvent *event)
 
 void SepetEkrani::TeslimKargoYukle()
 {
-    std::unique_ptr<Connection> kopyaBaglanti = m_form.bagc().cloneConnection();
-    if (!BaglantiAc(*kopyaBaglanti, 1))
-        return;
-    BaglantiKapat kapat(*kopyaBaglanti);
+    std::unique_ptr<Connection> kopyaBaglanti = m_oturum.bagc().cloneConnection();
     // Both tables are read by position: the id first, the text second.
-    {
-        TServerMethods1Client client(*kopyaBaglanti);
-        const LocalTable *t = client.TeslimVer();
-        m_teslim->temizle();
-        for (int r = 0; t && r < t->rowCount(); ++r)
-            m_teslim->ekle(t->asString(r, 1), int(t->asInt(r, 0)));
-        m_teslim->setSecili(qMin(1, m_teslim->sayi() - 1));
-    }
-    {
-        TServerMethods1Client client(*kopyaBaglanti);
-        const LocalTable *t = client.KargoVer();
-        m_kargoTur->temizle();
-        for (int r = 0; t && r < t->rowCount(); ++r)
-            m_kargoTur->ekle(t->asString(r, 1), int(t->asInt(r, 0)));
-    }
+    const bool okundu =
+        AnaBaglantidaCagir(*kopyaBaglanti, 1, [this](TServerMethods1Client &client) {
+            const LocalTable *t = client.TeslimVer();
+            m_teslim->temizle();
+            for (int r = 0; t && r < t->rowCount(); ++r)
+                m_teslim->ekle(t->asString(r, 1), int(t->asInt(r, 0)));
+            m_teslim->setSecili(qMin(1, m_teslim->sayi() - 1));
+            t = client.KargoVer();
+            m_kargoTur->temizle();
+            for (int r = 0; t && r < t->rowCount(); ++r)
+                m_kargoTur->ekle(t->asString(r, 1), int(t->asInt(r, 0)));
+        });
+    if (!okundu)
+        return;
     sekmeSirasiniKur();
 }
 
@@ -626,15 +602,13 @@ void SepetEkrani::boxkargoClick()
 
 void SepetEkrani::KargolarYukle(int kargoTurId)
 {
-    Connection &bagc = m_form.bagc();
-    if (!BaglantiAc(bagc, 1))
+    const bool okundu =
+        AnaBaglantidaCagir(m_oturum.bagc(), 1, [&](TServerMethods1Client &client) {
+            if (const LocalTable *t = client.KargolarVer(kargoTurId))
+                kargo().copyFrom(*t);
+        });
+    if (!okundu)
         return;
-    {
-        BaglantiKapat kapat(bagc);
-        TServerMethods1Client client(bagc);
-        if (const LocalTable *t = client.KargolarVer(kargoTurId))
-            kargo().copyFrom(*t);
-    }
     m_kargocombo->clear();
     m_kargocombo->addItem(QStringLiteral(" "));
     const int adi = kargo().fieldIndex(QStringLiteral("ADI"));
@@ -665,7 +639,7 @@ void SepetEkrani::kargocomboChange()
 
 QString SepetEkrani::siparisOzeti() const
 {
-    const TSonucBilgisi &b = m_form.sbilgi();
+    const TSonucBilgisi &b = m_oturum.sbilgi();
     return TONAYSIP::ozetMetni(b.ADI(), b.CariAdi(), m_teslim->seciliMetin(),
                                m_kargoTur->seciliMetin(), m_geneltoplam->text(),
                                m_kargocombo->currentText(), m_aciklama->toPlainText());
@@ -725,15 +699,14 @@ void SepetEkrani::Button1Click()
 
 bool SepetEkrani::SiparisGonder(int kargoNo, int kargoTurId, int teslimId)
 {
-    std::unique_ptr<TSonucBilgisi> bilgi = kopya(m_form.sbilgi());
-    Connection &bagc = m_form.bagc();
-    if (!BaglantiAc(bagc, 1))
-        return false;
-    BaglantiKapat kapat(bagc);
-    TServerMethods1Client client(bagc);
-    const TSonucBilgisi &b = m_form.sbilgi();
-    return client.SiparisKaydet(std::move(bilgi), b.CARINO(), teslimId, kargoTurId,
-                                m_aciklama->toPlainText(), b.Sirano(), kargoNo);
+    std::unique_ptr<TSonucBilgisi> bilgi = kopya(m_oturum.sbilgi());
+    bool kaydedildi = false;
+    AnaBaglantidaCagir(m_oturum.bagc(), 1, [&](TServerMethods1Client &client) {
+        const TSonucBilgisi &b = m_oturum.sbilgi();
+        kaydedildi = client.SiparisKaydet(std::move(bilgi), b.CARINO(), teslimId, kargoTurId,
+                                          m_aciklama->toPlainText(), b.Sirano(), kargoNo);
+    });
+    return kaydedildi;
 }
 
 } // namespace kervo

@@ -20,12 +20,13 @@ namespace kervo {
 class DataGrid;
 class HesapTuruKurallari;
 class LocalTable;
+class Kabuk;
+class Oturum;
 class SecenekGrubu;
-class TForm1;
 class TONAYSIP;
+class UrunSecimi;
 
-// The "Sepet" tab: the customer's basket on the server shown over the main window's table
-// sepet, the totals of the selected lines, the line actions (change, delete, delete all,
+// The "Sepet" tab: the customer's basket on the server shown over its table sepet, the totals of the selected lines, the line actions (change, delete, delete all,
 // selection, export) and the order submission with delivery, carrier type, carrier and message.
 // Every basket change is a remote call followed by a reload; only the selection flag is changed
 // locally as well. Everything runs on the UI thread.
@@ -33,9 +34,13 @@ class SepetEkrani : public QWidget
 {
     Q_OBJECT
 public:
-    // Without a parent the screen fills the main window's "Sepet" page.
-    explicit SepetEkrani(TForm1 &form, QWidget *parent = nullptr);
+    // The screen fills the page (its layout, when it has one); line changes go to secim.
+    SepetEkrani(Oturum &oturum, Kabuk &kabuk, UrunSecimi &secim, QWidget *page);
     ~SepetEkrani() override;
+
+    // The basket's lines and the carriers, both owned by the screen.
+    LocalTable &sepet() const;
+    LocalTable &kargo() const;
 
     // --- basket
     // Reloads sepet from the server, sets the tab's badge and recomputes the totals. A
@@ -115,8 +120,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    LocalTable &sepet() const;
-    LocalTable &kargo() const;
     // Reload without catching the call's error: the actions that reload report it themselves.
     void sepetYukle();
     // Runs a user action; an error of an unguarded remote call ends it with a message.
@@ -128,7 +131,11 @@ private:
     QWidget *altPanelKur();
     void sekmeSirasiniKur();
 
-    TForm1 &m_form;
+    Oturum &m_oturum;
+    Kabuk &m_kabuk;
+    UrunSecimi &m_secim;
+    LocalTable *m_sepet;
+    LocalTable *m_kargo;
     std::optional<SepetToplami> m_toplam;
 
     DataGrid *m_grid = nullptr;

@@ -1,6 +1,7 @@
 #include "catalogue/orjinalfiyatlar.h"
 
-#include "app/form1.h"
+#include "common/kabuk.h"
+#include "common/oturum.h"
 #include "common/metin.h"
 #include "platform/grid/datagrid.h"
 #include "platform/rpc/connection.h"
@@ -46,13 +47,16 @@ QList<GridColumn> orjinalSutunlar()
 
 } // namespace
 
-OrjinalFiyatlar::OrjinalFiyatlar(TForm1 &form, QWidget *parent)
-    : QWidget(parent ? parent : form.sTabSheet2())
-    , m_form(form)
+OrjinalFiyatlar::OrjinalFiyatlar(Oturum &oturum, Kabuk &kabuk, QWidget *page)
+    : QWidget(page)
+    , m_oturum(oturum)
+    , m_kabuk(kabuk)
+    , m_KERVOLISTE(new LocalTable(this))
 {
     setObjectName(QStringLiteral("orjinalfiyatlar"));
-    if (!parent && form.sTabSheet2()->layout())
-        form.sTabSheet2()->layout()->addWidget(this);
+    m_KERVOLISTE->setObjectName(QStringLiteral("KERVOLISTE"));
+    if (page && page->layout())
+        page->layout()->addWidget(this);
     auto *dikey = new QVBoxLayout(this);
     dikey->setContentsMargins(8, 8, 8, 0);
     dikey->setSpacing(6);
@@ -88,12 +92,12 @@ OrjinalFiyatlar::OrjinalFiyatlar(TForm1 &form, QWidget *parent)
     m_grid->setFilterButtonsVisible(true);
     m_grid->setIncrementalSearch(true);
     m_grid->setFooterVisible(true);
-    m_grid->setTable(form.KERVOLISTE());
+    m_grid->setTable(m_KERVOLISTE);
     m_grid->installEventFilter(this);
     dikey->addWidget(m_grid, 1);
 
-    connect(form.sPageControl1(), &QTabWidget::currentChanged, this, [this] {
-        if (m_form.sPageControl1()->currentWidget() == m_form.sTabSheet2()) {
+    connect(&kabuk, &Kabuk::sekmeDegisti, this, [this](Sekme sekme) {
+        if (sekme == Sekme::OrjinalFiyatlar) {
             m_kervoedit->selectAll();
             m_kervoedit->setFocus(Qt::OtherFocusReason);
         }
@@ -108,12 +112,12 @@ void OrjinalFiyatlar::Ara()
         return;
     const QString text = m_kervoedit->text();
     // The task fills a table of its own; KERVOLISTE keeps its rows unless the search succeeds.
-    std::shared_ptr<const Connection> sablon = m_form.bagc().cloneConnection();
+    std::shared_ptr<const Connection> sablon = m_oturum.bagc().cloneConnection();
     auto sonuc = std::make_shared<LocalTable>();
     SekmeYukle(
         this,
         [this] {
-            m_form.gifkervoara()->setVisible(true);
+            m_kabuk.mesgulGoster(Mesgul::KervoAra, true);
             m_grid->setEnabled(false);
             m_grid->beginLoad();
             m_kervoedit->setEnabled(false);
@@ -124,14 +128,14 @@ void OrjinalFiyatlar::Ara()
                 sonuc.get(), [](LocalTable &t) { t.first(); });
         },
         [this, sonuc](bool hata) {
-            LocalTable *liste = m_form.KERVOLISTE();
+            LocalTable *liste = m_KERVOLISTE;
             if (!hata) {
                 liste->swapContents(*sonuc);
                 liste->first();
             }
             m_grid->endLoad(liste);
             m_grid->setEnabled(true);
-            m_form.gifkervoara()->setVisible(false);
+            m_kabuk.mesgulGoster(Mesgul::KervoAra, false);
             m_kervoedit->setEnabled(true);
             m_kervoedit->setFocus(Qt::OtherFocusReason);
             m_kervoedit->selectAll();
@@ -144,8 +148,8 @@ void OrjinalFiyatlar::Temizle()
 {
     if (!m_kervoedit->isEnabled())
         return;
-    if (m_form.KERVOLISTE()->isActive())
-        m_form.KERVOLISTE()->emptyTable();
+    if (m_KERVOLISTE->isActive())
+        m_KERVOLISTE->emptyTable();
     m_kervoedit->clear();
     m_kervoedit->setFocus(Qt::OtherFocusReason);
 }

@@ -7,18 +7,20 @@ class QToolButton;
 namespace kervo {
 
 class DataGrid;
-class TForm1;
+class Kabuk;
+class LocalTable;
+class Oturum;
 class UpperCaseLineEdit;
 
 // The "Orjinal Fiyatlar" tab: a text looked up in the price list of original parts (no minimum
 // length, no letter replacement), shown with code, description and prices with and without VAT
-// over the main window's table KERVOLISTE.
+// over its table KERVOLISTE.
 class OrjinalFiyatlar : public QWidget
 {
     Q_OBJECT
 public:
-    // Without a parent the screen fills the main window's "Orjinal Fiyatlar" page.
-    explicit OrjinalFiyatlar(TForm1 &form, QWidget *parent = nullptr);
+    // The screen fills the page (its layout, when it has one).
+    OrjinalFiyatlar(Oturum &oturum, Kabuk &kabuk, QWidget *page);
     ~OrjinalFiyatlar() override;
 
     // Enter in kervoedit: the search of its text; a blank text does nothing.
@@ -29,6 +31,7 @@ public:
     UpperCaseLineEdit *kervoedit() const { return m_kervoedit; }
     QToolButton *sSpeedButton3() const { return m_temizle; }
     DataGrid *grid() const { return m_grid; }
+    LocalTable *KERVOLISTE() const { return m_KERVOLISTE; }
 
 signals:
     // A search ended (after the grid was attached again).
@@ -38,7 +41,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    TForm1 &m_form;
+    Oturum &m_oturum;
+    Kabuk &m_kabuk;
+    LocalTable *m_KERVOLISTE;
     UpperCaseLineEdit *m_kervoedit;
     QToolButton *m_temizle;
     DataGrid *m_grid;

@@ -1,15 +1,14 @@
 #include "catalogue/stokaramasi.h"
 
-#include "app/form1.h"
 #include "catalogue/urunsecimi.h"
 #include "common/hesapturu.h"
+#include "common/kabuk.h"
 #include "common/mesajgoster.h"
 #include "common/metin.h"
+#include "common/oturum.h"
 #include "platform/grid/datagrid.h"
 #include "platform/rpc/connection.h"
 #include "platform/table/localtable.h"
-#include "platform/widgets/badgetabwidget.h"
-#include "platform/widgets/busyindicator.h"
 #include "platform/widgets/uppercaselineedit.h"
 #include "server/cagridesenleri.h"
 #include "server/servermethods1client.h"
@@ -107,6 +106,22 @@ QList<GridColumn> stokSutunlari()
     };
 }
 
+// The columns of the list as the grid declares them, for a list no search has filled yet.
+QList<LocalTable::Field> bosListeSutunlari(const DataGrid &grid)
+{
+    QList<LocalTable::Field> alanlar;
+    for (const GridColumn &c : grid.columns()) {
+        LocalTable::Field f;
+        f.name = c.field;
+        if (c.kind == CellKind::Money)
+            f.type = FieldType::Double;
+        else if (c.kind == CellKind::Icon || c.kind == CellKind::CheckBox)
+            f.type = FieldType::Int32;
+        alanlar << f;
+    }
+    return alanlar;
+}
+
 } // namespace
 
 QString StokAramasi::harfDegistir(const QString &typed)
@@ -128,13 +143,17 @@ QString StokAramasi::harfDegistir(const QString &typed)
     return out;
 }
 
-StokAramasi::StokAramasi(TForm1 &form, QWidget *parent)
-    : QWidget(parent ? parent : form.sstoklistesi())
-    , m_form(form)
+StokAramasi::StokAramasi(Oturum &oturum, Kabuk &kabuk, UrunSecimi &secim, QWidget *page)
+    : QWidget(page)
+    , m_oturum(oturum)
+    , m_kabuk(kabuk)
+    , m_secim(secim)
+    , m_stok(new LocalTable(this))
 {
     setObjectName(QStringLiteral("stokaramasi"));
-    if (!parent && form.sstoklistesi()->layout())
-        form.sstoklistesi()->layout()->addWidget(this);
+    m_stok->setObjectName(QStringLiteral("stok"));
+    if (page && page->layout())
+        page->layout()->addWidget(this);
     auto *dikey = new QVBoxLayout(this);
     dikey->setContentsMargins(0, 0, 0, 0);
 
@@ -153,7 +172,7 @@ StokAramasi::StokAramasi(TForm1 &form, QWidget *parent)
     m_grid->setFilterButtonsVisible(true);
     m_grid->setIncrementalSearch(true);
     m_grid->setFooterVisible(true);
-    m_grid->setTable(form.stok());
+    m_grid->setTable(m_stok);
     m_grid->installEventFilter(this);
     dikey->addWidget(m_grid);
 
@@ -167,10 +186,7 @@ StokAramasi::StokAramasi(TForm1 &form, QWidget *parent)
     m_siparisler->setObjectName(QStringLiteral("SiparisleriGoster1"));
     m_grid->setPopupMenu(m_popup);
 
-    auto sec = [this] {
-        if (UrunSecimi *secim = m_form.urunSecimi())
-            secim->StokSec(*m_grid, UrunSecimi::Liste::Stok);
-    };
+    auto sec = [this] { m_secim.StokSec(*m_grid, UrunSecimi::Liste::Stok); };
     connect(m_grid, &DataGrid::rowDoubleClicked, this, sec);
     connect(m_sepeteEkle, &QAction::triggered, this, sec);
     connect(m_bakiyeler, &QAction::triggered, this, [this] {
@@ -182,16 +198,15 @@ StokAramasi::StokAramasi(TForm1 &form, QWidget *parent)
             emit siparisleriGosterIstendi(no);
     });
 
-    UpperCaseLineEdit *araedit = form.araedit();
-    araedit->setTypedCharacterMap(&StokAramasi::harfDegistir);
-    connect(&form, &TForm1::aramaIstendi, this, &StokAramasi::Ara);
-    connect(&form, &TForm1::temizlemeIstendi, this, &StokAramasi::Temizle);
-    connect(&form, &TForm1::hesapKurallariDegisti, this, &StokAramasi::hesapKurallariniUygula);
-    connect(form.sPageControl1(), &QTabWidget::currentChanged, this, [this] {
-        if (m_form.sPageControl1()->currentWidget() == m_form.sstoklistesi())
+    kabuk.araedit()->setTypedCharacterMap(&StokAramasi::harfDegistir);
+    connect(&kabuk, &Kabuk::aramaIstendi, this, &StokAramasi::Ara);
+    connect(&kabuk, &Kabuk::temizlemeIstendi, this, &StokAramasi::Temizle);
+    connect(&oturum, &Oturum::hesapKurallariDegisti, this, &StokAramasi::hesapKurallariniUygula);
+    connect(&kabuk, &Kabuk::sekmeDegisti, this, [this](Sekme sekme) {
+        if (sekme == Sekme::StokListesi)
             sekmeGosterildi();
     });
-    hesapKurallariniUygula(form.hesapKurallari());
+    hesapKurallariniUygula(oturum.hesapKurallari());
 }
 
 StokAramasi::~StokAramasi() = default;
@@ -210,10 +225,10 @@ void StokAramasi::hesapKurallariniUygula(const HesapTuruKurallari &kurallar)
 
 void StokAramasi::Ara()
 {
-    UpperCaseLineEdit *araedit = m_form.araedit();
+    UpperCaseLineEdit *araedit = m_kabuk.araedit();
     if (!araedit->isEnabled())
         return;
-    m_form.sekmeyeGec(m_form.sstoklistesi());
+    m_kabuk.sekmeyeGec(Sekme::StokListesi);
     if (kirp(araedit->text()).size() < 3) {
         MesajGoster(QStringLiteral("Lütfen en az 3 harf giriniz !"), MessageKind::Warning,
                     MessageButton::Ok, MessageButton::Ok);
@@ -223,8 +238,8 @@ void StokAramasi::Ara()
     const QString text = araedit->text();
     // The task works on copies only (connection, session record, a table of its own), so it
     // touches nothing of the window; its table replaces stok in the end step.
-    std::shared_ptr<const Connection> sablon = m_form.bagc().cloneConnection();
-    std::shared_ptr<const TSonucBilgisi> oturum = kopya(m_form.sbilgi());
+    std::shared_ptr<const Connection> sablon = m_oturum.bagc().cloneConnection();
+    std::shared_ptr<const TSonucBilgisi> oturum = kopya(m_oturum.sbilgi());
     auto sonuc = std::make_shared<LocalTable>();
 
     SekmeYukle(
@@ -232,7 +247,7 @@ void StokAramasi::Ara()
         [this, araedit] {
             m_araniyor = true;
             araedit->setEnabled(false);
-            m_form.gifstokara()->setVisible(true);
+            m_kabuk.mesgulGoster(Mesgul::StokAra, true);
             m_grid->beginLoad();
             m_grid->clearFilter();
         },
@@ -245,19 +260,22 @@ void StokAramasi::Ara()
                 sonuc.get());
         },
         [this, araedit, sonuc](bool hata) {
-            LocalTable *stok = m_form.stok();
+            LocalTable *stok = m_stok;
             araedit->setEnabled(true);
             if (!hata) {
                 stok->swapContents(*sonuc);
-                m_form.setRozet(m_form.sstoklistesi(), stok->rowCount());
+                m_kabuk.setRozet(Sekme::StokListesi, stok->rowCount());
             }
             m_grid->endLoad(stok);
             araedit->selectAll();
             araedit->setFocus(Qt::OtherFocusReason);
-            m_form.gifstokara()->setVisible(false);
+            m_kabuk.mesgulGoster(Mesgul::StokAra, false);
             if (hata) {
+                // A failed search leaves the list open and empty, the first one as any other.
+                if (!stok->isActive())
+                    stok->defineFields(bosListeSutunlari(*m_grid));
                 stok->emptyTable();
-                m_form.setSekmeBasligi(m_form.sstoklistesi(), kBaslik);
+                m_kabuk.setSekmeBasligi(Sekme::StokListesi, kBaslik);
             }
             m_araniyor = false;
             GenislikleriDagit();
@@ -267,15 +285,15 @@ void StokAramasi::Ara()
 
 void StokAramasi::Temizle()
 {
-    UpperCaseLineEdit *araedit = m_form.araedit();
+    UpperCaseLineEdit *araedit = m_kabuk.araedit();
     if (!araedit->isEnabled())
         return;
-    LocalTable *stok = m_form.stok();
+    LocalTable *stok = m_stok;
     if (stok->isActive()) {
         stok->emptyTable();
-        m_form.setSekmeBasligi(m_form.sstoklistesi(), kBaslik);
+        m_kabuk.setSekmeBasligi(Sekme::StokListesi, kBaslik);
     }
-    m_form.sekmeyeGec(m_form.sstoklistesi());
+    m_kabuk.sekmeyeGec(Sekme::StokListesi);
     m_grid->clearFilter();
     araedit->clear();
     araedit->setFocus(Qt::OtherFocusReason);
@@ -288,10 +306,10 @@ void StokAramasi::GenislikleriDagit()
 
 void StokAramasi::sekmeGosterildi()
 {
-    if (!m_form.isActiveWindow())
+    if (!m_kabuk.pencere()->isActiveWindow())
         return;
-    m_form.araedit()->selectAll();
-    m_form.araedit()->setFocus(Qt::OtherFocusReason);
+    m_kabuk.araedit()->selectAll();
+    m_kabuk.araedit()->setFocus(Qt::OtherFocusReason);
 }
 
 int StokAramasi::odakStokNo() const
@@ -301,7 +319,7 @@ int StokAramasi::odakStokNo() const
 
 bool StokAramasi::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_grid && event->type() == QEvent::Resize && m_form.araedit()->isEnabled())
+    if (watched == m_grid && event->type() == QEvent::Resize && m_kabuk.araedit()->isEnabled())
         GenislikleriDagit();
     return QWidget::eventFilter(watched, event);
 }

@@ -9,18 +9,21 @@ namespace kervo {
 
 class DataGrid;
 class HesapTuruKurallari;
-class TForm1;
+class Kabuk;
+class LocalTable;
+class Oturum;
+class UrunSecimi;
 
 // The "Stok Listesi" tab: the stock search started from the main window's search box (letters
-// replaced as typed, at least three characters, run in the background) and the grid over the
-// main window's table stok with its pop-up menu. A double click or "Sepete Ekle" hands the row
+// replaced as typed, at least three characters, run in the background) and the grid over its
+// table stok with its pop-up menu. A double click or "Sepete Ekle" hands the row
 // to the product pick.
 class StokAramasi : public QWidget
 {
     Q_OBJECT
 public:
-    // Without a parent the screen fills the main window's "Stok Listesi" page.
-    explicit StokAramasi(TForm1 &form, QWidget *parent = nullptr);
+    // The screen fills the page (its layout, when it has one); picks go to secim.
+    StokAramasi(Oturum &oturum, Kabuk &kabuk, UrunSecimi &secim, QWidget *page);
     ~StokAramasi() override;
 
     // Enter in araedit and "Ara": the search of the box's text.
@@ -35,6 +38,7 @@ public:
     bool araniyor() const { return m_araniyor; }
 
     DataGrid *grid() const { return m_grid; }
+    LocalTable *stok() const { return m_stok; }
     QMenu *popupMenu() const { return m_popup; }
     QAction *sepeteEkle() const { return m_sepeteEkle; }
     QAction *siparisBakiyeleri() const { return m_bakiyeler; }
@@ -57,7 +61,10 @@ private:
     void sekmeGosterildi();
     int odakStokNo() const;
 
-    TForm1 &m_form;
+    Oturum &m_oturum;
+    Kabuk &m_kabuk;
+    UrunSecimi &m_secim;
+    LocalTable *m_stok;
     DataGrid *m_grid;
     QMenu *m_popup;
     QAction *m_sepeteEkle;

@@ -2,6 +2,7 @@
 
 #include "catalogue/fiyathesap.h"
 #include "catalogue/orantiliresim.h"
+#include "platform/system/systemservices.h"
 #include "platform/widgets/moneyedit.h"
 
 #include <QFrame>
@@ -156,6 +157,9 @@ Tstokayarinti::Tstokayarinti(QWidget *parent)
         // Enter belongs to the boxes (confirm in Adet, move between price and rate).
         b->setAutoDefault(false);
         b->setDefault(false);
+        // A click leaves the focus in the box, so a quantity the box refuses is not swapped for
+        // its previous value behind the user's back (the box would restore it on losing focus).
+        b->setFocusPolicy(Qt::TabFocus);
         b->setMinimumSize(130, 40);
         tuslar->addWidget(b);
     }
@@ -219,6 +223,17 @@ std::optional<double> Tstokayarinti::adetDegeri() const
     if (!ok || n < m_adet->minimum() || n > m_adet->maximum())
         return std::nullopt;
     return double(n);
+}
+
+void Tstokayarinti::accept()
+{
+    if (!adetDegeri()) {
+        SystemServices::instance().playSound(MessageKind::Warning);
+        m_adet->setFocus(Qt::OtherFocusReason);
+        m_adet->selectAll();
+        return;
+    }
+    QDialog::accept();
 }
 
 void Tstokayarinti::TutarYaz()

@@ -59,6 +59,10 @@ public:
     // rate and quantity.
     void Hesapla();
 
+    // "OK" only with a quantity the box shows (1 to 10000): otherwise a short beep and the
+    // window stays open, so that no other quantity can be sent.
+    void accept() override;
+
 protected:
     void showEvent(QShowEvent *event) override;
     bool event(QEvent *event) override;

@@ -1,17 +1,19 @@
 #include "catalogue/urunsecimi.h"
 
-#include "app/form1.h"
 #include "catalogue/fiyathesap.h"
 #include "catalogue/orantiliresim.h"
 #include "catalogue/stokayarinti.h"
 #include "common/baglantiac.h"
+#include "common/kabuk.h"
 #include "common/mesajgoster.h"
+#include "common/oturum.h"
 #include "platform/grid/datagrid.h"
 #include "platform/rpc/connection.h"
 #include "platform/table/localtable.h"
 #include "platform/widgets/moneyedit.h"
 #include "server/cagridesenleri.h"
 #include "server/servermethods1client.h"
+#include "wire/kurallar.h"
 #include "wire/sonucbilgisi.h"
 
 #include <QBuffer>
@@ -112,13 +114,6 @@ void yazilariYaz(Tstokayarinti &d, const Satir &s)
     d.kdvoran = s.kdv;
 }
 
-// The application's report of an error that no screen handles: its class and its text.
-void hataGoster(const QString &sinif, const QString &mesaj)
-{
-    MesajGoster(sinif + QStringLiteral(": ") + mesaj, MessageKind::Error, MessageButton::Ok,
-                MessageButton::Ok);
-}
-
 // The current row of the basket moved to the line with this SIRANO; false when there is none.
 bool sepetSatirinaGit(LocalTable &sepet, int sirano)
 {
@@ -150,9 +145,10 @@ QByteArray bloklarlaOku(QByteArray &stream)
 
 } // namespace
 
-UrunSecimi::UrunSecimi(TForm1 &form, QObject *parent)
-    : QObject(parent ? parent : &form)
-    , m_form(form)
+UrunSecimi::UrunSecimi(Oturum &oturum, Kabuk &kabuk, QObject *parent)
+    : QObject(parent)
+    , m_oturum(oturum)
+    , m_kabuk(kabuk)
 {
     setObjectName(QStringLiteral("urunsecimi"));
 }
@@ -182,9 +178,11 @@ void UrunSecimi::StokSec(DataGrid &grid, Liste liste)
     if (!tablo->locate(QStringLiteral("STOK_STOKNO"), stokno))
         return;
 
-    LocalTable *sepet = m_form.sepet();
+    LocalTable *sepet = m_sepet;
+    if (!sepet)
+        return;
     if (!sepet->isActive())
-        m_form.SepetYukle();
+        m_kabuk.SepetYukle();
     if (sepet->isActive() && sepet->locate(QStringLiteral("STOKNO"), stokno)) {
         SepetSatirDegistir(int(sayi(*sepet, "SIRANO")));
         return;
@@ -204,37 +202,37 @@ void UrunSecimi::StokSec(DataGrid &grid, Liste liste)
 
 void UrunSecimi::StoktanEkle(int stokno)
 {
-    ekle(*m_form.stok(), Liste::Stok, stokno);
+    ekle(m_listeler[int(Liste::Stok)], Liste::Stok, stokno);
 }
 
 void UrunSecimi::YenidenEkle(int stokno)
 {
-    ekle(*m_form.YENILER(), Liste::Yeniler, stokno);
+    ekle(m_listeler[int(Liste::Yeniler)], Liste::Yeniler, stokno);
 }
 
 void UrunSecimi::KampanyadanEkle(int stokno)
 {
-    ekle(*m_form.kampstok(), Liste::Kampanyali, stokno);
+    ekle(m_listeler[int(Liste::Kampanyali)], Liste::Kampanyali, stokno);
 }
 
-void UrunSecimi::ekle(LocalTable &kaynak, Liste liste, int stokno)
+void UrunSecimi::ekle(LocalTable *tablo, Liste liste, int stokno)
 {
-    if (!kaynak.isActive() || kaynak.recNo() < 0)
+    if (!tablo || !tablo->isActive() || tablo->recNo() < 0)
         return;
-    const Satir satir = listeSatiri(kaynak);
-    const TSonucBilgisi &oturum = m_form.sbilgi();
+    const Satir satir = listeSatiri(*tablo);
+    const TSonucBilgisi &oturum = m_oturum.sbilgi();
 
-    Tstokayarinti dialog(&m_form);
+    Tstokayarinti dialog(m_kabuk.pencere());
     ResimGetir(stokno, dialog.Image1());
     yazilariYaz(dialog, satir);
-    dialog.setFiyatDegistirilebilir(oturum.MusteriTipi() == 1 || oturum.MusteriTipi() == 2);
+    dialog.setFiyatDegistirilebilir(saticiHesabi(oturum.MusteriTipi()));
 
     std::optional<double> maliyet;
-    if (liste != Liste::Yeniler && oturum.carikod().contains(QLatin1String("BDM"))) {
+    if (liste != Liste::Yeniler && maliyetliCari(oturum.carikod())) {
         try {
             maliyet = MaliyetCevir(satir.maliyet);
         } catch (const std::invalid_argument &e) {
-            hataGoster(QStringLiteral("EConvertError"), QString::fromStdString(e.what()));
+            HataRaporu(e);
             return;
         }
     }
@@ -255,67 +253,63 @@ void UrunSecimi::ekle(LocalTable &kaynak, Liste liste, int stokno)
 
     if (diyalogGoster(dialog) != QDialog::Accepted)
         return;
-    const double miktar = dialog.adetDegeri().value_or(dialog.adet()->value());
+    // The dialog accepts only a quantity its box shows; nothing else is ever sent.
+    const std::optional<double> miktar = dialog.adetDegeri();
+    if (!miktar)
+        return;
     Satir gonderilen = satir;
     gonderilen.stokno = stokno;
-    if (ekleGonder(gonderilen, miktar, dialog.birimfiyat()->value(), dialog.indoran()->value()))
+    if (ekleGonder(gonderilen, *miktar, dialog.birimfiyat()->value(), dialog.indoran()->value()))
         emit sepetDegisti();
 }
 
 void UrunSecimi::SepetSatirDegistir(int sirano)
 {
-    LocalTable *sepet = m_form.sepet();
-    if (!sepetSatirinaGit(*sepet, sirano))
+    LocalTable *sepet = m_sepet;
+    if (!sepet || !sepetSatirinaGit(*sepet, sirano))
         return;
     const Satir satir = sepetSatiri(*sepet);
 
-    Tstokayarinti dialog(&m_form);
+    Tstokayarinti dialog(m_kabuk.pencere());
     ResimGetir(satir.stokno, dialog.Image1());
     yazilariYaz(dialog, satir);
-    const int tip = m_form.sbilgi().MusteriTipi();
-    dialog.setFiyatDegistirilebilir(tip == 1 || tip == 2);
+    const int tip = m_oturum.sbilgi().MusteriTipi();
+    dialog.setFiyatDegistirilebilir(saticiHesabi(tip));
     dialog.degerleriYaz(sepetSatiriDegerleri(satir.sepet));
 
     if (diyalogGoster(dialog) != QDialog::Accepted)
         return;
-    const double miktar = dialog.adetDegeri().value_or(dialog.adet()->value());
+    const std::optional<double> miktar = dialog.adetDegeri();
+    if (!miktar)
+        return;
     const bool degisti =
-        guncelleGonder(satir, miktar, dialog.birimfiyat()->value(), dialog.indoran()->value());
-    m_form.SepetYukle();
+        guncelleGonder(satir, *miktar, dialog.birimfiyat()->value(), dialog.indoran()->value());
+    m_kabuk.SepetYukle();
     if (degisti)
         emit sepetDegisti();
 }
 
 void UrunSecimi::ResimGetir(int stokno, OrantiliResim *picture)
 {
-    Connection &bagc = m_form.bagc();
-    if (!BaglantiAc(bagc, 1))
-        return;
-    try {
-        TServerMethods1Client client(bagc);
+    KorumaliCagri(m_oturum.bagc(), 1, [&](TServerMethods1Client &client) {
         qint64 boy = 0;
         QByteArray *stream = client.ResimVer5(stokno, boy);
-        if (boy != 0 && stream) {
-            const QByteArray bytes = bloklarlaOku(*stream);
-            if (bytes.size() == boy) {
-                QImage image;
-                if (!image.loadFromData(bytes, "JPEG"))
-                    throw std::runtime_error("JPEG resmi çözülemedi");
-                if (picture)
-                    picture->setImage(image);
-            }
-        }
-    } catch (const RemoteError &e) {
-        hataGoster(e.className(), e.message());
-    } catch (const std::runtime_error &e) {
-        hataGoster(QStringLiteral("EJPEG"), QString::fromStdString(e.what()));
-    }
-    bagc.close();
+        if (boy == 0 || !stream)
+            return;
+        const QByteArray bytes = bloklarlaOku(*stream);
+        if (bytes.size() != boy)
+            return;
+        QImage image;
+        if (!image.loadFromData(bytes, "JPEG"))
+            throw std::runtime_error("JPEG resmi çözülemedi");
+        if (picture)
+            picture->setImage(image);
+    });
 }
 
 double UrunSecimi::MaliyetCevir(const QString &text) const
 {
-    return maliyetCevir(text, m_form._USDKUR, m_form._EURKUR);
+    return maliyetCevir(text, m_oturum._USDKUR, m_oturum._EURKUR);
 }
 
 bool UrunSecimi::SepeteGonder(LocalTable &kaynak, double miktar, double birimfiyat, double indoran)
@@ -327,56 +321,38 @@ bool UrunSecimi::SepeteGonder(LocalTable &kaynak, double miktar, double birimfiy
 
 bool UrunSecimi::SatirGuncelleGonder(int sirano, double miktar, double birimfiyat, double indoran)
 {
-    LocalTable *sepet = m_form.sepet();
-    if (!sepetSatirinaGit(*sepet, sirano))
+    LocalTable *sepet = m_sepet;
+    if (!sepet || !sepetSatirinaGit(*sepet, sirano))
         return false;
     return guncelleGonder(sepetSatiri(*sepet), miktar, birimfiyat, indoran);
 }
 
 bool UrunSecimi::ekleGonder(const Satir &satir, double miktar, double birimfiyat, double indoran)
 {
-    std::unique_ptr<TSonucBilgisi> copy = kopya(m_form.sbilgi());
-    Connection &bagc = m_form.bagc();
-    if (!BaglantiAc(bagc, 1))
-        return false;
+    std::unique_ptr<TSonucBilgisi> copy = kopya(m_oturum.sbilgi());
     qint32 sonuc = 0;
-    try {
-        TServerMethods1Client client(bagc);
-        const TSonucBilgisi &oturum = m_form.sbilgi();
+    KorumaliCagri(m_oturum.bagc(), 1, [&](TServerMethods1Client &client) {
+        const TSonucBilgisi &oturum = m_oturum.sbilgi();
         sonuc = client.SepetEkle(std::move(copy), oturum.CARINO(), satir.stokno, satir.barkod,
                                  satir.adi, miktar, qRound(satir.kdv), birimfiyat, indoran,
                                  oturum.Sirano(), satir.k);
         if (sonuc == 1)
-            m_form.SepetYukle();
-    } catch (const RemoteError &e) {
-        bagc.close();
-        hataGoster(e.className(), e.message());
-        return false;
-    }
-    bagc.close();
+            m_kabuk.SepetYukle();
+    });
     return sonuc == 1;
 }
 
 bool UrunSecimi::guncelleGonder(const Satir &satir, double miktar, double birimfiyat,
                                 double indoran)
 {
-    std::unique_ptr<TSonucBilgisi> copy = kopya(m_form.sbilgi());
-    Connection &bagc = m_form.bagc();
-    if (!BaglantiAc(bagc, 1))
-        return false;
+    std::unique_ptr<TSonucBilgisi> copy = kopya(m_oturum.sbilgi());
     qint32 sonuc = 0;
-    try {
-        TServerMethods1Client client(bagc);
-        const TSonucBilgisi &oturum = m_form.sbilgi();
+    KorumaliCagri(m_oturum.bagc(), 1, [&](TServerMethods1Client &client) {
+        const TSonucBilgisi &oturum = m_oturum.sbilgi();
         sonuc = client.SepetGuncelle(std::move(copy), oturum.CARINO(), 0, satir.barkod, satir.adi,
                                      miktar, qRound(satir.kdv), birimfiyat, indoran,
                                      oturum.Sirano(), satir.sirano);
-    } catch (const RemoteError &e) {
-        bagc.close();
-        hataGoster(e.className(), e.message());
-        return false;
-    }
-    bagc.close();
+    });
     return sonuc == 1;
 }
 

@@ -8,12 +8,13 @@
 namespace kervo {
 
 class DataGrid;
+class Kabuk;
 class LocalTable;
 class OrantiliResim;
-class TForm1;
+class Oturum;
 class Tstokayarinti;
 
-// The pick of an item from one of the main window's lists (stock list, new items, campaign
+// The pick of an item from one of the lists (stock list, new items, campaign
 // items) and the change of a basket line: prepares the add-to-basket dialog from the row, fetches
 // the item's picture, shows the dialog and sends the confirmed line to the server, then reloads
 // the basket. One per main window; everything runs on the UI thread on the main connection.
@@ -24,8 +25,13 @@ public:
     // The list a pick comes from; decides which add runs and which table holds the row.
     enum class Liste { Stok, Yeniler, Kampanyali };
 
-    explicit UrunSecimi(TForm1 &form, QObject *parent = nullptr);
+    UrunSecimi(Oturum &oturum, Kabuk &kabuk, QObject *parent = nullptr);
     ~UrunSecimi() override;
+
+    // The basket's table (lines are looked up there before an add) and the table behind each
+    // list; set by whoever composes the screens.
+    void setSepet(LocalTable *sepet) { m_sepet = sepet; }
+    void setListe(Liste liste, LocalTable *tablo) { m_listeler[int(liste)] = tablo; }
 
     // Double click (or "Sepete Ekle") on a list: makes the focused grid row the current row of
     // the list's table, loads the basket when it is not loaded yet, then changes the basket line
@@ -68,11 +74,14 @@ signals:
 
 private:
     int diyalogGoster(Tstokayarinti &dialog);
-    void ekle(LocalTable &kaynak, Liste liste, int stokno);
+    void ekle(LocalTable *tablo, Liste liste, int stokno);
     bool ekleGonder(const Satir &satir, double miktar, double birimfiyat, double indoran);
     bool guncelleGonder(const Satir &satir, double miktar, double birimfiyat, double indoran);
 
-    TForm1 &m_form;
+    Oturum &m_oturum;
+    Kabuk &m_kabuk;
+    LocalTable *m_sepet = nullptr;
+    LocalTable *m_listeler[3] = {};
     DiyalogGosterici m_gosterici;
 };
 

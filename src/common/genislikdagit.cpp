@@ -1,28 +1,12 @@
 #include "common/genislikdagit.h"
 
-#include <numeric>
+#include "platform/grid/datagrid.h"
 
 namespace kervo {
 
-int genislikBirimi(int gridWidth, int margin, const QList<int> &visibleWeights)
+void GenislikDagit(DataGrid &grid, int margin)
 {
-    const int sum = std::accumulate(visibleWeights.begin(), visibleWeights.end(), 0);
-    if (sum <= 0)
-        return 0;
-    return (gridWidth - margin) / sum;
-}
-
-QList<int> GenislikDagit(int gridWidth, int margin, const QList<int> &visibleWeights,
-                         int minimumColumnWidth)
-{
-    const int unit = genislikBirimi(gridWidth, margin, visibleWeights);
-    if (unit == 0 && std::accumulate(visibleWeights.begin(), visibleWeights.end(), 0) <= 0)
-        return {};
-    QList<int> widths;
-    widths.reserve(visibleWeights.size());
-    for (int w : visibleWeights)
-        widths << (w > 0 ? w * unit : minimumColumnWidth);
-    return widths;
+    grid.distributeWidths(margin);
 }
 
 } // namespace kervo

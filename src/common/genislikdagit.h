@@ -1,16 +1,26 @@
 #pragma once
 
-#include <QList>
+#include "platform/grid/columnwidths.h"
 
 namespace kervo {
 
-// Spreads a grid's width over its visible columns in proportion to their integer weights:
-// unit = (width - margin) / sum of weights (integer part); each column gets weight x unit, a
-// column of weight 0 the minimum width. Empty answer when the weights sum to 0 (nothing changes).
-QList<int> GenislikDagit(int gridWidth, int margin, const QList<int> &visibleWeights,
-                         int minimumColumnWidth);
+class DataGrid;
+
+// The width rule of the screens: a grid's width spread over its visible columns by weight
+// (see distributeByWeight).
+inline QList<int> GenislikDagit(int gridWidth, int margin, const QList<int> &visibleWeights,
+                                int minimumColumnWidth)
+{
+    return distributeByWeight(gridWidth, margin, visibleWeights, minimumColumnWidth);
+}
 
 // The unit width of that rule (0 when the weights sum to 0).
-int genislikBirimi(int gridWidth, int margin, const QList<int> &visibleWeights);
+inline int genislikBirimi(int gridWidth, int margin, const QList<int> &visibleWeights)
+{
+    return weightUnit(gridWidth, margin, visibleWeights);
+}
+
+// The rule applied to a grid: see DataGrid::distributeWidths.
+void GenislikDagit(DataGrid &grid, int margin);
 
 } // namespace kervo

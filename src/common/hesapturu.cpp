@@ -1,5 +1,7 @@
 #include "common/hesapturu.h"
 
+#include "wire/kurallar.h"
+
 namespace kervo {
 
 namespace {
@@ -24,7 +26,7 @@ HesapTuruKurallari hesapTuruKurallari(int musteriTipi, const QString &carikod)
 {
     HesapTuruKurallari k;
     k.musteriTipi = musteriTipi;
-    k.saticiGibi = musteriTipi == 1 || musteriTipi == 2 || carikod.contains(QLatin1String("BDM"));
+    k.saticiGibi = saticiHesabi(musteriTipi) || maliyetliCari(carikod);
     k.musteriTusuGorunur = k.saticiGibi;
     k.kampanyaSekmesiGorunur = musteriTipi != 4;
     return k;

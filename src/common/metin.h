@@ -1,5 +1,7 @@
 #pragma once
 
+#include "wire/kurallar.h"
+
 #include <QString>
 
 namespace kervo {
@@ -8,9 +10,6 @@ namespace kervo {
 // the trimming every screen applies to typed texts.
 QString kirp(const QString &text);
 
-// Turns every letter to upper case with the Turkish letter pairs (i -> İ, ı -> I), one character
-// for one character so that a cursor position stays valid.
-QString turkceBuyukHarf(const QString &text);
-QChar turkceBuyukHarf(QChar c);
+// The upper case of typed texts is buyukHarf of the shared rules.
 
 } // namespace kervo

@@ -88,6 +88,31 @@ void SekmeYukle(QObject *baglam, const std::function<void()> &once, std::functio
         });
 }
 
+bool AnaBaglantidaCagir(Connection &bagc, int mesajBayragi, const BaglantidaCagri &cagri)
+{
+    if (!BaglantiAc(bagc, mesajBayragi))
+        return false;
+    try {
+        TServerMethods1Client client(bagc);
+        cagri(client);
+    } catch (...) {
+        bagc.close();
+        throw;
+    }
+    bagc.close();
+    return true;
+}
+
+bool KorumaliCagri(Connection &bagc, int mesajBayragi, const BaglantidaCagri &cagri)
+{
+    try {
+        return AnaBaglantidaCagir(bagc, mesajBayragi, cagri);
+    } catch (const std::exception &e) {
+        HataRaporu(e);
+        return false;
+    }
+}
+
 std::unique_ptr<TSonucBilgisi> kopya(const TSonucBilgisi &kaynak)
 {
     auto copy = std::make_unique<TSonucBilgisi>();

@@ -38,6 +38,18 @@ bool SunucuCagrisi(const Connection &sablon, int mesajBayragi, const UzakCagri &
 void SekmeYukle(QObject *baglam, const std::function<void()> &once, std::function<bool()> cagri,
                 std::function<void(bool hata)> bitti);
 
+// The body of one call on an open connection.
+using BaglantidaCagri = std::function<void(TServerMethods1Client &client)>;
+
+// One call on the main connection for a user's action: opens it with BaglantiAc(bagc,
+// mesajBayragi) (false after its message when the server cannot be reached), runs cagri on a
+// client and closes the connection on every path. An error of the call leaves this function
+// with the connection closed (run the action with EylemCalistir to report it). UI thread only.
+bool AnaBaglantidaCagir(Connection &bagc, int mesajBayragi, const BaglantidaCagri &cagri);
+
+// The same call, guarded: an error of the call is reported with HataRaporu and answers false.
+bool KorumaliCagri(Connection &bagc, int mesajBayragi, const BaglantidaCagri &cagri);
+
 // A fresh copy of the session record for one call (the call consumes what it is given).
 std::unique_ptr<TSonucBilgisi> kopya(const TSonucBilgisi &kaynak);
 

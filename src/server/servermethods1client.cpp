@@ -62,14 +62,8 @@ struct TServerMethods1Client::Slot
     std::unique_ptr<nlohmann::ordered_json> json;
 
     // Frees (or, when the caller owns results, forgets) the previous execution's results.
-    void dropResults(bool owner)
+    void dropResults()
     {
-        if (!owner) {
-            (void)table.release();
-            (void)object.release();
-            (void)stream.release();
-            (void)json.release();
-        }
         table.reset();
         object.reset();
         stream.reset();
@@ -213,7 +207,7 @@ void TServerMethods1Client::Call::readValues(const std::string &text)
 void TServerMethods1Client::Call::execute()
 {
     // The previous execution's results are freed now, as the command's next execution begins.
-    m_slot.dropResults(m_client.m_instanceOwner);
+    m_slot.dropResults();
     ++m_slot.executions;
 
     nlohmann::ordered_json request = nlohmann::ordered_json::object();
@@ -274,13 +268,7 @@ void TServerMethods1Client::Call::execute()
 }
 
 TServerMethods1Client::TServerMethods1Client(Connection &connection)
-    : TServerMethods1Client(connection, true)
-{
-}
-
-TServerMethods1Client::TServerMethods1Client(Connection &connection, bool instanceOwner)
     : m_connection(connection)
-    , m_instanceOwner(instanceOwner)
 {
     if (!connection.isOpen())
         throw RemoteError(QStringLiteral("EDBXError"),
@@ -292,7 +280,7 @@ TServerMethods1Client::~TServerMethods1Client()
 {
     for (auto &s : m_slots) {
         if (s)
-            s->dropResults(m_instanceOwner);
+            s->dropResults();
     }
 }
 

@@ -40,8 +40,6 @@ class TServerMethods1Client
 public:
     // Throws RemoteError when the connection is not open.
     explicit TServerMethods1Client(Connection &connection);
-    // With instanceOwner false the caller owns (and deletes) the results.
-    TServerMethods1Client(Connection &connection, bool instanceOwner);
     ~TServerMethods1Client();
     TServerMethods1Client(const TServerMethods1Client &) = delete;
     TServerMethods1Client &operator=(const TServerMethods1Client &) = delete;
@@ -174,7 +172,6 @@ private:
     Slot &slot(int number);
 
     Connection &m_connection;
-    bool m_instanceOwner = true;
     ProgressFn m_progress;
     std::vector<std::unique_ptr<Slot>> m_slots;
 };

@@ -6,11 +6,13 @@
 #include "common/mesajgoster.h"
 #include "common/metin.h"
 #include "platform/rpc/connection.h"
+#include "server/sunucuadresi.h"
 #include "platform/system/systemservices.h"
 #include "platform/tasks/backgroundtask.h"
 #include "platform/widgets/busyindicator.h"
 #include "platform/widgets/uppercaselineedit.h"
 #include "server/servermethods1client.h"
+#include "wire/kurallar.h"
 #include "wire/sonucbilgisi.h"
 #include "signin/ayardosyasi.h"
 #include "signin/kullanicikayit.h"
@@ -346,7 +348,7 @@ void Tgirisform::karariVer()
         return;
     }
     const int tip = Bilgim->MusteriTipi();
-    if (tip == 1 || tip == 2) {
+    if (saticiHesabi(tip)) {
         const bool secildi = musteriSecimi ? musteriSecimi(*this, *bagim, *Bilgim) : true;
         if (!self)
             return;

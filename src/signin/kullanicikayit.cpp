@@ -5,6 +5,7 @@
 #include "common/mesajgoster.h"
 #include "common/metin.h"
 #include "platform/rpc/connection.h"
+#include "platform/widgets/uppercaselineedit.h"
 #include "server/servermethods1client.h"
 #include "wire/mobilcaribilgisi.h"
 #include "wire/sonucbilgisi.h"
@@ -47,17 +48,6 @@ private:
     bool m_aktif = true;
 };
 
-namespace {
-
-// What the program shows for an error that no screen handles: the error's own text.
-void hataGoster(const std::exception &e)
-{
-    const auto *remote = dynamic_cast<const RemoteError *>(&e);
-    const QString text = remote ? remote->message() : QString::fromLocal8Bit(e.what());
-    MesajGoster(text, MessageKind::Error, MessageButton::Ok, MessageButton::Ok);
-}
-
-} // namespace
 
 // BaglantiAc with its message, shown after the wait cursor has gone.
 bool Tkullanicikayit::baglan(BeklemeImleci &imlec)
@@ -113,8 +103,15 @@ Tkullanicikayit::Tkullanicikayit(QWidget *owner, const TSonucBilgisi &bilgi,
     m_vd = kutu("vd");
     m_vn = kutu("vn");
     m_yetkili = kutu("yetkili");
-    m_kullaniciadi = kutu("kullaniciadi");
-    m_sifre = kutu("sifre");
+    // Name and password become capitals as typed, as in the login's boxes: a password asked for
+    // in small letters could never be typed there.
+    auto buyukHarfKutusu = [this](const char *name) {
+        auto *edit = new UpperCaseLineEdit(this);
+        edit->setObjectName(QLatin1String(name));
+        return edit;
+    };
+    m_kullaniciadi = buyukHarfKutusu("kullaniciadi");
+    m_sifre = buyukHarfKutusu("sifre");
     m_mail = kutu("mail");
     m_kargoambar = kutu("kargoambar");
 
@@ -250,7 +247,7 @@ void Tkullanicikayit::CariBilgileriDoldur()
     } catch (const std::exception &e) {
         con->close();
         imlec.birak();
-        hataGoster(e);
+        HataRaporu(e);
         return;
     }
     con->close();
@@ -326,7 +323,7 @@ void Tkullanicikayit::istekGonder(const QString &baslik)
     } catch (const std::exception &e) {
         con->close();
         imlec.birak();
-        hataGoster(e);
+        HataRaporu(e);
         return;
     }
     con->close();

@@ -358,8 +358,16 @@ void Tdosyaindir::bitti()
     KurulumuBaslat(yol);
 }
 
+void Tdosyaindir::reject()
+{
+    if (m_basladi && !m_kapanabilir)
+        return;
+    QDialog::reject();
+}
+
 void Tdosyaindir::NetHTTPClient1RequestError(const QString &hata)
 {
+    m_kapanabilir = true;
     MesajGoster(QStringLiteral("Hata Oluştu !\nHata: ") + hata, MessageKind::Error,
                 MessageButton::Ok, MessageButton::Ok);
     emit indirmeBitti(false);
@@ -371,6 +379,7 @@ void Tdosyaindir::NetHTTPClient1RequestError(const QString &hata)
 void Tdosyaindir::kaydetmeHatasi(const QString &hata)
 {
     // The window stays open; closing it lets the login go on with the running release.
+    m_kapanabilir = true;
     MesajGoster(QStringLiteral("Dosya kaydedilemedi: ") + kayitYolu() + QStringLiteral("\n") + hata,
                 MessageKind::Error, MessageButton::Ok, MessageButton::Ok);
     emit indirmeBitti(false);

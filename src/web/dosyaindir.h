@@ -53,6 +53,10 @@ public:
     void Indir();
     // Ends the process after starting the saved setup program.
     void KurulumuBaslat(const QString &yol);
+    // Escape and the close box: refused once the download has started (the process ends with
+    // the new release or with the error's message), allowed again after the file could not be
+    // saved, so that the login goes on with the running release.
+    void reject() override;
 
 signals:
     // The download ended: saved and started (true) or failed (false).
@@ -73,6 +77,7 @@ private:
     struct Cozucu;
 
     bool m_basladi = false;
+    bool m_kapanabilir = false;
     QUrl m_adres;
     QLabel *m_sLabel1 = nullptr;
     QLabel *m_bilgi = nullptr;

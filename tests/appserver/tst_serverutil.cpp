@@ -39,12 +39,12 @@ void TestServerUtil::turkishFolding_data()
     QTest::addColumn<QString>("upper");
     QTest::addColumn<QString>("folded");
     QTest::newRow("dotted and dotless i")
-        << QStringLiteral("iı İI") << QStringLiteral("İI İI") << QStringLiteral("II II");
+        << QStringLiteral("iı İI") << QStringLiteral("II İI") << QStringLiteral("II II");
     QTest::newRow("every Turkish letter")
         << QStringLiteral("çğıöşü ÇĞİÖŞÜ") << QStringLiteral("ÇĞIÖŞÜ ÇĞİÖŞÜ")
         << QStringLiteral("CGIOSU CGIOSU");
     QTest::newRow("description") << QStringLiteral("debriyaj seti")
-                                 << QStringLiteral("DEBRİYAJ SETİ")
+                                 << QStringLiteral("DEBRIYAJ SETI")
                                  << QStringLiteral("DEBRIYAJ SETI");
     QTest::newRow("what the search box sends")
         << QStringLiteral("DEBRIYAJ SETI") << QStringLiteral("DEBRIYAJ SETI")

@@ -291,8 +291,8 @@ void TestSepetEkrani::satirSil_data()
 {
     QTest::addColumn<int>("cevap");
     QTest::addColumn<int>("kalan");
+    // Closing the question is "Hayır": the message dialog answers so (tst_mesajgoster).
     QTest::newRow("Hayır") << int(MessageButton::No) << 3;
-    QTest::newRow("kapatıldı") << int(MessageButton::None) << 3;
     QTest::newRow("Evet") << int(MessageButton::Yes) << 2;
 }
 
@@ -338,9 +338,8 @@ void TestSepetEkrani::hepsiniSil_data()
 {
     QTest::addColumn<int>("cevap");
     QTest::addColumn<bool>("silindi");
+    // Closing the question is "Hayır": the message dialog answers so (tst_mesajgoster).
     QTest::newRow("Hayır") << int(MessageButton::No) << false;
-    // Only "Hayır" keeps the basket: a question closed without a button goes on.
-    QTest::newRow("kapatıldı") << int(MessageButton::None) << true;
     QTest::newRow("Evet") << int(MessageButton::Yes) << true;
 }
 

@@ -398,7 +398,8 @@ void TestKatalogSunucu::resim()
         "SELECT MIN(STOKNO) FROM stok WHERE STOKNO NOT IN (SELECT STOKNO FROM stok_resim)"));
     bytes = client.ResimVer5(resimsiz, boy);
     QCOMPARE(boy, 0);
-    QVERIFY(!bytes || bytes->isEmpty());
+    QVERIFY(bytes); // an empty stream, not a missing one
+    QVERIFY(bytes->isEmpty());
     bytes = client.ResimVer5(999999, boy);
     QCOMPARE(boy, 0);
 }

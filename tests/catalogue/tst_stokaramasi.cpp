@@ -28,6 +28,9 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <QSemaphore>
+
+#include <atomic>
 #include <mutex>
 
 using namespace kervo;
@@ -40,6 +43,9 @@ struct Kayit
     std::mutex mutex;
     QStringList stokAramalari;
     QStringList orjinalAramalari;
+    // While tut is set, a stock search waits on the server until the test releases it.
+    std::atomic<bool> tut{false};
+    QSemaphore serbest;
     QStringList al(QStringList &list)
     {
         std::lock_guard lock(mutex);
@@ -61,6 +67,8 @@ TestServer::Handlers kaydeden(Kayit &kayit)
                     (stok ? kayit.stokAramalari : kayit.orjinalAramalari)
                         << args.string(stok ? "kod" : "s");
                 }
+                if (stok && kayit.tut)
+                    kayit.serbest.acquire();
                 real(args, result, db);
             });
         }
@@ -118,6 +126,7 @@ private slots:
     void basariliArama();
     void sonucsuzArama();
     void aramaSurerkenTuslar();
+    void basarisizArama_data();
     void basarisizArama();
     void temizle();
     void sutunlar();
@@ -160,6 +169,9 @@ void TestStokAramasi::init()
 
 void TestStokAramasi::cleanup()
 {
+    // A test that failed while the server held a search lets it go.
+    if (m_kayit.tut.exchange(false))
+        m_kayit.serbest.release();
     m_form.reset();
     m_fake.reset();
 }
@@ -175,7 +187,7 @@ void TestStokAramasi::harfDegistirme()
 
     araedit->clear();
     harfleriYaz(araedit, QStringLiteral("ĞÜŞİÖÇ üşö ı i"));
-    QCOMPARE(araedit->text(), QStringLiteral("GUSIOC USO I İ"));
+    QCOMPARE(araedit->text(), QStringLiteral("GUSIOC USO I I"));
 
     // Pasted text keeps its letters (only the upper case applies).
     araedit->clear();
@@ -212,9 +224,11 @@ void TestStokAramasi::ucHarfKurali()
                  QStringList{QStringLiteral("Lütfen en az 3 harf giriniz !")});
         QCOMPARE(m_fake->messages.first().kind, MessageKind::Warning);
         QCOMPARE(m_fake->messages.first().buttons, MessageButtons(MessageButton::Ok));
+        // A search would have begun at once: box disabled, animation shown.
         QVERIFY(m_form->araedit()->isEnabled());
+        QVERIFY(!m_form->stokAramasi()->araniyor());
+        QVERIFY(!m_form->gifstokara()->isVisible());
         QCOMPARE(m_form->stok()->isActive(), false);
-        QTest::qWait(50);
         QVERIFY(m_kayit.al(m_kayit.stokAramalari).isEmpty());
     }
     // The stock list is active either way.
@@ -269,7 +283,8 @@ void TestStokAramasi::sonucsuzArama()
 
 void TestStokAramasi::aramaSurerkenTuslar()
 {
-    // Watch from the start: the search may end inside the processEvents below.
+    // The server holds the search until the checks below are done.
+    m_kayit.tut = true;
     QSignalSpy bitti(m_form->stokAramasi(), &StokAramasi::aramaBitti);
     m_form->araeditAra(QStringLiteral("BALATA"));
     QVERIFY(!m_form->araedit()->isEnabled());
@@ -280,12 +295,14 @@ void TestStokAramasi::aramaSurerkenTuslar()
     DataGrid *grid = m_form->stokAramasi()->grid();
     const int genislik = grid->columnWidth(QStringLiteral("ADI"));
     m_form->resize(1100, 700);
+    QTRY_VERIFY(grid->width() < 1100);
     QCoreApplication::processEvents();
-    // On a fast machine the search may already have ended inside processEvents (and set the
-    // widths itself); the rule only holds while it still runs.
-    if (!m_form->araedit()->isEnabled())
-        QCOMPARE(grid->columnWidth(QStringLiteral("ADI")), genislik);
-    QVERIFY(bitti.count() > 0 || bitti.wait(30000));
+    QVERIFY(!m_form->araedit()->isEnabled());
+    QCOMPARE(grid->columnWidth(QStringLiteral("ADI")), genislik);
+    QVERIFY(bitti.isEmpty());
+    m_kayit.tut = false;
+    m_kayit.serbest.release();
+    QVERIFY(bitti.wait(30000));
     QCOMPARE(m_kayit.al(m_kayit.stokAramalari).size(), 1);
     QCOMPARE(m_form->araedit()->text(), QStringLiteral("BALATA"));
     // The widths were set when the search ended.
@@ -298,17 +315,27 @@ void TestStokAramasi::aramaSurerkenTuslar()
     QCOMPARE(grid->columnWidth(QStringLiteral("ADI")), 3 * ((grid->width() - margin) / toplam));
 }
 
+void TestStokAramasi::basarisizArama_data()
+{
+    QTest::addColumn<bool>("onceBasarili");
+    QTest::newRow("after a search that found rows") << true;
+    QTest::newRow("the first search of the run") << false;
+}
+
 void TestStokAramasi::basarisizArama()
 {
+    QFETCH(bool, onceBasarili);
     Kayit kayit;
     auto server = std::make_unique<TestServer>(kaydeden(kayit), demo());
     FakeSystemServices fake;
     TForm1 form;
     oturumAc(form, *server, QStringLiteral("BAYI"));
     form.show();
-    form.araeditAra(QStringLiteral("FREN"));
-    QVERIFY(aramaBekle(form.stokAramasi()));
-    QVERIFY(form.stok()->rowCount() > 0);
+    if (onceBasarili) {
+        form.araeditAra(QStringLiteral("FREN"));
+        QVERIFY(aramaBekle(form.stokAramasi()));
+        QVERIFY(form.stok()->rowCount() > 0);
+    }
     const int rozet = form.rozet(form.sstoklistesi());
 
     server->stop();
@@ -435,9 +462,10 @@ void TestStokAramasi::orjinalFiyatlar()
     // A single blank does nothing.
     o->kervoedit()->setText(QStringLiteral(" "));
     enter(o->kervoedit());
-    QTest::qWait(50);
-    QVERIFY(m_kayit.al(m_kayit.orjinalAramalari).isEmpty());
+    // A search would have begun at once: box disabled, animation shown.
     QVERIFY(o->kervoedit()->isEnabled());
+    QVERIFY(!m_form->gifkervoara()->isVisible());
+    QVERIFY(m_kayit.al(m_kayit.orjinalAramalari).isEmpty());
 
     // No minimum length and no letter replacement: "ö" is typed as it is.
     o->kervoedit()->clear();

@@ -220,26 +220,43 @@ void TestStokAyrinti::adetAraligi_data()
 {
     QTest::addColumn<QString>("yazilan");
     QTest::addColumn<int>("deger");
-    QTest::newRow("10000") << QStringLiteral("10000") << 10000;
-    QTest::newRow("20000 stops at 2000") << QStringLiteral("20000") << 2000;
-    QTest::newRow("10001 stops at 1000") << QStringLiteral("10001") << 1000;
-    QTest::newRow("0 is refused") << QStringLiteral("0") << 7;
-    QTest::newRow("minus is refused") << QStringLiteral("-5") << 5;
+    QTest::addColumn<bool>("kabul"); // Enter confirms; otherwise a beep and the window stays
+    QTest::newRow("10000") << QStringLiteral("10000") << 10000 << true;
+    QTest::newRow("20000 stops at 2000") << QStringLiteral("20000") << 2000 << true;
+    QTest::newRow("10001 stops at 1000") << QStringLiteral("10001") << 1000 << true;
+    QTest::newRow("minus is refused") << QStringLiteral("-5") << 5 << true;
+    QTest::newRow("0 keeps the window open") << QStringLiteral("0") << 7 << false;
+    QTest::newRow("empty keeps the window open") << QString() << 7 << false;
 }
 
 void TestStokAyrinti::adetAraligi()
 {
     QFETCH(QString, yazilan);
     QFETCH(int, deger);
+    QFETCH(bool, kabul);
     FakeSystemServices fake;
     Tstokayarinti d;
     d.adet()->setValue(7);
     d.show();
     QVERIFY(QTest::qWaitForWindowExposed(&d));
     yaz(d.adet(), yazilan);
+    if (yazilan.isEmpty())
+        QTest::keyClick(klavyeHedefi(d.adet()), Qt::Key_Delete);
     QTest::keyClick(klavyeHedefi(d.adet()), Qt::Key_Return);
+    QCOMPARE(d.isVisible(), !kabul);
+    QCOMPARE(d.result(), kabul ? int(QDialog::Accepted) : 0);
+    QCOMPARE(fake.sounds.size(), kabul ? 0 : 1);
+    if (kabul) {
+        QCOMPARE(d.adetDegeri(), std::optional<double>(deger));
+    } else {
+        QCOMPARE(d.adetDegeri(), std::nullopt);
+        // "Sipariş ekle" is refused alike.
+        QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("ParcaliTus1")),
+                          Qt::LeftButton);
+        QVERIFY(d.isVisible());
+        QCOMPARE(fake.sounds.size(), 2);
+    }
     QCOMPARE(d.adet()->value(), deger);
-    QVERIFY(d.adet()->value() >= 1 && d.adet()->value() <= 10000);
 }
 
 void TestStokAyrinti::resimOrtaliVeOrantili_data()

@@ -4,6 +4,7 @@
 // item already in the basket opens the change of its line; refusals, cancels and failures leave
 // the basket alone.
 #include "app/form1.h"
+#include "common/oturum.h"
 #include "catalogue/orantiliresim.h"
 #include "catalogue/stokaramasi.h"
 #include "catalogue/stokayarinti.h"
@@ -140,6 +141,7 @@ private slots:
     void sepettekiniDegistir();
     void reddedilenEkleme();
     void vazgec();
+    void sifirAdetGonderilmez();
     void odakYok();
     void siraliVeSuzulmus();
     void yeniVeKampanyaListeleri_data();
@@ -393,7 +395,7 @@ void TestUrunSecimi::maliyetleEkle()
     QFETCH(QString, kur);
     QFETCH(double, usd);
     oturumAc(QStringLiteral("BDMBAYI"));
-    m_form->_USDKUR = usd;
+    m_form->oturum()._USDKUR = usd;
     const std::string kosul = "KUR = '" + kur.toStdString() + "' AND KAMPANYALI = 0";
     const Kalem k = kalem(kosul.c_str(), 4);
     QVERIFY(k.stokno > 0);
@@ -507,6 +509,20 @@ void TestUrunSecimi::vazgec()
     QVERIFY(!sepetSatiri(1, k.stokno)->step());
 }
 
+// Enter with 0 in the quantity box: the dialog stays open with a beep, and no quantity (not
+// even the previous one) reaches the server.
+void TestUrunSecimi::sifirAdetGonderilmez()
+{
+    const Kalem k = kalem("KAMPANYALI = 0", 1);
+    QCOMPARE(ara(k.barkod), 1);
+    diyalog(0, true);
+    ciftTikla(0);
+    QCOMPARE(m_goruntuler.size(), 1);
+    QCOMPARE(m_fake->sounds.size(), 1);
+    QVERIFY(m_sunucu.al(m_sunucu.eklemeler).empty());
+    QVERIFY(!sepetSatiri(1, k.stokno)->step());
+}
+
 void TestUrunSecimi::odakYok()
 {
     diyalog(1);
@@ -591,7 +607,7 @@ void TestUrunSecimi::maliyetOkunamaz()
     ciftTikla(0);
     QVERIFY(m_goruntuler.isEmpty());
     QCOMPARE(m_fake->messageTexts(),
-             QStringList{QStringLiteral("EConvertError: 'YOK' geçerli bir sayı değil")});
+             QStringList{QStringLiteral("'YOK' geçerli bir sayı değil")});
     QVERIFY(m_sunucu.al(m_sunucu.eklemeler).empty());
 }
 
@@ -615,7 +631,7 @@ void TestUrunSecimi::resimHatalari()
     m_sunucu.resimModu = 2;
     secim->ResimGetir(resimli, &resim);
     QVERIFY(!resim.hasImage());
-    QCOMPARE(m_fake->messageTexts(), QStringList{QStringLiteral("EJPEG: JPEG resmi çözülemedi")});
+    QCOMPARE(m_fake->messageTexts(), QStringList{QStringLiteral("JPEG resmi çözülemedi")});
     Statement st = m_server->database().prepare("SELECT BARKOD FROM stok WHERE STOKNO = ?");
     st.bind(1, resimli);
     QVERIFY(st.step());

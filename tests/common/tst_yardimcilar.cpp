@@ -235,8 +235,8 @@ void TestYardimcilar::kirpVeBuyukHarf()
 {
     QCOMPARE(kirp(QStringLiteral("\t  AB C \r\n\x01")), QStringLiteral("AB C"));
     QCOMPARE(kirp(QStringLiteral(" \x02 ")), QString());
-    QCOMPARE(turkceBuyukHarf(QStringLiteral("iıüşçöğ abc")), QStringLiteral("İIÜŞÇÖĞ ABC"));
-    QCOMPARE(turkceBuyukHarf(QStringLiteral("straße")).size(), 6);
+    QCOMPARE(buyukHarf(QStringLiteral("iıüşçöğ abc")), QStringLiteral("IIÜŞÇÖĞ ABC"));
+    QCOMPARE(buyukHarf(QStringLiteral("straße")).size(), 6);
 }
 
 QTEST_GUILESS_MAIN(TestYardimcilar)

@@ -1,4 +1,4 @@
-#include "testsupport.h"
+#include "common/genislikdagit.h"
 #include "platform/grid/datagrid.h"
 #include "platform/grid/gridcolumnmodel.h"
 #include "platform/grid/gridfilterpopup.h"

@@ -74,7 +74,7 @@ void TestWidgets::upperCase_data()
     QTest::addColumn<QString>("shown");
     QTest::newRow("ascii") << "abc 12"
                            << "ABC 12";
-    QTest::newRow("dotted and dotless i") << QStringLiteral("iı") << QStringLiteral("İI");
+    QTest::newRow("dotted and dotless i") << QStringLiteral("iı") << QStringLiteral("II");
     QTest::newRow("other Turkish letters") << QStringLiteral("çğöşü") << QStringLiteral("ÇĞÖŞÜ");
 }
 
@@ -102,7 +102,7 @@ void TestWidgets::typedCharacterMap()
         [](const QString &s) { return s == QStringLiteral("ç") ? QStringLiteral("c") : s; });
     for (QChar c : QStringLiteral("çi"))
         QTest::sendKeyEvent(QTest::Click, &edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    QCOMPARE(edit.text(), QStringLiteral("Cİ"));
+    QCOMPARE(edit.text(), QStringLiteral("CI"));
 }
 
 void TestWidgets::marqueeItems()

@@ -5,6 +5,7 @@
 #include "common/parabicimle.h"
 #include "httpendpoint.h"
 #include "platform/rpc/connection.h"
+#include "server/sunucuadresi.h"
 #include "platform/system/fakesystemservices.h"
 #include "platform/table/localtable.h"
 #include "server/cagridesenleri.h"
@@ -763,6 +764,7 @@ void TestRemoteCalls::errorsReachClientAsRemoteError()
     // The message of a server error arrives as the server wrote it.
     try {
         client.ReverseString(QStringLiteral("STK-9"));
+        QFAIL("the server's error was not raised");
     } catch (const RemoteError &e) {
         QCOMPARE(e.message(), QStringLiteral("Stok bulunamadı: STK-9"));
     }
@@ -789,7 +791,7 @@ void TestRemoteCalls::serverSurvivesBadClients()
     const auto res = http.Post("/datasnap/rest/TServerMethods1/EchoString",
                                std::string("{\"_parameters\":[\"\xff\xfe\"]}"), "application/json");
     QVERIFY(res);
-    QVERIFY(res->status == 200 || res->status == 400);
+    QCOMPARE(res->status, 400); // a body that is not UTF-8 is malformed
 
     TServerMethods1Client client(*m_connection);
     QCOMPARE(client.EchoString(QStringLiteral("ayakta")), QStringLiteral("ayakta"));

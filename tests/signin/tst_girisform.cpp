@@ -3,6 +3,7 @@
 #include "app/form1.h"
 #include "database.h"
 #include "platform/rpc/connection.h"
+#include "server/sunucuadresi.h"
 #include "platform/system/fakesystemservices.h"
 #include "platform/widgets/busyindicator.h"
 #include "platform/widgets/uppercaselineedit.h"
@@ -283,7 +284,7 @@ void TestGirisform::dogruGiris()
     Giris g(QStringLiteral("DEMO-BAYI"));
     Tgirisform &f = g.ac();
     f.benihatirla()->setChecked(hatirla);
-    g.yaz(QStringLiteral("bAyI"), QStringLiteral("1234"));
+    g.yaz(QStringLiteral("bayi"), QStringLiteral("1234"));
     QCOMPARE(f.adi()->text(), QStringLiteral("BAYI")); // typed letters become upper case
 
     QVERIFY(g.girisYap());

@@ -71,6 +71,7 @@ private slots:
     void initTestCase();
     void init();
     void yeniKullaniciPenceresi();
+    void adVeSifreBuyukHarf();
     void dogrulamaSirasi_data();
     void dogrulamaSirasi();
     void sifreDegistirmeDoldurulur_data();
@@ -100,6 +101,23 @@ void TestKullaniciKayit::init()
     m_bilgi = TSonucBilgisi();
     m_bilgi.SetADI(QStringLiteral("BAYI"));
     m_bilgi.SetCariAdi(QStringLiteral("YILDIZ OTO"));
+}
+
+// A name or password asked for here must be typable at the login, whose boxes give capitals.
+void TestKullaniciKayit::adVeSifreBuyukHarf()
+{
+    FakeSystemServices fake;
+    auto c = m_server->connection();
+    auto k = Tkullanicikayit::Yeni(nullptr, m_bilgi, *c);
+    for (QLineEdit *e : {k->kullaniciadi(), k->sifre()}) {
+        for (QChar ch : QStringLiteral("bayi şifre"))
+            QTest::sendKeyEvent(QTest::Click, e, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        QCOMPARE(e->text(), QStringLiteral("BAYI ŞIFRE"));
+    }
+    // The other boxes keep what is typed.
+    QTest::sendKeyEvent(QTest::Click, k->mail(), Qt::Key_unknown, QStringLiteral("a"),
+                        Qt::NoModifier);
+    QCOMPARE(k->mail()->text(), QStringLiteral("a"));
 }
 
 void TestKullaniciKayit::yeniKullaniciPenceresi()

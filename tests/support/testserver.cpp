@@ -3,6 +3,7 @@
 #include "database.h"
 #include "httpendpoint.h"
 #include "platform/rpc/connection.h"
+#include "server/sunucuadresi.h"
 #include "schema.h"
 
 #include <QtGlobal>

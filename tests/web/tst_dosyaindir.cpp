@@ -366,6 +366,8 @@ void TestDosyaIndir::kaydedilemeyenDosya()
     QVERIFY(w->isVisible());
     QVERIFY(fake.endRequests.isEmpty());
     QVERIFY(fake.startedPrograms.isEmpty());
+    QVERIFY(w->close());
+    QCOMPARE(w->result(), int(QDialog::Rejected));
 }
 
 void TestDosyaIndir::birKezIndirir()
@@ -379,6 +381,12 @@ void TestDosyaIndir::birKezIndirir()
     w->activateWindow();
     w->Indir();
     QVERIFY(w->basladi());
+    // While it runs, neither Escape nor the close box goes back to the login with the old
+    // release (no event is processed in between, so the download cannot have ended).
+    QTest::keyClick(w.get(), Qt::Key_Escape);
+    QVERIFY(!w->close());
+    QVERIFY(w->isVisible());
+    QVERIFY(spy.isEmpty());
     QEvent etkin(QEvent::WindowActivate);
     QApplication::sendEvent(w.get(), &etkin);
     QVERIFY(spy.wait(30000));

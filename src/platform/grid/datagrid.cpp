@@ -1,8 +1,6 @@
 #include "platform/grid/datagrid.h"
 
-#include "common/genislikdagit.h"
-#include "common/mesajgoster.h"
-#include "common/parabicimle.h"
+#include "platform/grid/columnwidths.h"
 #include "platform/grid/gridcolumnchooser.h"
 #include "platform/grid/gridcolumnmodel.h"
 #include "platform/grid/griddelegate.h"
@@ -813,7 +811,7 @@ void DataGrid::computeFooter() const
             const LocalTable::Field &f = t->field(c.source);
             QString picture = c.def.footerFormat;
             if (picture.isEmpty() && c.def.kind == CellKind::Money)
-                picture = kParaBicimi;
+                picture = kMoneyFormat;
             if (picture.isEmpty())
                 picture = f.displayFormat;
             if (!picture.isEmpty())
@@ -871,7 +869,7 @@ void DataGrid::distributeWidths(int margin)
         columns << logical;
         weights << m_columns->column(logical).def.weight;
     }
-    const QList<int> widths = kervo::GenislikDagit(width(), margin, weights,
+    const QList<int> widths = kervo::distributeByWeight(width(), margin, weights,
                                                    m_header->minimumSectionSize());
     if (widths.isEmpty())
         return;
@@ -1006,8 +1004,9 @@ QString DataGrid::exportWithDialog(QWidget *parent, SystemServices &services, Ex
     const QString path = xlsxFileName(chosen);
     QString error;
     if (!exportToXlsx(path, &error, rows)) {
-        MesajGoster(QStringLiteral("Excel dosyası kaydedilemedi.\n%1").arg(error),
-                    MessageKind::Error, MessageButton::Ok, MessageButton::Ok);
+        services.playSound(MessageKind::Error);
+        services.showMessage(QStringLiteral("Excel dosyası kaydedilemedi.\n%1").arg(error),
+                             MessageKind::Error, MessageButton::Ok, MessageButton::Ok);
         return QString();
     }
     return path;
@@ -1040,11 +1039,6 @@ void DataGrid::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setPen(GridColors::headerBorder);
     p.drawRect(rect().adjusted(0, 0, -1, -1));
-}
-
-void GenislikDagit(DataGrid &grid, int margin)
-{
-    grid.distributeWidths(margin);
 }
 
 } // namespace kervo

@@ -170,7 +170,7 @@ public:
     bool exportToXlsx(const QString &path, QString *error = nullptr,
                       ExportRows rows = ExportRows::Shown) const;
     // "Excel Kaydet": asks for a file name, writes <name>.xlsx, reports a failure with
-    // MesajGoster. Returns the written path, empty when cancelled or failed.
+    // an error message. Returns the written path, empty when cancelled or failed.
     QString exportWithDialog(QWidget *parent, SystemServices &services,
                              ExportRows rows = ExportRows::Shown);
 
@@ -223,7 +223,5 @@ private:
     int m_lastFocusedRow = -1;
 };
 
-// The width rule of the screens (GenislikDagit) on a grid: see DataGrid::distributeWidths.
-void GenislikDagit(DataGrid &grid, int margin);
 
 } // namespace kervo

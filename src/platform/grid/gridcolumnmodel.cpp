@@ -1,6 +1,5 @@
 #include "platform/grid/gridcolumnmodel.h"
 
-#include "common/parabicimle.h"
 #include "platform/table/localtable.h"
 #include "platform/table/localtablemodel.h"
 
@@ -182,7 +181,7 @@ QString GridColumnModel::displayText(int row, int column) const
     case CellKind::Money:
         if (t->isNull(row, c.source))
             return QString();
-        return formatNumber(t->asDouble(row, c.source), kParaBicimi, m_locale);
+        return formatNumber(t->asDouble(row, c.source), kMoneyFormat, m_locale);
     case CellKind::Icon: {
         if (t->isNull(row, c.source))
             return QString();

@@ -1,6 +1,5 @@
 #include "platform/rpc/connection.h"
 
-#include "buildconfig.h"
 
 #include <httplib.h>
 
@@ -268,11 +267,12 @@ HttpAnswer Connection::post(const std::string &className, const std::string &met
     return answer;
 }
 
-void pointAtApplicationServer(Connection &connection)
+void pointAt(Connection &connection, const QString &fixedHost, const QString &fixedPort,
+             const char *overrideVariable)
 {
-    QString host = QStringLiteral(KERVO_SERVER_HOST);
-    QString port = QStringLiteral(KERVO_SERVER_PORT);
-    const QByteArray override = qgetenv("KERVO_SERVER").trimmed();
+    QString host = fixedHost;
+    QString port = fixedPort;
+    const QByteArray override = qgetenv(overrideVariable).trimmed();
     if (!override.isEmpty()) {
         const QString text = QString::fromUtf8(override);
         const int colon = text.lastIndexOf(QLatin1Char(':'));

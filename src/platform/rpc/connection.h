@@ -80,8 +80,9 @@ private:
     int m_readTimeoutMs = 120000;
 };
 
-// Points a connection at the application server: the fixed host and port of this build, or the
-// address in the environment variable KERVO_SERVER ("host:port") when it is set.
-void pointAtApplicationServer(Connection &connection);
+// Points a connection at a server: host and port as given, or the address in the environment
+// variable named by overrideVariable ("host:port", "[v6]:port" or a host alone) when it is set.
+void pointAt(Connection &connection, const QString &host, const QString &port,
+             const char *overrideVariable);
 
 } // namespace kervo

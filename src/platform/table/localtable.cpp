@@ -125,8 +125,6 @@ void LocalTable::notifyReset()
 {
     if (m_disableCount == 0)
         emit reset();
-    else
-        m_pendingReset = true;
 }
 
 void LocalTable::defineFields(const QList<Field> &fields)
@@ -205,8 +203,6 @@ void LocalTable::removeRow(int row)
     m_eof = m_rowCount == 0;
     if (m_disableCount == 0)
         emit rowRemoved(row);
-    else
-        m_pendingReset = true;
 }
 
 void LocalTable::emptyTable()
@@ -593,7 +589,6 @@ void LocalTable::enableControls()
     if (m_disableCount == 1) {
         emit aboutToReset();
         m_disableCount = 0;
-        m_pendingReset = false;
         emit reset();
         return;
     }
@@ -608,7 +603,6 @@ void LocalTable::reserveRows(int rows)
         c.reserve(size_t(rows));
 }
 
-
 void LocalTable::appendNull()
 {
     Column &c = m_columns[size_t(m_fillColumn++)];
@@ -622,12 +616,6 @@ void LocalTable::appendNull()
         c.lengths.push_back(0);
     }
 }
-
-
-
-
-
-
 
 qint64 LocalTable::naiveMsecs(const QDate &date, const QTime &time)
 {

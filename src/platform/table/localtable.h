@@ -161,7 +161,6 @@ private:
     QList<QVariant> m_editBuffer;
     QList<bool> m_editTouched;
     int m_disableCount = 0;
-    bool m_pendingReset = false;
     int m_fillColumn = 0;
 };
 
@@ -227,5 +226,8 @@ inline void LocalTable::endRow()
 // Formats a number with a picture such as "#,###,##0.00": ',' groups thousands, the count of
 // '0' and '#' after '.' gives the decimals, and a '0' before '.' keeps a leading zero.
 QString formatNumber(double value, const QString &format, const QLocale &locale);
+
+// The picture of money amounts: thousands grouped, two decimals, a leading zero below one.
+inline const QString kMoneyFormat = QStringLiteral("#,###,##0.00");
 
 } // namespace kervo

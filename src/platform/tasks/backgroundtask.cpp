@@ -9,18 +9,23 @@ namespace kervo {
 void runInBackground(QObject *context, std::function<void()> work,
                      std::function<void()> completion)
 {
+    if (!completion || !context) {
+        QThreadPool::globalInstance()->start(std::move(work));
+        return;
+    }
+    // The worker never looks at context: it may be destroyed on its own thread at any moment.
+    // The completion is posted to a relay that lives on context's thread and nobody else
+    // deletes; the guard is read there, where context can only go between two events.
     QPointer<QObject> guard(context);
-    QThreadPool::globalInstance()->start([guard, work = std::move(work),
+    auto *relay = new QObject;
+    relay->moveToThread(context->thread());
+    QThreadPool::globalInstance()->start([guard, relay, work = std::move(work),
                                           completion = std::move(completion)]() mutable {
         work();
-        if (!completion)
-            return;
-        QObject *target = guard.data();
-        if (!target)
-            return;
         QMetaObject::invokeMethod(
-            target,
-            [guard, completion = std::move(completion)] {
+            relay,
+            [guard, relay, completion = std::move(completion)] {
+                relay->deleteLater();
                 if (guard)
                     completion();
             },

@@ -1,0 +1,7 @@
+#include "common/kabuk.h"
+
+namespace kervo {
+
+Kabuk::~Kabuk() = default;
+
+} // namespace kervo

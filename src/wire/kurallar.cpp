@@ -1,0 +1,38 @@
+#include "wire/kurallar.h"
+
+#include <cmath>
+
+namespace kervo {
+
+double roundMoney(double value)
+{
+    if (!std::isfinite(value))
+        return value;
+    // Amounts carry at most a few decimals; what a computation adds lies far below a millionth.
+    // Millionths first (in extended precision, so that large amounts keep them), then cents.
+    const long double millionths = std::round(std::fabs(static_cast<long double>(value)) * 1e6L);
+    const long double cents = std::floor((millionths + 5000.0L) / 10000.0L);
+    // An integer count of cents divided once gives the double nearest to the decimal.
+    const double rounded = static_cast<double>(cents) / 100.0;
+    if (rounded == 0)
+        return 0.0;
+    return value < 0 ? -rounded : rounded;
+}
+
+QChar buyukHarf(QChar c)
+{
+    if (c == QChar(0x0131)) // ı
+        return QLatin1Char('I');
+    const QChar upper = c.toUpper();
+    return upper.isNull() ? c : upper;
+}
+
+QString buyukHarf(const QString &text)
+{
+    QString out = text;
+    for (QChar &c : out)
+        c = buyukHarf(c);
+    return out;
+}
+
+} // namespace kervo

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QChar>
+#include <QString>
+
+// The business rules client and application server must apply alike: whatever one side shows,
+// the other stores and checks.
+namespace kervo {
+
+// --- accounts
+
+// MusteriTipi 1 and 2 are salesperson accounts (they choose the customer they work for and may
+// edit prices); 0, 3 and 4 are dealers.
+inline bool saticiHesabi(int musteriTipi)
+{
+    return musteriTipi == 1 || musteriTipi == 2;
+}
+
+// A customer whose code contains "BDM" is priced at cost.
+inline bool maliyetliCari(const QString &carikod)
+{
+    return carikod.contains(QLatin1String("BDM"));
+}
+
+// --- money
+
+// Two decimals, half away from zero, on the decimal value the user sees rather than on its
+// binary neighbour: 2.535 -> 2.54 and 59.295 -> 59.30 even when a product lands just below the
+// half; -0.125 -> -0.13. Not finite: returned as it is.
+double roundMoney(double value);
+
+// --- letter case
+
+// The upper case of the boxes that turn typed letters to capitals (names, passwords, searches):
+// the plain rule, not the Turkish-locale one, so i -> I and ı -> I (a dealer who types "bayi"
+// is BAYI), and every other letter to its capital (ş -> Ş, ç -> Ç, ğ -> Ğ, ü -> Ü, ö -> Ö). One
+// character for one, so that a cursor position stays valid; a letter whose capital needs more
+// characters (ß) stays as it is.
+QChar buyukHarf(QChar c);
+QString buyukHarf(const QString &text);
+
+} // namespace kervo
