@@ -4,11 +4,11 @@
 // item already in the basket opens the change of its line; refusals, cancels and failures leave
 // the basket alone.
 #include "app/form1.h"
-#include "common/oturum.h"
 #include "catalogue/orantiliresim.h"
 #include "catalogue/stokaramasi.h"
 #include "catalogue/stokayarinti.h"
 #include "catalogue/urunsecimi.h"
+#include "common/oturum.h"
 #include "database.h"
 #include "demodata.h"
 #include "methodregistry.h"
@@ -606,8 +606,7 @@ void TestUrunSecimi::maliyetOkunamaz()
     diyalog(1);
     ciftTikla(0);
     QVERIFY(m_goruntuler.isEmpty());
-    QCOMPARE(m_fake->messageTexts(),
-             QStringList{QStringLiteral("'YOK' geçerli bir sayı değil")});
+    QCOMPARE(m_fake->messageTexts(), QStringList{QStringLiteral("'YOK' geçerli bir sayı değil")});
     QVERIFY(m_sunucu.al(m_sunucu.eklemeler).empty());
 }
 

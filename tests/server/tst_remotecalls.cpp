@@ -5,11 +5,11 @@
 #include "common/parabicimle.h"
 #include "httpendpoint.h"
 #include "platform/rpc/connection.h"
-#include "server/sunucuadresi.h"
 #include "platform/system/fakesystemservices.h"
 #include "platform/table/localtable.h"
 #include "server/cagridesenleri.h"
 #include "server/servermethods1client.h"
+#include "server/sunucuadresi.h"
 
 #include <httplib.h>
 
