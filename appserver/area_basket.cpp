@@ -4,22 +4,17 @@
 #include "areas.h"
 #include "database.h"
 #include "methodregistry.h"
+#include "servertime.h"
+#include "serverutil.h"
+#include "session.h"
 #include "wire/mobilsepetler.h"
 #include "wire/sonucbilgisi.h"
-#include "serverutil.h"
-
-#include <QDateTime>
 
 #include <vector>
 
 namespace kervo::appserver {
 
 namespace {
-
-QString nowIso()
-{
-    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
-}
 
 // The basket lines of a customer with what the grid and the line change dialog read: the line's
 // own amounts, the item's codes, texts and stock state, the customer and the placing user. A
@@ -92,14 +87,6 @@ const std::initializer_list<ColumnSpec> kBasketColumns = {
     {"KAMPANYALI", ColumnType::Int32},
 };
 
-std::optional<SessionContext> sessionOf(const CallArgs &args, int ordinal, Database &db)
-{
-    const std::unique_ptr<TSonucBilgisi> record = args.object<TSonucBilgisi>(ordinal);
-    if (!record)
-        return std::nullopt;
-    return resolveSession(db, *record);
-}
-
 bool exists(Database &db, std::string_view sql, qint32 a, std::optional<qint32> b = {})
 {
     Statement st = db.prepare(sql);
@@ -120,9 +107,10 @@ struct OrderRequest
 };
 
 // Moves the selected basket lines of the customer into a new order. Everything is checked and
-// moved inside one write transaction, so two senders of the same basket cannot both take a line
-// and a line added meanwhile either joins this order whole or stays in the basket. A refused
-// order changes nothing.
+// moved inside one write transaction that locks the lines it takes as it reads them
+// (SqlDialect::lockRows; on SQLite the write transaction holds the whole database already), so two
+// senders of the same basket cannot both take a line, and a line added or changed meanwhile
+// either joins this order whole or stays in the basket. A refused order changes nothing.
 bool placeOrder(Database &db, const OrderRequest &r)
 {
     return db.transaction([&]() -> bool {
@@ -140,7 +128,8 @@ bool placeOrder(Database &db, const OrderRequest &r)
         };
         std::vector<Line> lines;
         Statement sel = db.prepare("SELECT SIRANO, TUTAR, INDIRIMTUTAR, NETTUTAR, VERGITUTARI"
-                                   " FROM sepet WHERE CARINO = ? AND SEC = 1 ORDER BY SIRANO");
+                                   " FROM sepet WHERE CARINO = ? AND SEC = 1 ORDER BY SIRANO" +
+                                   std::string(db.dialect().lockRows()));
         sel.bind(1, r.carino);
         double gross = 0, discount = 0, net = 0, vat = 0;
         while (sel.step()) {
@@ -154,16 +143,16 @@ bool placeOrder(Database &db, const OrderRequest &r)
         if (lines.empty())
             return false;
 
-        Statement head = db.prepare(
+        Statement head = db.prepareInsert(
             "INSERT INTO siparis (CARINO, TARIH, VERENIDNO, TESLIMID, KARGOTURID, KARGOID,"
             " VERENINNOTU, DURUM, TUTAR, INDIRIMTUTAR, NETTUTAR, VERGI, KDVDAHIL)"
-            " VALUES (?, ?, ?, ?, ?, ?, ?, 2, ?, ?, ?, ?, ?)");
+            " VALUES (?, ?, ?, ?, ?, ?, ?, 2, ?, ?, ?, ?, ?)",
+            "IDNO");
         head.bind(1, r.carino).bind(2, nowIso()).bind(3, r.user).bind(4, r.teslim);
         head.bind(5, r.kargoTur).bind(6, r.kargo).bind(7, r.message);
         head.bind(8, roundMoney(gross)).bind(9, roundMoney(discount)).bind(10, roundMoney(net));
         head.bind(11, roundMoney(vat)).bind(12, roundMoney(net + vat));
-        head.run();
-        const std::int64_t idno = db.lastInsertId();
+        const std::int64_t idno = head.runInsert();
 
         Statement move = db.prepare(
             "INSERT INTO siparis_satir (IDNO, STOKNO, BARKOD, STOKADI, MIKTAR, BIRIMFIYAT,"
@@ -187,18 +176,13 @@ bool placeOrder(Database &db, const OrderRequest &r)
     });
 }
 
-double oleOf(const QString &iso)
-{
-    return isoToOleDate(iso).value_or(0.0);
-}
-
 } // namespace
 
 void registerBasketMethods(MethodRegistry &registry)
 {
     registry.add("SepetVer", [](const CallArgs &args, CallResult &result, Database &db) {
         Statement st = db.prepare(kBasketSelect);
-        st.bind(1, args.int32(0));
+        st.bind(1, args.int32("carino"));
         result.table.emplace();
         writeTable(*result.table, st, kBasketColumns);
     });
@@ -206,9 +190,9 @@ void registerBasketMethods(MethodRegistry &registry)
     // Only the owner of a line deletes it; the answer is the number of lines deleted.
     registry.add("SepetSatirSil", [](const CallArgs &args, CallResult &result, Database &db) {
         qint32 deleted = 0;
-        if (const auto s = sessionOf(args, 0, db); s && s->carino != 0) {
+        if (const auto s = sessionOf(args, "bilgi", db); s && s->carino != 0) {
             Statement st = db.prepare("DELETE FROM sepet WHERE SIRANO = ? AND CARINO = ?");
-            st.bind(1, args.int32(1)).bind(2, s->carino);
+            st.bind(1, args.int32("satirno")).bind(2, s->carino);
             st.run();
             deleted = db.changes();
         }
@@ -217,7 +201,7 @@ void registerBasketMethods(MethodRegistry &registry)
 
     registry.add("SepetHepsiniSil", [](const CallArgs &args, CallResult &result, Database &db) {
         qint32 deleted = 0;
-        if (const auto s = sessionOf(args, 0, db); s && s->carino != 0) {
+        if (const auto s = sessionOf(args, "bilgi", db); s && s->carino != 0) {
             Statement st = db.prepare("DELETE FROM sepet WHERE CARINO = ?");
             st.bind(1, s->carino);
             st.run();
@@ -229,7 +213,7 @@ void registerBasketMethods(MethodRegistry &registry)
     // The selection is stored as sent: the client treats 1 as selected and anything else as not.
     registry.add("SepetSecimGuncelle", [](const CallArgs &args, CallResult &, Database &db) {
         Statement st = db.prepare("UPDATE sepet SET SEC = ? WHERE SIRANO = ?");
-        st.bind(1, args.int32(1)).bind(2, args.int32(0));
+        st.bind(1, args.int32("secim")).bind(2, args.int32("sirano"));
         st.run();
     });
 
@@ -252,7 +236,7 @@ void registerBasketMethods(MethodRegistry &registry)
     registry.add("KargolarVer", [](const CallArgs &args, CallResult &result, Database &db) {
         Statement st = db.prepare("SELECT ADI, SIRANO, UYARI, KARGOTURID FROM kargo"
                                   " WHERE KARGOTURID = ? AND AKTIF = 1 ORDER BY SIRA, SIRANO");
-        st.bind(1, args.int32(0));
+        st.bind(1, args.int32("gn"));
         result.table.emplace();
         writeTable(*result.table, st,
                    {{"ADI", ColumnType::String},
@@ -265,29 +249,29 @@ void registerBasketMethods(MethodRegistry &registry)
     // is not the one the user works for, the user is not the one the record names, or the
     // delivery, carrier type or carrier is unknown, or no basket line is selected.
     registry.add("SiparisKaydet", [](const CallArgs &args, CallResult &result, Database &db) {
-        const auto s = sessionOf(args, 0, db);
+        const auto s = sessionOf(args, "BB", db);
         OrderRequest r;
-        r.carino = args.int32(1);
-        r.teslim = args.int32(2);
-        r.kargoTur = args.int32(3);
-        r.message = args.string(4);
-        r.user = args.int32(5);
-        r.kargo = args.int32(6);
+        r.carino = args.int32("_carino");
+        r.teslim = args.int32("_teslim");
+        r.kargoTur = args.int32("_kargo");
+        r.message = args.string("_aciklama");
+        r.user = args.int32("_verenid");
+        r.kargo = args.int32("_kargoyeni");
         result.value = s && s->carino != 0 && s->carino == r.carino && s->userNo == r.user &&
                        placeOrder(db, r);
     });
 
     registry.add("SepetMobilVer", [](const CallArgs &args, CallResult &result, Database &db) {
         Statement st = db.prepare(kBasketSelect);
-        st.bind(1, args.int32(0));
+        st.bind(1, args.int32("carino"));
         TMobilSepetler list;
         while (st.step()) {
             auto l = std::make_unique<TMobilSepet>();
             l->SetSEC(st.int32(0));
-            l->SetVERILISTARIHI(oleOf(st.qstring(1)));
+            l->SetVERILISTARIHI(oleDateOrZero(st.qstring(1)));
             l->SetSIRANO(st.int32(2));
             l->SetCARINO(st.int32(4));
-            l->SetTARIH(oleOf(st.qstring(5)));
+            l->SetTARIH(oleDateOrZero(st.qstring(5)));
             l->SetStokNo(st.int32(7));
             l->SetBarkod(st.qstring(8));
             l->SetFINISHKOD(st.qstring(9));

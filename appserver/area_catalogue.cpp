@@ -1,15 +1,16 @@
-// The catalogue: the stock search with the customer's prices, the original-price list, item
-// pictures, and the basket lines the add-to-basket dialog sends.
+// The catalogue: the stock search with the customer's prices, the original-price list and the
+// basket lines the add-to-basket dialog sends.
 
 #include "area_catalogue.h"
 
 #include "areas.h"
 #include "database.h"
 #include "methodregistry.h"
-#include "wire/sonucbilgisi.h"
+#include "servertime.h"
 #include "serverutil.h"
+#include "session.h"
+#include "wire/sonucbilgisi.h"
 
-#include <QDateTime>
 #include <QRegularExpression>
 
 #include <charconv>
@@ -21,11 +22,6 @@ namespace kervo::appserver {
 namespace {
 
 constexpr double kMaxQuantity = 10000;
-
-QString nowIso()
-{
-    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
-}
 
 // Columns of the stock list in the grid's order; the statement below reads the stock record's
 // own fields and the price columns are computed per row.
@@ -154,14 +150,7 @@ void writeStockRow(TableWriter &out, Statement &st, double customerDiscount, boo
                    const Rates &rates)
 {
     const std::string currency(st.text(cKur));
-    ItemPriceFields f;
-    f.currency = QString::fromLatin1(currency.data(), qsizetype(currency.size()));
-    f.listPrice = st.real(cListe);
-    f.itemDiscount = st.real(cIndirim);
-    f.campaign = st.int64(cKampanyali) != 0;
-    f.campaignPrice = st.real(cKampanyaFiyati);
-    f.cost = st.real(cMaliyet);
-    f.vatRate = st.real(cKdv);
+    const ItemPriceFields f = readPriceFields(st, cKur, cKdv);
     const ItemPricing p = priceItem(f, customerDiscount, atCost, rates);
 
     out.beginRow();
@@ -187,22 +176,6 @@ void writeStockRow(TableWriter &out, Statement &st, double customerDiscount, boo
     out.addDouble(p.withVat);
     out.addInt(st.int64(cDurum));
     out.endRow();
-}
-
-// FTS5 string literal: the text in double quotes, inner quotes doubled.
-QString quotedPhrase(const QString &word)
-{
-    QString q = word;
-    q.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + q + u'"';
-}
-
-std::optional<SessionContext> sessionOf(const CallArgs &args, int ordinal, Database &db)
-{
-    const std::unique_ptr<TSonucBilgisi> record = args.object<TSonucBilgisi>(ordinal);
-    if (!record)
-        return std::nullopt;
-    return resolveSession(db, *record);
 }
 
 // The fields of a basket line as the server stores it.
@@ -242,55 +215,73 @@ void bindAmounts(Statement &st, int first, const BasketLine &l)
         .bind(first + 9, a.total);
 }
 
+// What SepetEkle and SepetGuncelle both send about a line, with the session it comes with.
+struct LineRequest
+{
+    std::optional<SessionContext> session;
+    qint32 carino = 0;
+    qint32 stokno = 0;
+    double quantity = 0;
+    double price = 0;
+    double discountRate = 0;
+    // A valid session working for the customer named, and amounts within their bounds.
+    bool acceptable() const
+    {
+        return session && session->carino != 0 && carino == session->carino &&
+               validAmounts(quantity, price, discountRate);
+    }
+};
+
+LineRequest lineRequest(const CallArgs &args, Database &db)
+{
+    LineRequest r;
+    r.session = sessionOf(args, "bilgim", db);
+    r.carino = args.int32("carino");
+    r.stokno = args.int32("stokno");
+    r.quantity = args.number("miktar");
+    r.price = args.number("fiyat");
+    r.discountRate = args.number("indirim");
+    return r;
+}
+
 // SepetEkle: a new line, or more of an item the basket already holds (one line per item).
 // Dealers cannot change prices in the dialog, so their line is priced here from the stock
 // record; a salesperson's price and discount are stored as sent. Anything refused stores
 // nothing and answers 0.
 qint32 addBasketLine(Database &db, const CallArgs &args)
 {
-    const std::optional<SessionContext> s = sessionOf(args, 0, db);
-    const qint32 carino = args.int32(1);
-    const qint32 stokno = args.int32(2);
-    const double quantity = args.number(5);
-    const double price = args.number(7);
-    const double discountRate = args.number(8);
-    const qint32 k = args.int32(10);
-    if (!s || s->carino == 0 || carino != s->carino || !validAmounts(quantity, price, discountRate))
+    const LineRequest r = lineRequest(args, db);
+    if (!r.acceptable())
         return 0;
+    const SessionContext *s = &*r.session;
+    const qint32 k = args.int32("k");
 
     return db.transaction([&]() -> qint32 {
         Statement item = db.prepare(
             "SELECT BARKOD, ADI, KDV, KUR, LISTEFIYATI, INDIRIM, KAMPANYALI, KAMPANYAFIYATI,"
             " MALIYET FROM stok WHERE STOKNO = ? AND AKTIF = 1");
-        item.bind(1, stokno);
+        item.bind(1, r.stokno);
         if (!item.step())
             return 0;
-        ItemPriceFields f;
-        f.vatRate = item.real(2);
-        f.currency = item.qstring(3);
-        f.listPrice = item.real(4);
-        f.itemDiscount = item.real(5);
-        f.campaign = item.int64(6) != 0;
-        f.campaignPrice = item.real(7);
-        f.cost = item.real(8);
+        const ItemPriceFields f = readPriceFields(item, 3, 2);
         const Rates rates = currentRates(db);
 
         BasketLine l;
-        l.stokno = stokno;
+        l.stokno = r.stokno;
         l.barkod = item.qstring(0);
         l.stokadi = item.qstring(1);
-        l.quantity = quantity;
+        l.quantity = r.quantity;
         l.vatRate = f.vatRate;
         l.currency = f.currency;
         l.rate = rates.of(f.currency);
         if (s->isSalesperson()) {
-            l.unitPrice = price;
-            l.discountRate = discountRate;
+            l.unitPrice = r.price;
+            l.discountRate = r.discountRate;
             l.campaign = k > 0 && f.campaign;
             // The dialog offers a campaign item at its list price with the campaign price as
             // its net; left unchanged, the line gets the campaign price it showed.
             const ItemPricing p = priceItem(f, s->customerDiscount, s->bdm, rates);
-            if (l.campaign && !s->bdm && roundMoney(price) == p.listPrice && discountRate == 0)
+            if (l.campaign && !s->bdm && roundMoney(r.price) == p.listPrice && r.discountRate == 0)
                 l.unitPrice = p.netPrice;
         } else {
             const ItemPricing p = priceItem(f, s->customerDiscount, s->bdm, rates);
@@ -299,13 +290,16 @@ qint32 addBasketLine(Database &db, const CallArgs &args)
             l.campaign = p.campaign;
         }
 
+        // The line is locked until the change is stored: an order placed meanwhile either waits
+        // for it or has taken the line already, and then a new line is made.
         Statement existing =
             db.prepare("SELECT SIRANO, MIKTAR FROM sepet WHERE CARINO = ? AND STOKNO = ?"
-                       " ORDER BY SIRANO LIMIT 1");
-        existing.bind(1, carino).bind(2, stokno);
+                       " ORDER BY SIRANO LIMIT 1" +
+                       std::string(db.dialect().lockRows()));
+        existing.bind(1, r.carino).bind(2, r.stokno);
         if (existing.step()) {
             const std::int64_t sirano = existing.int64(0);
-            l.quantity = existing.real(1) + quantity;
+            l.quantity = existing.real(1) + r.quantity;
             if (l.quantity > kMaxQuantity)
                 return 0;
             Statement up = db.prepare(
@@ -322,7 +316,7 @@ qint32 addBasketLine(Database &db, const CallArgs &args)
             " TUTAR, INDIRIMTUTAR, NETBIRIMFIYAT, NETTUTAR, KDV, VERGITUTARI, KDVLITUTAR, KUR,"
             " KURTL, KAMPANYALI, SEC, VERENIDNO, TARIH)"
             " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?, ?)");
-        ins.bind(1, carino).bind(2, stokno).bind(3, l.barkod).bind(4, l.stokadi);
+        ins.bind(1, r.carino).bind(2, r.stokno).bind(3, l.barkod).bind(4, l.stokadi);
         bindAmounts(ins, 5, l);
         ins.bind(15, l.currency).bind(16, l.rate).bind(17, l.campaign ? 1 : 0);
         ins.bind(18, s->userNo).bind(19, nowIso());
@@ -335,30 +329,27 @@ qint32 addBasketLine(Database &db, const CallArgs &args)
 // only (the line keeps the price it was placed with); a salesperson also price and discount.
 qint32 changeBasketLine(Database &db, const CallArgs &args)
 {
-    const std::optional<SessionContext> s = sessionOf(args, 0, db);
-    const qint32 carino = args.int32(1);
-    const qint32 stokno = args.int32(2);
-    const double quantity = args.number(5);
-    const double price = args.number(7);
-    const double discountRate = args.number(8);
-    const qint32 sirano = args.int32(10);
-    if (!s || s->carino == 0 || carino != s->carino || !validAmounts(quantity, price, discountRate))
+    const LineRequest r = lineRequest(args, db);
+    if (!r.acceptable())
         return 0;
+    const SessionContext *s = &*r.session;
+    const qint32 sirano = args.int32("_sepetsirano");
 
     return db.transaction([&]() -> qint32 {
         Statement line = db.prepare("SELECT STOKNO, BIRIMFIYAT, INDIRIMORANI1, KDV FROM sepet"
-                                    " WHERE SIRANO = ? AND CARINO = ?");
-        line.bind(1, sirano).bind(2, carino);
+                                    " WHERE SIRANO = ? AND CARINO = ?" +
+                                    std::string(db.dialect().lockRows()));
+        line.bind(1, sirano).bind(2, r.carino);
         if (!line.step())
             return 0;
         // The dialog sends 0; any other number must be the line's own item.
-        if (stokno != 0 && stokno != line.int32(0))
+        if (r.stokno != 0 && r.stokno != line.int32(0))
             return 0;
         BasketLine l;
-        l.quantity = quantity;
+        l.quantity = r.quantity;
         l.vatRate = line.real(3);
-        l.unitPrice = s->isSalesperson() ? price : line.real(1);
-        l.discountRate = s->isSalesperson() ? discountRate : line.real(2);
+        l.unitPrice = s->isSalesperson() ? r.price : line.real(1);
+        l.discountRate = s->isSalesperson() ? r.discountRate : line.real(2);
         Statement up = db.prepare(
             "UPDATE sepet SET MIKTAR = ?, BIRIMFIYAT = ?, INDIRIMORANI1 = ?, TUTAR = ?,"
             " INDIRIMTUTAR = ?, NETBIRIMFIYAT = ?, NETTUTAR = ?, KDV = ?, VERGITUTARI = ?,"
@@ -381,7 +372,7 @@ int writeOriginalPrices(TableWriter &out, Database &db, const QString &text)
         return 0;
     std::string sql = "SELECT KOD, ACIKLAMA, KDVHARIC, KDVDAHIL FROM orjinal_fiyat WHERE 1 = 1";
     for (qsizetype i = 0; i < words.size(); ++i)
-        sql += " AND instr(ARAMA, ?) > 0";
+        sql += " AND " + db.dialect().contains("ARAMA");
     sql += " ORDER BY KOD, SIRANO";
     Statement st = db.prepare(sql);
     for (qsizetype i = 0; i < words.size(); ++i)
@@ -407,13 +398,27 @@ QStringList searchWords(const QString &text)
                                   Qt::SkipEmptyParts);
 }
 
-QString trigramQuery(const QStringList &words)
+std::optional<CustomerPricing> customerPricing(Database &db, qint32 carino)
 {
-    QStringList phrases;
-    for (const QString &w : words)
-        if (w.size() >= 3)
-            phrases << quotedPhrase(w);
-    return phrases.join(QStringLiteral(" AND "));
+    Statement st = db.prepare("SELECT CARIKOD, INDIRIM FROM cariler WHERE CARINO = ?");
+    st.bind(1, carino);
+    if (!st.step())
+        return std::nullopt;
+    return CustomerPricing{st.real(1), maliyetliCari(st.qstring(0))};
+}
+
+ItemPriceFields readPriceFields(const Statement &st, int first, int vatColumn)
+{
+    ItemPriceFields f;
+    const std::string_view currency = st.text(first);
+    f.currency = QString::fromLatin1(currency.data(), qsizetype(currency.size()));
+    f.listPrice = st.real(first + 1);
+    f.itemDiscount = st.real(first + 2);
+    f.campaign = st.int64(first + 3) != 0;
+    f.campaignPrice = st.real(first + 4);
+    f.cost = st.real(first + 5);
+    f.vatRate = st.real(vatColumn);
+    return f;
 }
 
 double Rates::of(const QString &currency) const
@@ -468,26 +473,15 @@ QString costText(double cost, const QString &currency)
 Statement prepareStockSearch(Database &db, std::string sql, const QStringList &words,
                              std::string_view tail, int &nextIndex)
 {
-    const QString match = trigramQuery(words);
-    // The trigram index finds the candidates; words too short for it are checked on them. Only
-    // when every word is short does the search read the whole table.
-    if (!match.isEmpty())
-        sql += " JOIN (SELECT rowid AS r FROM stok_ara WHERE stok_ara MATCH ?) h ON h.r = s.STOKNO";
+    const SqlDialect::Search search = db.dialect().stockSearch(words);
+    sql += search.join;
     sql += " WHERE s.AKTIF = 1";
-    QStringList shortWords;
-    for (const QString &w : words)
-        if (w.size() < 3 || match.isEmpty())
-            shortWords << w;
-    for (qsizetype i = 0; i < shortWords.size(); ++i)
-        sql += " AND instr(s.ARAMA, ?) > 0";
+    sql += search.conditions;
     sql += tail;
-
     Statement st = db.prepare(sql);
     nextIndex = 1;
-    if (!match.isEmpty())
-        st.bind(nextIndex++, match);
-    for (const QString &w : shortWords)
-        st.bind(nextIndex++, w);
+    for (const QString &value : search.values)
+        st.bind(nextIndex++, value);
     return st;
 }
 
@@ -528,43 +522,27 @@ int writeFlaggedStock(TableWriter &out, Database &db, StockFlag flag, double cus
 
 void registerCatalogueMethods(MethodRegistry &registry)
 {
-    registry.add("StokAraKervo", [](const CallArgs &args, CallResult &result, Database &db) {
-        const std::optional<SessionContext> s = sessionOf(args, 1, db);
-        if (!s)
-            throw MethodError("EOturumGecersiz", "Oturum bilgisi geçersiz");
-        result.table.emplace();
-        writeStockSearch(*result.table, db, args.string(0), s->customerDiscount, s->bdm);
-    });
+    // StokAraBremo is the same search under the other name some clients use.
+    for (const char *name : {"StokAraKervo", "StokAraBremo"})
+        registry.add(name, [](const CallArgs &args, CallResult &result, Database &db) {
+            const SessionContext s = requireSession(args, "bilgi", db);
+            result.table.emplace();
+            writeStockSearch(*result.table, db, args.string("kod"), s.customerDiscount, s.bdm);
+        });
     // The older search of the same stock: the customer by its number as text; no session record,
     // so it answers the prices of that customer without the checks of a session.
     registry.add("StokAra", [](const CallArgs &args, CallResult &result, Database &db) {
         bool ok = false;
-        const qint32 carino = args.string(1).trimmed().toInt(&ok);
-        double discount = 0;
-        bool atCost = false;
-        if (ok) {
-            Statement st = db.prepare("SELECT CARIKOD, INDIRIM FROM cariler WHERE CARINO = ?");
-            st.bind(1, carino);
-            if (st.step()) {
-                atCost = maliyetliCari(st.qstring(0));
-                discount = st.real(1);
-            }
-        }
+        const qint32 carino = args.string("carino").trimmed().toInt(&ok);
+        const std::optional<CustomerPricing> p =
+            ok ? customerPricing(db, carino) : std::optional<CustomerPricing>();
         result.table.emplace();
-        writeStockSearch(*result.table, db, args.string(0), discount, atCost);
+        writeStockSearch(*result.table, db, args.string("kod"), p ? p->discount : 0,
+                         p && p->atCost);
     });
     registry.add("KervodeAra", [](const CallArgs &args, CallResult &result, Database &db) {
         result.table.emplace();
-        writeOriginalPrices(*result.table, db, args.string(0));
-    });
-    registry.add("ResimVer5", [](const CallArgs &args, CallResult &result, Database &db) {
-        Statement st = db.prepare("SELECT RESIM FROM stok_resim WHERE STOKNO = ?");
-        st.bind(1, args.int32(0));
-        std::string bytes;
-        if (st.step())
-            bytes = std::string(st.blob(0));
-        result.outs.push_back(qint64(bytes.size()));
-        result.stream = std::move(bytes);
+        writeOriginalPrices(*result.table, db, args.string("s"));
     });
     registry.add("SepetEkle", [](const CallArgs &args, CallResult &result, Database &db) {
         result.value = addBasketLine(db, args);

@@ -16,23 +16,27 @@ class Database;
 class MethodRegistry;
 struct SessionContext;
 
-// StokAraKervo, StokAra, KervodeAra, ResimVer5, SepetEkle, SepetGuncelle.
+// StokAraKervo, StokAraBremo, StokAra, KervodeAra, SepetEkle, SepetGuncelle.
 void registerCatalogueMethods(MethodRegistry &registry);
 
 // The words of a search text in the folded form of the stored search texts (searchFold), split
 // at blanks; every word must occur in a hit. Empty for a blank text.
 QStringList searchWords(const QString &text);
 
-// The FTS5 query that finds the rows containing every word of three or more characters (the
-// trigram index cannot look up shorter ones), each as a quoted phrase; empty when no word is
-// that long.
-QString trigramQuery(const QStringList &words);
-
 // The stock rows that contain every search word: the statement is select, the index join and the
 // word conditions, then tail (ordering, limits). Binds the words; nextIndex is the first parameter
 // left for tail's own placeholders.
 Statement prepareStockSearch(Database &db, std::string select, const QStringList &words,
                              std::string_view tail, int &nextIndex);
+
+// How a customer is priced without a session record: its discount and whether it buys at cost
+// (a BDM account); nothing for an unknown customer.
+struct CustomerPricing
+{
+    double discount = 0;
+    bool atCost = false;
+};
+std::optional<CustomerPricing> customerPricing(Database &db, qint32 carino);
 
 // Currency rates to TL as the server keeps them (doviz_kuru); 1 for TL and unknown currencies.
 struct Rates
@@ -64,6 +68,11 @@ struct ItemPriceFields
     double cost = 0;          // MALIYET, VAT included, in the currency
     double vatRate = 18;      // KDV
 };
+
+// The price fields of the current row of a statement that reads KUR, LISTEFIYATI, INDIRIM,
+// KAMPANYALI, KAMPANYAFIYATI and MALIYET in this order from column first on, and KDV at
+// vatColumn.
+ItemPriceFields readPriceFields(const Statement &st, int first, int vatColumn);
 
 // The pricing of an item for a customer: a customer priced at cost (a BDM account) pays the
 // cost less the 18 % it includes; a campaign item costs its campaign price; any other item its

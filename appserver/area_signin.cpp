@@ -4,6 +4,7 @@
 #include "database.h"
 #include "methodregistry.h"
 #include "schema.h"
+#include "servertime.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -23,33 +24,28 @@ namespace {
 
 constexpr int kSmtpTimeoutSeconds = 20;
 
-QString nowIso()
-{
-    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
-}
-
 OutgoingMail mailFromArgs(const CallArgs &args, const QString &kind)
 {
     OutgoingMail m;
     m.kind = kind;
-    m.computerId = args.string(0);
-    m.subject = args.string(1);
-    m.firmName = args.string(2);
-    m.address1 = args.string(3);
-    m.address2 = args.string(4);
-    m.district = args.string(5);
-    m.city = args.string(6);
-    m.phone = args.string(7);
-    m.fax = args.string(8);
-    m.taxOffice = args.string(9);
-    m.taxNumber = args.string(10);
-    m.contact = args.string(11);
-    m.userName = args.string(12);
-    m.password = args.string(13);
-    m.mail = args.string(14);
-    m.cargoDepot = args.string(15);
+    m.computerId = args.string("idsi");
+    m.subject = args.string("baslik");
+    m.firmName = args.string("firmaadi");
+    m.address1 = args.string("adres1");
+    m.address2 = args.string("adres2");
+    m.district = args.string("ilce");
+    m.city = args.string("sehir");
+    m.phone = args.string("telefon");
+    m.fax = args.string("fax");
+    m.taxOffice = args.string("vd");
+    m.taxNumber = args.string("vn");
+    m.contact = args.string("yetkili");
+    m.userName = args.string("kullaniciadi");
+    m.password = args.string("sifre");
+    m.mail = args.string("mail");
+    m.cargoDepot = args.string("kargoambar");
     if (kind == QLatin1String("mesaj"))
-        m.message = args.string(16);
+        m.message = args.string("konu");
     return m;
 }
 
@@ -344,19 +340,19 @@ std::optional<TMobilCariBilgisi> customerCardOfComputer(Database &db, const QStr
 qint64 storeOutgoingMail(Database &db, const OutgoingMail &m, const QString &timestamp)
 {
     const QString recipient = readSetting(db, kSettingMailRecipient).value_or(QString());
-    Statement st = db.prepare(
+    Statement st = db.prepareInsert(
         "INSERT INTO giden_mail (TARIH, TUR, BILGISAYARID, BASLIK, FIRMAADI, ADRES1, ADRES2,"
         " ILCE, SEHIR, TELEFON, FAX, VERGIDAIRESI, VERGINO, YETKILI, KULLANICIADI, SIFRE, MAIL,"
         " KARGOAMBAR, KONU, ALICI, DURUM)"
-        " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'bekliyor')");
+        " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'bekliyor')",
+        "SIRANO");
     const QString *values[] = {&timestamp,  &m.kind,      &m.computerId, &m.subject, &m.firmName,
                                &m.address1, &m.address2,  &m.district,   &m.city,    &m.phone,
                                &m.fax,      &m.taxOffice, &m.taxNumber,  &m.contact, &m.userName,
                                &m.password, &m.mail,      &m.cargoDepot, &m.message, &recipient};
     for (int i = 0; i < int(std::size(values)); ++i)
         st.bind(i + 1, *values[i]);
-    st.run();
-    return db.lastInsertId();
+    return st.runInsert();
 }
 
 QString outgoingMailBody(const OutgoingMail &m, const QString &timestamp)
@@ -445,7 +441,7 @@ void registerSigninMethods(MethodRegistry &registry)
     // account, never for another's.
     registry.add("MobilCariBilgisiGetir",
                  [](const CallArgs &args, CallResult &result, Database &db) {
-                     const auto card = customerCardOfComputer(db, args.string(1));
+                     const auto card = customerCardOfComputer(db, args.string("_idsi"));
                      result.value = card ? wire::marshal(&*card) : nlohmann::ordered_json();
                  });
     registry.add("MailGonserCari", [](const CallArgs &args, CallResult &result, Database &db) {

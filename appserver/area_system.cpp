@@ -62,13 +62,13 @@ TSonucBilgisi accountOfComputer(Database &db, const QString &computerId)
 void registerSystemMethods(MethodRegistry &registry)
 {
     registry.add("EchoString", [](const CallArgs &args, CallResult &result, Database &) {
-        result.value = args.string(0).toStdString();
+        result.value = args.string("Value").toStdString();
     });
     registry.add("ReverseString", [](const CallArgs &args, CallResult &result, Database &) {
-        result.value = reverseText(args.string(0)).toStdString();
+        result.value = reverseText(args.string("Value")).toStdString();
     });
     registry.add("BuyukGetir", [](const CallArgs &args, CallResult &result, Database &db) {
-        const TSonucBilgisi record = accountOfComputer(db, args.string(0));
+        const TSonucBilgisi record = accountOfComputer(db, args.string("idsi"));
         result.value = wire::marshal(&record);
     });
 }

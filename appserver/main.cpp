@@ -7,9 +7,9 @@
 #include "httpendpoint.h"
 #include "methodregistry.h"
 #include "schema.h"
+#include "servertime.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFileInfo>
 
@@ -53,6 +53,10 @@ const char *const kHelp =
     "      sürümünden farklı bir numara, girişte güncellemeyi başlatır.\n"
     "  mails --db DOSYA\n"
     "      İstemcilerin gönderdiği hesap isteklerini ve mesajları (giden mailler) listeler.\n"
+    "  methods\n"
+    "      Yöntem kataloğundaki her yöntemi bir satırda listeler: sıra numarası, adı, bu\n"
+    "      sunucuda yanıtlayanı olup olmadığı (sunucuda var/yok) ve istemcinin onu çağırıp\n"
+    "      çağırmadığı (istemci çağırır/çağırmaz).\n"
     "  help, --help, -h\n"
     "      Bu yardımı gösterir.\n"
     "\n"
@@ -240,7 +244,7 @@ int commandRegister(const std::vector<std::string> &args)
     if (!db)
         return Failed;
     try {
-        const QString now = QDateTime::currentDateTime().toString(Qt::ISODate).left(19);
+        const QString now = nowIso();
         const int userNo = registerComputer(*db, QString::fromStdString(computer),
                                             QString::fromStdString(user), now);
         std::printf("Bilgisayar %s, %s kullanıcısına (kayıt no %d) bağlandı.\n", computer.c_str(),
@@ -358,6 +362,23 @@ int commandMails(const std::vector<std::string> &args)
     return Failed;
 }
 
+// Whether the client calls a method is what the catalogue that client and server share says
+// (MethodDef::calledByClient): the methods the client's screens call.
+int commandMethods(const std::vector<std::string> &args)
+{
+    Options o;
+    std::string message;
+    if (!parseOptions(args, {}, {}, o, message))
+        return usageError("methods: " + message);
+    MethodRegistry registry;
+    registerAllMethods(registry);
+    for (const kervo::MethodDef &def : kervo::methodCatalogue())
+        std::printf("%2d %-24s %s  %s\n", def.number, def.name,
+                    registry.find(def.name) ? "sunucuda var" : "sunucuda yok",
+                    def.calledByClient ? "istemci çağırır" : "istemci çağırmaz");
+    return Ok;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -391,5 +412,7 @@ int main(int argc, char **argv)
         return commandSet(args);
     if (command == "mails")
         return commandMails(args);
+    if (command == "methods")
+        return commandMethods(args);
     return usageError("bilinmeyen komut: " + command);
 }

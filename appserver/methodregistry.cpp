@@ -5,12 +5,30 @@
 namespace kervo::appserver {
 
 // --- CallArgs: the endpoint has checked count and kinds already, so a mismatch here is a bug in
-// a handler (asking the wrong ordinal or kind) and answers 500.
+// a handler (asking the wrong name or kind) and answers 500.
 
 CallArgs::CallArgs(const MethodDef &method, const nlohmann::ordered_json &params)
     : m_method(method)
     , m_params(params)
 {
+}
+
+int CallArgs::ordinalOf(std::string_view name) const
+{
+    std::string known;
+    for (size_t i = 0; i < m_method.params.size(); ++i) {
+        if (name == m_method.params[i].name)
+            return int(i);
+        known += (i ? ", " : "") + std::string(m_method.params[i].name);
+    }
+    throw std::logic_error(std::string(m_method.name) + " yönteminde \"" + std::string(name) +
+                           "\" adlı parametre yok (parametreleri: " +
+                           (known.empty() ? std::string("yok") : known) + ")");
+}
+
+const nlohmann::ordered_json &CallArgs::raw(std::string_view name) const
+{
+    return raw(ordinalOf(name));
 }
 
 const nlohmann::ordered_json &CallArgs::raw(int ordinal) const
@@ -21,9 +39,18 @@ const nlohmann::ordered_json &CallArgs::raw(int ordinal) const
     return m_params[size_t(ordinal)];
 }
 
-qint32 CallArgs::int32(int ordinal) const
+namespace {
+
+[[noreturn]] void wrongKind(std::string_view name, const char *expected)
 {
-    const nlohmann::ordered_json &v = raw(ordinal);
+    throw MethodError("EInvalidCast", "Parametre " + std::string(name) + " " + expected + " değil");
+}
+
+} // namespace
+
+qint32 CallArgs::int32(std::string_view name) const
+{
+    const nlohmann::ordered_json &v = raw(name);
     if (v.is_number_integer()) {
         const qint64 n = v.is_number_unsigned()
                              ? qint64(std::min<quint64>(v.get<quint64>(), quint64(INT64_MAX)))
@@ -31,33 +58,32 @@ qint32 CallArgs::int32(int ordinal) const
         if (n >= std::numeric_limits<qint32>::min() && n <= std::numeric_limits<qint32>::max())
             return qint32(n);
     }
-    throw MethodError("EInvalidCast", "Parametre " + std::to_string(ordinal) + " tamsayı değil");
+    wrongKind(name, "tamsayı");
 }
 
-double CallArgs::number(int ordinal) const
+double CallArgs::number(std::string_view name) const
 {
-    const nlohmann::ordered_json &v = raw(ordinal);
+    const nlohmann::ordered_json &v = raw(name);
     if (!v.is_number())
-        throw MethodError("EInvalidCast", "Parametre " + std::to_string(ordinal) + " sayı değil");
+        wrongKind(name, "sayı");
     return v.get<double>();
 }
 
-bool CallArgs::boolean(int ordinal) const
+bool CallArgs::boolean(std::string_view name) const
 {
-    const nlohmann::ordered_json &v = raw(ordinal);
+    const nlohmann::ordered_json &v = raw(name);
     if (!v.is_boolean())
-        throw MethodError("EInvalidCast",
-                          "Parametre " + std::to_string(ordinal) + " true/false değil");
+        wrongKind(name, "true/false");
     return v.get<bool>();
 }
 
-QString CallArgs::string(int ordinal) const
+QString CallArgs::string(std::string_view name) const
 {
-    const nlohmann::ordered_json &v = raw(ordinal);
+    const nlohmann::ordered_json &v = raw(name);
     if (v.is_null())
         return QString();
     if (!v.is_string())
-        throw MethodError("EInvalidCast", "Parametre " + std::to_string(ordinal) + " metin değil");
+        wrongKind(name, "metin");
     const std::string &s = v.get_ref<const std::string &>();
     return QString::fromUtf8(s.data(), qsizetype(s.size()));
 }
@@ -66,7 +92,22 @@ QString CallArgs::string(int ordinal) const
 
 void MethodRegistry::add(std::string_view method, MethodHandler handler)
 {
-    m_handlers[std::string(method)] = std::move(handler);
+    if (!findMethod(method))
+        throw std::logic_error("Yöntem kataloğunda \"" + std::string(method) +
+                               "\" adlı yöntem yok");
+    if (!m_handlers.emplace(std::string(method), std::move(handler)).second)
+        throw std::logic_error(std::string(method) +
+                               " yönteminin işleyicisi zaten var; yerine başkasını koymak için "
+                               "replace kullanılır");
+}
+
+void MethodRegistry::replace(std::string_view method, MethodHandler handler)
+{
+    const auto it = m_handlers.find(std::string(method));
+    if (it == m_handlers.end())
+        throw std::logic_error(std::string(method) +
+                               " yönteminin yerine konacak bir işleyicisi yok");
+    it->second = std::move(handler);
 }
 
 const MethodHandler *MethodRegistry::find(std::string_view method) const

@@ -33,30 +33,44 @@ private:
     std::string m_className;
 };
 
-// The parameters of one call, already checked against the catalogue (count and kinds).
-// Ordinals count every declared parameter from 0, out-parameters included.
+// The parameters of one call, already checked against the catalogue (count and kinds). Handlers
+// read them by the catalogue's parameter names, written as the catalogue writes them
+// (args.int32("carino")); a name the method does not have is a mistake in the handler and throws
+// std::logic_error naming the method and its parameters.
 class CallArgs
 {
 public:
     CallArgs(const MethodDef &method, const nlohmann::ordered_json &params);
     const MethodDef &method() const { return m_method; }
-    qint32 int32(int ordinal) const;
-    double number(int ordinal) const;
-    bool boolean(int ordinal) const;
-    QString string(int ordinal) const;
+    qint32 int32(std::string_view name) const;
+    double number(std::string_view name) const;
+    bool boolean(std::string_view name) const;
+    QString string(std::string_view name) const; // an empty text for null
+    const nlohmann::ordered_json &raw(std::string_view name) const;
+    // By ordinal (every declared parameter from 0, out-parameters included), for code that
+    // goes through all of them.
     const nlohmann::ordered_json &raw(int ordinal) const;
-    // The object at that ordinal, or no object for null. Throws MethodError when the JSON
+    // The object of that parameter, or no object for null. Throws MethodError when the JSON
     // names another class.
-    template<class T> std::unique_ptr<T> object(int ordinal) const
+    template<class T> std::unique_ptr<T> object(std::string_view name) const
     {
+        const nlohmann::ordered_json &value = raw(name);
         try {
-            return wire::unmarshalAs<T>(raw(ordinal));
+            return wire::unmarshalAs<T>(value);
         } catch (const WireError &e) {
             throw MethodError("EJSONException", e.what());
         }
     }
 
+    // Not by position: a bare number says nothing about which parameter a handler means.
+    qint32 int32(int) const = delete;
+    double number(int) const = delete;
+    bool boolean(int) const = delete;
+    QString string(int) const = delete;
+    template<class T> std::unique_ptr<T> object(int) const = delete;
+
 private:
+    int ordinalOf(std::string_view name) const;
     const MethodDef &m_method;
     const nlohmann::ordered_json &m_params;
 };
@@ -80,7 +94,12 @@ using MethodHandler = std::function<void(const CallArgs &args, CallResult &resul
 class MethodRegistry
 {
 public:
+    // The handler of a method of the catalogue (methodcatalogue.h). Throws std::logic_error for a
+    // name the catalogue does not have and for a method that has a handler already.
     void add(std::string_view method, MethodHandler handler);
+    // Puts handler in the place of the method's present one (a test watching or changing what a
+    // method does). Throws std::logic_error when the method has no handler.
+    void replace(std::string_view method, MethodHandler handler);
     const MethodHandler *find(std::string_view method) const;
 
 private:

@@ -8,8 +8,15 @@ void registerAllMethods(MethodRegistry &registry)
     registerSystemMethods(registry);
     registerSigninMethods(registry);
     registerCatalogueMethods(registry);
+    registerStockListMethods(registry);
+    registerPictureMethods(registry);
     registerBasketMethods(registry);
-    registerExtraMethods(registry);
+    registerOrderMethods(registry);
+    registerAccountMethods(registry);
+    registerContentMethods(registry);
+    registerDocumentMethods(registry);
+    registerReportMethods(registry);
+    registerMobileMethods(registry);
 }
 
 } // namespace kervo::appserver

@@ -3,20 +3,23 @@
 #include "database.h"
 
 #include <array>
+#include <string>
+#include <utility>
+#include <vector>
 
 // Conventions of the tables below (the result tables of the remote methods use the same column
 // names, so most queries select columns as they are):
-// - keys are INTEGER PRIMARY KEY (SQLite assigns them; on PostgreSQL they become identity
-//   columns), money and quantities DOUBLE PRECISION rounded to two decimals by the writer,
-//   flags INTEGER 0/1, texts NOT NULL with '' as the empty value so that results need no
-//   COALESCE;
+// - keys the database numbers are {KEY} (or {KEY_NEVER_REUSED}), binary data {BYTES}: the
+//   column types of the database's dialect (SqlDialect::columnType); money and quantities
+//   DOUBLE PRECISION rounded to two decimals by the writer, flags INTEGER 0/1, texts NOT NULL
+//   with '' as the empty value so that results need no COALESCE;
 // - dates are ISO text: "YYYY-MM-DD" for a date, "YYYY-MM-DDTHH:MM:SS" for a moment (local time);
 //   they sort and compare as text, and PostgreSQL reads them as DATE / TIMESTAMP;
 // - money is in TL unless a KUR column names the currency ("TL", "USD", "EUR");
 // - ARAMA columns hold the searchFold form of the searchable texts (serverutil.h), written by the
 //   code that writes the row, because SQL has no Turkish case folding;
-// - BLOB becomes BYTEA on PostgreSQL; the stock search index (FTS5 with trigrams) becomes a
-//   pg_trgm GIN index there. Nothing else is specific to SQLite.
+// - the stock search index is the dialect's (SqlDialect::createStockSearchIndex). Nothing else
+//   is specific to one database product.
 
 namespace kervo::appserver {
 
@@ -30,7 +33,7 @@ constexpr std::array kTables = {
 
     // Salespeople of the distributor.
     R"(CREATE TABLE IF NOT EXISTS saticilar (
-        SATICINO INTEGER PRIMARY KEY,
+        SATICINO {KEY},
         ADI      VARCHAR(100) NOT NULL,
         TELEFON  VARCHAR(40) NOT NULL DEFAULT '',
         MAIL     VARCHAR(100) NOT NULL DEFAULT '',
@@ -38,7 +41,7 @@ constexpr std::array kTables = {
 
     // Customer accounts (dealers). Balances come from the statement (view cari_bakiye).
     R"(CREATE TABLE IF NOT EXISTS cariler (
-        CARINO         INTEGER PRIMARY KEY,
+        CARINO         {KEY},
         CARIKOD        VARCHAR(40) NOT NULL UNIQUE,
         CARIADI        VARCHAR(200) NOT NULL,
         ADRES1         VARCHAR(200) NOT NULL DEFAULT '',
@@ -75,7 +78,7 @@ constexpr std::array kTables = {
     // 4) belong to one customer; salesperson accounts (1, 2) to a salesperson. The password is
     // kept as typed: the login compares it on the client, which receives it from BuyukGetir.
     R"(CREATE TABLE IF NOT EXISTS kullanicilar (
-        SIRANO        INTEGER PRIMARY KEY,
+        SIRANO        {KEY},
         ADI           VARCHAR(60) NOT NULL UNIQUE,
         SIFRE         VARCHAR(60) NOT NULL,
         AKTIF         INTEGER NOT NULL DEFAULT 1,
@@ -97,7 +100,7 @@ constexpr std::array kTables = {
     // orders given to suppliers. ARAMA is the folded search text over KOD, BARKOD, FINISHKOD,
     // OEM numbers, URETICIKODU, ADI and DIGERADI; the stok_ara index follows it.
     R"(CREATE TABLE IF NOT EXISTS stok (
-        STOKNO         INTEGER PRIMARY KEY,
+        STOKNO         {KEY},
         KOD            VARCHAR(40) NOT NULL,
         BARKOD         VARCHAR(40) NOT NULL DEFAULT '',
         BARKODNO       INTEGER NOT NULL DEFAULT 0,
@@ -139,12 +142,12 @@ constexpr std::array kTables = {
     // Picture of a stock item: JPEG bytes.
     R"(CREATE TABLE IF NOT EXISTS stok_resim (
         STOKNO INTEGER PRIMARY KEY REFERENCES stok(STOKNO) ON DELETE CASCADE,
-        RESIM  BLOB NOT NULL))",
+        RESIM  {BYTES} NOT NULL))",
 
     // Price list of original parts (the "Orjinal Fiyatlar" search). KOD is the original part
     // number; ARAMA the folded KOD and ACIKLAMA.
     R"(CREATE TABLE IF NOT EXISTS orjinal_fiyat (
-        SIRANO   INTEGER PRIMARY KEY,
+        SIRANO   {KEY},
         KOD      VARCHAR(40) NOT NULL,
         ACIKLAMA VARCHAR(200) NOT NULL DEFAULT '',
         KDVHARIC DOUBLE PRECISION NOT NULL DEFAULT 0,
@@ -154,17 +157,17 @@ constexpr std::array kTables = {
     // Delivery options, carrier types and carriers of the order submission. A carrier belongs
     // to one carrier type; UYARI is the warning shown when it is chosen.
     R"(CREATE TABLE IF NOT EXISTS teslim (
-        TESLIMID INTEGER PRIMARY KEY,
+        TESLIMID {KEY},
         ADI      VARCHAR(100) NOT NULL,
         SIRA     INTEGER NOT NULL DEFAULT 0,
         AKTIF    INTEGER NOT NULL DEFAULT 1))",
     R"(CREATE TABLE IF NOT EXISTS kargo_tur (
-        KARGOTURID INTEGER PRIMARY KEY,
+        KARGOTURID {KEY},
         ADI        VARCHAR(100) NOT NULL,
         SIRA       INTEGER NOT NULL DEFAULT 0,
         AKTIF      INTEGER NOT NULL DEFAULT 1))",
     R"(CREATE TABLE IF NOT EXISTS kargo (
-        SIRANO     INTEGER PRIMARY KEY,
+        SIRANO     {KEY},
         KARGOTURID INTEGER NOT NULL REFERENCES kargo_tur(KARGOTURID),
         ADI        VARCHAR(100) NOT NULL,
         UYARI      TEXT NOT NULL DEFAULT '',
@@ -177,7 +180,7 @@ constexpr std::array kTables = {
     // numbers are never handed out twice: a client that still shows a line ordered or deleted
     // meanwhile must not reach a newer line under its number.
     R"(CREATE TABLE IF NOT EXISTS sepet (
-        SIRANO        INTEGER PRIMARY KEY AUTOINCREMENT,
+        SIRANO        {KEY_NEVER_REUSED},
         CARINO        INTEGER NOT NULL REFERENCES cariler(CARINO),
         STOKNO        INTEGER NOT NULL REFERENCES stok(STOKNO),
         BARKOD        VARCHAR(40) NOT NULL DEFAULT '',
@@ -212,7 +215,7 @@ constexpr std::array kTables = {
     // Orders. VERENINNOTU is the customer's message, ALANNOTU the distributor's, SATICINOTU the
     // salesperson's note. The totals are those of the lines when the order was saved.
     R"(CREATE TABLE IF NOT EXISTS siparis (
-        IDNO         INTEGER PRIMARY KEY,
+        IDNO         {KEY},
         CARINO       INTEGER NOT NULL REFERENCES cariler(CARINO),
         TARIH        VARCHAR(19) NOT NULL,
         VERENIDNO    INTEGER REFERENCES kullanicilar(SIRANO),
@@ -236,7 +239,7 @@ constexpr std::array kTables = {
     // delivered (0 = closed). ILKFIYAT is the unit price the line was ordered with, before any
     // price change. SEPETSIRANO is the basket line the order line came from.
     R"(CREATE TABLE IF NOT EXISTS siparis_satir (
-        SIRANO        INTEGER PRIMARY KEY,
+        SIRANO        {KEY},
         IDNO          INTEGER NOT NULL REFERENCES siparis(IDNO) ON DELETE CASCADE,
         STOKNO        INTEGER NOT NULL REFERENCES stok(STOKNO),
         BARKOD        VARCHAR(40) NOT NULL DEFAULT '',
@@ -266,7 +269,7 @@ constexpr std::array kTables = {
     // "Tahsilat", "Tediye", "Devir", ...); IDNO the document behind the row: fatura.IDNO for
     // kinds containing "Fatura", tahsilat.IDNO for "Tahsilat" and "Tediye", 0 for none.
     R"(CREATE TABLE IF NOT EXISTS ekstre (
-        SIRANO   INTEGER PRIMARY KEY,
+        SIRANO   {KEY},
         CARINO   INTEGER NOT NULL REFERENCES cariler(CARINO),
         TARIH    VARCHAR(19) NOT NULL,
         TURADI   VARCHAR(60) NOT NULL,
@@ -282,7 +285,7 @@ constexpr std::array kTables = {
     // payment term in days. Lines in fatura_satir, in TL; foreign currency values follow from
     // KURTL.
     R"(CREATE TABLE IF NOT EXISTS fatura (
-        IDNO            INTEGER PRIMARY KEY,
+        IDNO            {KEY},
         CARINO          INTEGER NOT NULL REFERENCES cariler(CARINO),
         EVRAKNO         VARCHAR(40) NOT NULL,
         TARIH           VARCHAR(19) NOT NULL,
@@ -303,7 +306,7 @@ constexpr std::array kTables = {
         KDVTUTAR        DOUBLE PRECISION NOT NULL DEFAULT 0,
         KDVDAHIL        DOUBLE PRECISION NOT NULL DEFAULT 0))",
     R"(CREATE TABLE IF NOT EXISTS fatura_satir (
-        SIRANO          INTEGER PRIMARY KEY,
+        SIRANO          {KEY},
         IDNO            INTEGER NOT NULL REFERENCES fatura(IDNO) ON DELETE CASCADE,
         STOKNO          INTEGER NOT NULL REFERENCES stok(STOKNO),
         MIKTAR          DOUBLE PRECISION NOT NULL,
@@ -330,14 +333,14 @@ constexpr std::array kTables = {
     // Collection ("Tahsilat") and payment ("Tediye") documents and their lines; CINS is the
     // means ("Nakit", "Kredi Kartı", "Çek", "Senet", "Havale/EFT"), VADE the due date.
     R"(CREATE TABLE IF NOT EXISTS tahsilat (
-        IDNO     INTEGER PRIMARY KEY,
+        IDNO     {KEY},
         CARINO   INTEGER NOT NULL REFERENCES cariler(CARINO),
         TARIH    VARCHAR(19) NOT NULL,
         TURU     VARCHAR(40) NOT NULL,
         EVRAKNO  VARCHAR(40) NOT NULL DEFAULT '',
         ACIKLAMA TEXT NOT NULL DEFAULT ''))",
     R"(CREATE TABLE IF NOT EXISTS tahsilat_satir (
-        SIRANO     INTEGER PRIMARY KEY,
+        SIRANO     {KEY},
         IDNO       INTEGER NOT NULL REFERENCES tahsilat(IDNO) ON DELETE CASCADE,
         CINS       VARCHAR(40) NOT NULL,
         EVRAKNO    VARCHAR(40) NOT NULL DEFAULT '',
@@ -352,29 +355,29 @@ constexpr std::array kTables = {
     // Opening screens: the opening adverts and the announcements tab. RESIM holds JPEG bytes
     // (NULL: no picture); ARAMA is the search text ("#KAMPANYA#", "#YENİ#" or a stock search).
     R"(CREATE TABLE IF NOT EXISTS acilis_ekran (
-        SIRANO INTEGER PRIMARY KEY,
+        SIRANO {KEY},
         SIRA   INTEGER NOT NULL DEFAULT 0,
         BASLIK VARCHAR(200) NOT NULL DEFAULT '',
         ARAMA  VARCHAR(200) NOT NULL DEFAULT '',
-        RESIM  BLOB,
+        RESIM  {BYTES},
         AKTIF  INTEGER NOT NULL DEFAULT 1))",
 
     // Downloadable documents: ADI is the file name the client saves under, DOSYAYOL the path on
     // the distributor's side (the client takes the type icon from its extension).
     R"(CREATE TABLE IF NOT EXISTS belge (
-        SIRANO   INTEGER PRIMARY KEY,
+        SIRANO   {KEY},
         SIRA     INTEGER NOT NULL DEFAULT 0,
         ACIKLAMA VARCHAR(200) NOT NULL,
         DOSYAYOL VARCHAR(260) NOT NULL DEFAULT '',
         ADI      VARCHAR(200) NOT NULL,
-        DOSYA    BLOB NOT NULL,
+        DOSYA    {BYTES} NOT NULL,
         TARIH    VARCHAR(19) NOT NULL DEFAULT '',
         AKTIF    INTEGER NOT NULL DEFAULT 1))",
 
     // Banner pictures (GIF, PNG or JPEG bytes); the active one with the highest SIRANO is shown.
     R"(CREATE TABLE IF NOT EXISTS banner (
-        SIRANO INTEGER PRIMARY KEY,
-        RESIM  BLOB NOT NULL,
+        SIRANO {KEY},
+        RESIM  {BYTES} NOT NULL,
         AKTIF  INTEGER NOT NULL DEFAULT 1))",
 
     // Currency rates to TL ("USD", "EUR").
@@ -387,7 +390,7 @@ constexpr std::array kTables = {
     // TUR: "istek" (MailGonserCari) or "mesaj" (MailGonserCariNormal); DURUM: "bekliyor",
     // "gonderildi" or "hata" (HATA then holds the reason).
     R"(CREATE TABLE IF NOT EXISTS giden_mail (
-        SIRANO         INTEGER PRIMARY KEY,
+        SIRANO         {KEY},
         TARIH          VARCHAR(19) NOT NULL,
         TUR            VARCHAR(20) NOT NULL,
         BILGISAYARID   VARCHAR(200) NOT NULL DEFAULT '',
@@ -439,34 +442,16 @@ constexpr std::array kIndexes = {
     "CREATE INDEX IF NOT EXISTS giden_mail_tarih ON giden_mail(TARIH)",
 };
 
-constexpr std::array kViewsAndTriggers = {
+// Views, by name and query.
+constexpr std::pair<const char *, const char *> kViews[] = {
     // Balance of every customer from its statement: TLBAKIYE > 0 is a debit balance ("B").
-    R"(CREATE VIEW IF NOT EXISTS cari_bakiye AS
+    {"cari_bakiye", R"(
         SELECT c.CARINO AS CARINO,
                COALESCE(SUM(e.BORC), 0) AS TLBORC,
                COALESCE(SUM(e.ALACAK), 0) AS TLALACAK,
                COALESCE(SUM(e.BORC), 0) - COALESCE(SUM(e.ALACAK), 0) AS TLBAKIYE
         FROM cariler c LEFT JOIN ekstre e ON e.CARINO = c.CARINO
-        GROUP BY c.CARINO)",
-
-    // Substring search over stok.ARAMA: a trigram index finds any text of three or more
-    // characters without scanning the table (MATCH, or LIKE '%...%' on stok_ara.ARAMA). It
-    // stores no text of its own; the triggers keep it in step with stok.
-    R"(CREATE VIRTUAL TABLE IF NOT EXISTS stok_ara USING fts5(
-        ARAMA, content='stok', content_rowid='STOKNO', tokenize='trigram'))",
-};
-
-constexpr std::array kStockSearchTriggers = {
-    R"(CREATE TRIGGER IF NOT EXISTS stok_ara_ekle AFTER INSERT ON stok BEGIN
-        INSERT INTO stok_ara(rowid, ARAMA) VALUES (new.STOKNO, new.ARAMA);
-    END)",
-    R"(CREATE TRIGGER IF NOT EXISTS stok_ara_sil AFTER DELETE ON stok BEGIN
-        INSERT INTO stok_ara(stok_ara, rowid, ARAMA) VALUES ('delete', old.STOKNO, old.ARAMA);
-    END)",
-    R"(CREATE TRIGGER IF NOT EXISTS stok_ara_degistir AFTER UPDATE OF STOKNO, ARAMA ON stok BEGIN
-        INSERT INTO stok_ara(stok_ara, rowid, ARAMA) VALUES ('delete', old.STOKNO, old.ARAMA);
-        INSERT INTO stok_ara(rowid, ARAMA) VALUES (new.STOKNO, new.ARAMA);
-    END)",
+        GROUP BY c.CARINO)"},
 };
 
 constexpr std::array kFixedRows = {
@@ -478,20 +463,42 @@ constexpr std::array kFixedRows = {
     " ('schema', '1') ON CONFLICT (ADI) DO NOTHING",
 };
 
+// The table's statement with the dialect's column types in place of {KEY}, {KEY_NEVER_REUSED}
+// and {BYTES}.
+std::string withColumnTypes(std::string sql, const SqlDialect &dialect)
+{
+    static const std::pair<std::string_view, SqlDialect::Type> kTypes[] = {
+        {"{KEY}", SqlDialect::Type::Key},
+        {"{KEY_NEVER_REUSED}", SqlDialect::Type::KeyNeverReused},
+        {"{BYTES}", SqlDialect::Type::Bytes},
+    };
+    for (const auto &[token, type] : kTypes) {
+        for (size_t at = sql.find(token); at != std::string::npos; at = sql.find(token, at))
+            sql.replace(at, token.size(), dialect.columnType(type));
+    }
+    return sql;
+}
+
+void execAll(Database &db, const std::vector<std::string> &statements)
+{
+    for (const std::string &sql : statements)
+        db.exec(sql);
+}
+
 } // namespace
 
 void createSchema(Database &db)
 {
     static_assert(kDefaultRelease == 19 && kSchemaVersion == 1, "keep the fixed rows in step");
+    const SqlDialect &dialect = db.dialect();
     db.transaction([&] {
         for (const char *sql : kTables)
-            db.exec(sql);
+            db.exec(withColumnTypes(sql, dialect));
         for (const char *sql : kIndexes)
             db.exec(sql);
-        for (const char *sql : kViewsAndTriggers)
-            db.exec(sql);
-        for (const char *sql : kStockSearchTriggers)
-            db.exec(sql);
+        for (const auto &[name, query] : kViews)
+            db.exec(std::string(dialect.createView()) + ' ' + name + " AS" + query);
+        execAll(db, dialect.createStockSearchIndex());
         for (const char *sql : kFixedRows)
             db.exec(sql);
     });
@@ -499,22 +506,23 @@ void createSchema(Database &db)
 
 void beginStockBulkLoad(Database &db)
 {
-    db.exec("DROP TRIGGER IF EXISTS stok_ara_ekle");
-    db.exec("DROP TRIGGER IF EXISTS stok_ara_sil");
-    db.exec("DROP TRIGGER IF EXISTS stok_ara_degistir");
+    execAll(db, db.dialect().suspendStockSearchIndex());
 }
 
 void endStockBulkLoad(Database &db)
 {
-    db.exec("INSERT INTO stok_ara(stok_ara) VALUES ('rebuild')");
-    for (const char *sql : kStockSearchTriggers)
-        db.exec(sql);
+    execAll(db, db.dialect().resumeStockSearchIndex());
 }
 
 bool hasSchema(Database &db)
 {
-    return db.scalarInt("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'"
-                        " AND name IN ('ayarlar', 'kullanicilar', 'stok')") == 3;
+    for (const char *table : {"ayarlar", "kullanicilar", "stok"}) {
+        Statement st = db.prepare(db.dialect().tableExists());
+        st.bind(1, table);
+        if (!st.step())
+            return false;
+    }
+    return true;
 }
 
 std::optional<QString> readSetting(Database &db, std::string_view name)

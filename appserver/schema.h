@@ -20,9 +20,9 @@ inline constexpr int kSchemaVersion = 1;
 // settings (idempotent: existing objects and values are left as they are).
 void createSchema(Database &db);
 
-// Loading many stock items at once, inside the caller's transaction: begin drops the triggers
-// that index every row as it is written (each statement would flush the index on its own), end
-// rebuilds the stock search index in one pass and restores the triggers.
+// Loading many stock items at once, inside the caller's transaction: begin stops keeping the
+// stock search index current row by row (on SQLite each statement would flush it on its own), end
+// brings it up to date in one pass and keeps it current again (SqlDialect's stock search index).
 void beginStockBulkLoad(Database &db);
 void endStockBulkLoad(Database &db);
 

@@ -18,14 +18,14 @@ TestServer &server()
     static TestServer s(
         [](MethodRegistry &r) {
             r.add("EchoString", [](const CallArgs &a, CallResult &res, Database &) {
-                res.value = a.string(0).toStdString();
+                res.value = a.string("Value").toStdString();
             });
             r.add("SepetVer", [](const CallArgs &a, CallResult &res, Database &) {
                 TableWriter &w = res.table.emplace();
                 w.addColumn("SIRANO", ColumnType::Int32);
                 w.addColumn("STOKADI", ColumnType::String);
                 w.addColumn("TUTAR", ColumnType::Double);
-                for (int i = 0; i < a.int32(0); ++i) {
+                for (int i = 0; i < a.int32("carino"); ++i) {
                     w.beginRow();
                     w.addInt(i);
                     w.addString("ŞANZIMAN YAĞI");

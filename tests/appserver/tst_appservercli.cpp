@@ -2,6 +2,7 @@
 
 #include "database.h"
 #include "demodata.h"
+#include "methodregistry.h"
 #include "wire/sonucbilgisi.h"
 
 #include <QCoreApplication>
@@ -40,13 +41,15 @@ private slots:
     void unusableDatabase_data();
     void unusableDatabase();
     void interruptStopsCleanly();
+    void methodsListsTheCatalogue();
 
 private:
     Run run(const QStringList &args);
     QString initDemo(const QString &name);
     // Starts "serve" on a free port; returns the port, 0 on failure.
     int startServer(QProcess &server, const QString &db);
-    nlohmann::ordered_json post(int port, const std::string &method, const nlohmann::ordered_json &params);
+    nlohmann::ordered_json post(int port, const std::string &method,
+                                const nlohmann::ordered_json &params);
 
     QString m_exe;
     QTemporaryDir m_dir;
@@ -102,7 +105,7 @@ int TestAppServerCli::startServer(QProcess &server, const QString &db)
 }
 
 nlohmann::ordered_json TestAppServerCli::post(int port, const std::string &method,
-                                      const nlohmann::ordered_json &params)
+                                              const nlohmann::ordered_json &params)
 {
     httplib::Client client("127.0.0.1", port);
     const nlohmann::ordered_json body = {{"_parameters", params}};
@@ -119,9 +122,9 @@ void TestAppServerCli::help()
          {QStringList{"--help"}, QStringList{"help"}, QStringList{"serve", "--help"}}) {
         const Run r = run(args);
         QCOMPARE(r.exitCode, 0);
-        for (const char *word :
-             {"init --db", "--demo", "serve --db", "--port 9093", "--bind 127.0.0.1",
-              "register --db", "--computer-id", "--user", "set --db", "--release", "SIGTERM"})
+        for (const char *word : {"init --db", "--demo", "serve --db", "--port 9093",
+                                 "--bind 127.0.0.1", "register --db", "--computer-id", "--user",
+                                 "set --db", "--release", "SIGTERM", "methods"})
             QVERIFY2(r.out.contains(QLatin1String(word)), word);
     }
 }
@@ -151,6 +154,8 @@ void TestAppServerCli::badArguments_data()
         << QStringLiteral("--user gerekli");
     QTest::newRow("stray argument")
         << QStringList{"set", "x.sqlite"} << QStringLiteral("beklenmeyen argüman");
+    QTest::newRow("methods with an option")
+        << QStringList{"methods", "--db", "x.sqlite"} << QStringLiteral("bilinmeyen seçenek: --db");
     QTest::newRow("flag with value")
         << QStringList{"init", "--db", "x.sqlite", "--demo=1"} << QStringLiteral("değer almaz");
 }
@@ -276,6 +281,37 @@ void TestAppServerCli::interruptStopsCleanly()
     httplib::Client client("127.0.0.1", port);
     client.set_connection_timeout(1);
     QVERIFY(!client.Get("/"));
+}
+
+// One line per catalogue method in catalogue order: its number, its name, whether this server
+// answers it and whether the client calls it.
+void TestAppServerCli::methodsListsTheCatalogue()
+{
+    const Run r = run({"methods"});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+
+    appserver::MethodRegistry registry;
+    appserver::registerAllMethods(registry);
+    QStringList expected;
+    for (const MethodDef &def : methodCatalogue())
+        expected << QStringLiteral("%1 %2 %3 %4")
+                        .arg(def.number)
+                        .arg(QLatin1String(def.name))
+                        .arg(registry.find(def.name) ? QStringLiteral("sunucuda var")
+                                                     : QStringLiteral("sunucuda yok"))
+                        .arg(def.calledByClient ? QStringLiteral("istemci çağırır")
+                                                : QStringLiteral("istemci çağırmaz"));
+    QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
+    for (QString &line : lines)
+        line = line.simplified();
+    QCOMPARE(lines.join(u'\n'), expected.join(u'\n'));
+
+    // A few lines spelled out, so that the expectation above is not only the program's own view.
+    QVERIFY(lines.contains(QStringLiteral("5 SepetVer sunucuda var istemci çağırır")));
+    QVERIFY(lines.contains(QStringLiteral("1 DSServerModuleCreate sunucuda yok istemci çağırmaz")));
+    QVERIFY(lines.contains(QStringLiteral("58 MobilStokara sunucuda var istemci çağırmaz")));
+    QVERIFY(lines.contains(QStringLiteral("37 FaturaGetir sunucuda yok istemci çağırır")));
 }
 
 QTEST_GUILESS_MAIN(TestAppServerCli)

@@ -46,7 +46,7 @@ QByteArray digest(Database &db, const QString &table)
     Statement st = db.prepare(("SELECT * FROM " + table + " ORDER BY 1").toStdString());
     while (st.step()) {
         for (int c = 0; c < st.columnCount(); ++c) {
-            hash.addData(QByteArray::number(st.columnSqlType(c)));
+            hash.addData(QByteArray::number(int(st.columnType(c))));
             const auto b = st.blob(c);
             hash.addData(QByteArrayView(b.data(), qsizetype(b.size())));
             hash.addData("\x1f");

@@ -18,6 +18,7 @@ private slots:
     void stockSearchIndexFollowsTheStock();
     void bulkLoadRebuildsTheIndex();
     void foreignKeysHold();
+    void insertAnswersTheGeneratedKey();
 
 private:
     QStringList objects();
@@ -169,6 +170,40 @@ void TestSchema::foreignKeysHold()
     m_db->exec("INSERT INTO bilgisayarlar (BILGISAYARID, KULLANICINO) VALUES ('X', 1)");
     m_db->exec("DELETE FROM kullanicilar WHERE SIRANO = 1");
     QCOMPARE(qint64(m_db->scalarInt("SELECT COUNT(*) FROM bilgisayarlar").value_or(-1)), qint64(0));
+}
+
+// Keys the database numbers come back from the INSERT; a basket line's number is never handed
+// out again, not even after the newest line is deleted.
+void TestSchema::insertAnswersTheGeneratedKey()
+{
+    createSchema(*m_db);
+    const auto mail = [&](const char *kind) {
+        Statement st = m_db->prepareInsert(
+            "INSERT INTO giden_mail (TARIH, TUR) VALUES ('2026-03-15T08:30:00', ?)", "SIRANO");
+        st.bind(1, kind);
+        return st.runInsert();
+    };
+    const qint64 first = mail("istek");
+    const qint64 second = mail("mesaj");
+    QVERIFY(first > 0);
+    QVERIFY(second > first);
+    Statement kind = m_db->prepare("SELECT TUR FROM giden_mail WHERE SIRANO = ?");
+    kind.bind(1, second);
+    QVERIFY(kind.step());
+    QCOMPARE(kind.qstring(0), QStringLiteral("mesaj"));
+
+    m_db->exec("INSERT INTO cariler (CARINO, CARIKOD, CARIADI) VALUES (1, '120.01', 'CARİ')");
+    addStock(1, QStringLiteral("YAĞ FİLTRESİ"));
+    const auto line = [&] {
+        return m_db
+            ->prepareInsert("INSERT INTO sepet (CARINO, STOKNO, MIKTAR, BIRIMFIYAT, TARIH)"
+                            " VALUES (1, 1, 1, 10, '2026-03-15T08:30:00')",
+                            "SIRANO")
+            .runInsert();
+    };
+    const qint64 basketLine = line();
+    m_db->exec("DELETE FROM sepet");
+    QVERIFY(line() > basketLine);
 }
 
 QTEST_GUILESS_MAIN(TestSchema)

@@ -15,8 +15,8 @@
 #include "platform/table/localtable.h"
 #include "platform/widgets/moneyedit.h"
 #include "platform/widgets/uppercaselineedit.h"
-#include "wire/sonucbilgisi.h"
 #include "testserver.h"
+#include "wire/sonucbilgisi.h"
 
 #include <QAction>
 #include <QApplication>
@@ -134,11 +134,11 @@ void TestSepetEkrani::initTestCase()
     m_server = std::make_unique<TestServer>(
         [this](appserver::MethodRegistry &r) {
             const appserver::MethodHandler asil = *r.find("SepetSatirSil");
-            r.add("SepetSatirSil", [this, asil](const appserver::CallArgs &a,
-                                                appserver::CallResult &res, Database &d) {
+            r.replace("SepetSatirSil", [this, asil](const appserver::CallArgs &a,
+                                                    appserver::CallResult &res, Database &d) {
                 {
                     QMutexLocker kilit(&m_kayitKilidi);
-                    m_silinenler << a.string(2);
+                    m_silinenler << a.string("aciklamam");
                 }
                 asil(a, res, d);
             });

@@ -15,8 +15,8 @@
 #include "platform/widgets/busyindicator.h"
 #include "platform/widgets/uppercaselineedit.h"
 #include "server/servermethods1client.h"
-#include "wire/sonucbilgisi.h"
 #include "testserver.h"
+#include "wire/sonucbilgisi.h"
 
 #include <QAction>
 #include <QApplication>
@@ -59,12 +59,13 @@ TestServer::Handlers kaydeden(Kayit &kayit)
         for (const char *name : {"StokAraKervo", "KervodeAra"}) {
             const appserver::MethodHandler real = *registry.find(name);
             const bool stok = std::string_view(name) == "StokAraKervo";
-            registry.add(name, [&kayit, real, stok](const appserver::CallArgs &args,
-                                                    appserver::CallResult &result,
-                                                    appserver::Database &db) {
+            registry.replace(name, [&kayit, real, stok](const appserver::CallArgs &args,
+                                                        appserver::CallResult &result,
+                                                        appserver::Database &db) {
                 {
                     std::lock_guard lock(kayit.mutex);
-                    (stok ? kayit.stokAramalari : kayit.orjinalAramalari) << args.string(0);
+                    (stok ? kayit.stokAramalari : kayit.orjinalAramalari)
+                        << args.string(stok ? "kod" : "s");
                 }
                 if (stok && kayit.tut)
                     kayit.serbest.acquire();

@@ -4,11 +4,11 @@
 // item already in the basket opens the change of its line; refusals, cancels and failures leave
 // the basket alone.
 #include "app/form1.h"
-#include "common/oturum.h"
 #include "catalogue/orantiliresim.h"
 #include "catalogue/stokaramasi.h"
 #include "catalogue/stokayarinti.h"
 #include "catalogue/urunsecimi.h"
+#include "common/oturum.h"
 #include "database.h"
 #include "demodata.h"
 #include "methodregistry.h"
@@ -19,8 +19,8 @@
 #include "platform/widgets/moneyedit.h"
 #include "platform/widgets/uppercaselineedit.h"
 #include "server/servermethods1client.h"
-#include "wire/sonucbilgisi.h"
 #include "testserver.h"
+#include "wire/sonucbilgisi.h"
 
 #include <QAction>
 #include <QApplication>
@@ -64,34 +64,34 @@ TestServer::Handlers kaydeden(Sunucu &s)
     return [&s](appserver::MethodRegistry &registry) {
         auto sar = [&](const char *name, std::vector<json> *hedef) {
             const appserver::MethodHandler real = *registry.find(name);
-            registry.add(name,
-                         [&s, real, hedef](const appserver::CallArgs &args,
-                                           appserver::CallResult &result, appserver::Database &db) {
-                             if (hedef) {
-                                 json list = json::array();
-                                 for (int i = 0; i < int(args.method().params.size()); ++i)
-                                     list.push_back(args.raw(i));
-                                 std::lock_guard lock(s.mutex);
-                                 hedef->push_back(list);
-                             } else {
-                                 ++s.sepetVer;
-                             }
-                             real(args, result, db);
-                         });
+            registry.replace(name, [&s, real, hedef](const appserver::CallArgs &args,
+                                                     appserver::CallResult &result,
+                                                     appserver::Database &db) {
+                if (hedef) {
+                    json list = json::array();
+                    for (int i = 0; i < int(args.method().params.size()); ++i)
+                        list.push_back(args.raw(i));
+                    std::lock_guard lock(s.mutex);
+                    hedef->push_back(list);
+                } else {
+                    ++s.sepetVer;
+                }
+                real(args, result, db);
+            });
         };
         sar("SepetEkle", &s.eklemeler);
         sar("SepetGuncelle", &s.guncellemeler);
         sar("SepetVer", nullptr);
         const appserver::MethodHandler resim = *registry.find("ResimVer5");
-        registry.add("ResimVer5",
-                     [&s, resim](const appserver::CallArgs &args, appserver::CallResult &result,
-                                 appserver::Database &db) {
-                         resim(args, result, db);
-                         if (s.resimModu == 1)
-                             result.outs[0] = result.outs[0].get<qint64>() + 1;
-                         else if (s.resimModu == 2 && result.stream && !result.stream->empty())
-                             std::fill(result.stream->begin(), result.stream->end(), 'x');
-                     });
+        registry.replace("ResimVer5",
+                         [&s, resim](const appserver::CallArgs &args, appserver::CallResult &result,
+                                     appserver::Database &db) {
+                             resim(args, result, db);
+                             if (s.resimModu == 1)
+                                 result.outs[0] = result.outs[0].get<qint64>() + 1;
+                             else if (s.resimModu == 2 && result.stream && !result.stream->empty())
+                                 std::fill(result.stream->begin(), result.stream->end(), 'x');
+                         });
     };
 }
 
@@ -606,8 +606,7 @@ void TestUrunSecimi::maliyetOkunamaz()
     diyalog(1);
     ciftTikla(0);
     QVERIFY(m_goruntuler.isEmpty());
-    QCOMPARE(m_fake->messageTexts(),
-             QStringList{QStringLiteral("'YOK' geçerli bir sayı değil")});
+    QCOMPARE(m_fake->messageTexts(), QStringList{QStringLiteral("'YOK' geçerli bir sayı değil")});
     QVERIFY(m_sunucu.al(m_sunucu.eklemeler).empty());
 }
 

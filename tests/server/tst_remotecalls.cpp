@@ -5,11 +5,11 @@
 #include "common/parabicimle.h"
 #include "httpendpoint.h"
 #include "platform/rpc/connection.h"
-#include "server/sunucuadresi.h"
 #include "platform/system/fakesystemservices.h"
 #include "platform/table/localtable.h"
 #include "server/cagridesenleri.h"
 #include "server/servermethods1client.h"
+#include "server/sunucuadresi.h"
 
 #include <httplib.h>
 
@@ -107,10 +107,10 @@ std::string patternBytes(int n)
 void testHandlers(MethodRegistry &r)
 {
     r.add("EchoString", [](const CallArgs &a, CallResult &res, Database &) {
-        res.value = a.string(0).toStdString();
+        res.value = a.string("Value").toStdString();
     });
     r.add("ReverseString", [](const CallArgs &a, CallResult &, Database &) {
-        throw MethodError("EStokBulunamadi", "Stok bulunamadı: " + a.string(0).toStdString());
+        throw MethodError("EStokBulunamadi", "Stok bulunamadı: " + a.string("Value").toStdString());
     });
     r.add("StokAra", [](const CallArgs &, CallResult &, Database &) {
         throw std::runtime_error("disk dolu");
@@ -120,12 +120,12 @@ void testHandlers(MethodRegistry &r)
         res.value = 1;
     });
     r.add("BuyukGetir", [](const CallArgs &a, CallResult &res, Database &) {
-        if (a.string(0) == QStringLiteral("YOK")) {
+        if (a.string("idsi") == QStringLiteral("YOK")) {
             res.value = nullptr;
             return;
         }
         TSonucBilgisi s;
-        s.SetBILGISAYARID(a.string(0));
+        s.SetBILGISAYARID(a.string("idsi"));
         s.SetCARINO(4711);
         s.SetADI(QStringLiteral("ŞÜKRÜ ÇAĞLAR"));
         s.SetMusteriTipi(3);
@@ -135,13 +135,14 @@ void testHandlers(MethodRegistry &r)
     r.add("SepetEkle", [](const CallArgs &a, CallResult &res, Database &) {
         g_destroyedWhenServed = g_recordsDestroyed.load();
         remember(a);
-        const auto b = a.object<TSonucBilgisi>(0);
+        const auto b = a.object<TSonucBilgisi>("bilgim");
         res.value = b ? b->CARINO() : -1;
     });
-    r.add("SiparisKaydet",
-          [](const CallArgs &a, CallResult &res, Database &) { res.value = a.int32(1) == 1; });
+    r.add("SiparisKaydet", [](const CallArgs &a, CallResult &res, Database &) {
+        res.value = a.int32("_carino") == 1;
+    });
     r.add("ResimVer5", [](const CallArgs &a, CallResult &res, Database &) {
-        const int n = a.int32(0);
+        const int n = a.int32("stokno");
         res.outs = {qint64(std::max(n, 0))};
         if (n >= 0)
             res.stream = patternBytes(n);
@@ -156,15 +157,17 @@ void testHandlers(MethodRegistry &r)
     });
     r.add("BelgeIndir2", [](const CallArgs &a, CallResult &res, Database &) {
         remember(a);
-        const auto b = a.object<TSonucBilgisi>(3);
+        const auto b = a.object<TSonucBilgisi>("bilgi");
         const std::string body = "PDF:" + (b ? b->ADI().toStdString() : std::string("-"));
-        res.outs = {qint64(body.size()), "belge ğüş " + std::to_string(a.int32(0)) + ".pdf"};
+        res.outs = {qint64(body.size()), "belge ğüş " + std::to_string(a.int32("sirano")) + ".pdf"};
         res.stream = body;
     });
-    r.add("SepetVer",
-          [](const CallArgs &a, CallResult &res, Database &) { basketTable(res, a.int32(0)); });
-    r.add("OncekiSiparisler",
-          [](const CallArgs &a, CallResult &res, Database &) { basketTable(res, a.int32(0)); });
+    r.add("SepetVer", [](const CallArgs &a, CallResult &res, Database &) {
+        basketTable(res, a.int32("carino"));
+    });
+    r.add("OncekiSiparisler", [](const CallArgs &a, CallResult &res, Database &) {
+        basketTable(res, a.int32("carino"));
+    });
     r.add("TeslimVer", [](const CallArgs &, CallResult &, Database &) {});
     r.add("AcilisEkranlarVer", [](const CallArgs &, CallResult &res, Database &) {
         TAcilisEkranlar list;
@@ -177,11 +180,11 @@ void testHandlers(MethodRegistry &r)
         res.value = wire::marshal(&list);
     });
     r.add("MobilStokaraAdimli", [](const CallArgs &a, CallResult &res, Database &) {
-        const auto b = a.object<TSonucBilgisi>(1);
+        const auto b = a.object<TSonucBilgisi>("bilgi");
         TMobilStoklar list;
         auto s = std::make_unique<TMobilStok>();
         s->SetStokNo(b ? b->CARINO() : 0);
-        s->SetAdi(a.string(0));
+        s->SetAdi(a.string("kod"));
         list.Add(std::move(s));
         res.outs = {true, 42};
         res.value = wire::marshal(&list);

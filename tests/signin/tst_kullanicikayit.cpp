@@ -4,9 +4,9 @@
 #include "methodregistry.h"
 #include "platform/rpc/connection.h"
 #include "platform/system/fakesystemservices.h"
-#include "wire/sonucbilgisi.h"
 #include "signin/kullanicikayit.h"
 #include "testserver.h"
+#include "wire/sonucbilgisi.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -313,10 +313,10 @@ void TestKullaniciKayit::uzakHata()
 {
     FakeSystemServices fake;
     TestServer hatali([](appserver::MethodRegistry &r) {
-        r.add("MailGonserCari",
-              [](const appserver::CallArgs &, appserver::CallResult &, appserver::Database &) {
-                  throw appserver::MethodError("EDatabaseError", "Posta kuyruğu dolu");
-              });
+        r.replace("MailGonserCari",
+                  [](const appserver::CallArgs &, appserver::CallResult &, appserver::Database &) {
+                      throw appserver::MethodError("EDatabaseError", "Posta kuyruğu dolu");
+                  });
     });
     auto c = hatali.connection();
     auto k = Tkullanicikayit::Yeni(nullptr, m_bilgi, *c);

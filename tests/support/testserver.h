@@ -22,7 +22,8 @@ class HttpEndpoint;
 
 // A live application server for tests: a temporary SQLite database with the schema (and, when
 // asked, the demo data in small counts), every business method plus the handlers the test adds
-// or overrides, served on 127.0.0.1 at a free port. While it lives, KERVO_SERVER points at it,
+// (MethodRegistry::add) or puts in the place of the server's own (MethodRegistry::replace),
+// served on 127.0.0.1 at a free port. While it lives, KERVO_SERVER points at it,
 // so pointAtApplicationServer() and every connection clone reach it. Throws std::runtime_error
 // when it cannot start.
 class TestServer

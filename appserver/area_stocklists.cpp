@@ -1,0 +1,49 @@
+// Lists of the stock besides the search: the new and the campaign items with a customer's prices
+// (YenilerVer, KampanyaliVer and their other names) and the departments (DepartmanlariGetir).
+
+#include "area_catalogue.h"
+#include "areas.h"
+#include "database.h"
+#include "methodregistry.h"
+#include "serverutil.h"
+
+#include <optional>
+
+namespace kervo::appserver {
+
+namespace {
+
+void writeFlagged(qint32 carino, CallResult &result, Database &db, StockFlag flag)
+{
+    result.table.emplace();
+    const std::optional<CustomerPricing> p = customerPricing(db, carino);
+    // An unknown customer gets the columns without rows rather than somebody else's prices (a
+    // blank search declares the columns and finds nothing).
+    if (!p)
+        writeStockSearch(*result.table, db, QString(), 0, false);
+    else
+        writeFlaggedStock(*result.table, db, flag, p->discount, p->atCost);
+}
+
+} // namespace
+
+void registerStockListMethods(MethodRegistry &registry)
+{
+    for (const char *name : {"YenilerVer", "YenilerVerMobile"})
+        registry.add(name, [](const CallArgs &args, CallResult &result, Database &db) {
+            writeFlagged(args.int32("carino"), result, db, StockFlag::New);
+        });
+    for (const char *name : {"KampanyaliVer", "KampanyaliVermMobil"})
+        registry.add(name, [](const CallArgs &args, CallResult &result, Database &db) {
+            writeFlagged(args.int32("cario"), result, db, StockFlag::Campaign);
+        });
+
+    registry.add("DepartmanlariGetir", [](const CallArgs &, CallResult &result, Database &db) {
+        Statement st = db.prepare("SELECT DISTINCT ANAGRUP FROM stok WHERE AKTIF = 1"
+                                  " AND ANAGRUP <> '' ORDER BY ANAGRUP");
+        result.table.emplace();
+        writeTable(*result.table, st, {{"ANAGRUP", ColumnType::String}});
+    });
+}
+
+} // namespace kervo::appserver
