@@ -179,8 +179,8 @@ struct HttpEndpoint::Impl
     }
 
     void handle(const httplib::Request &req, httplib::Response &res);
-    void call(const MethodDef &def, const MethodHandler &handler, const nlohmann::ordered_json &params,
-              httplib::Response &res);
+    void call(const MethodDef &def, const MethodHandler &handler,
+              const nlohmann::ordered_json &params, httplib::Response &res);
 };
 
 void HttpEndpoint::Impl::handle(const httplib::Request &req, httplib::Response &res)

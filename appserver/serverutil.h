@@ -81,8 +81,8 @@ struct ColumnSpec
 };
 
 // Declares the columns and writes every row of the statement as a row of the result table; the
-// statement's columns are taken in order, one per column description. SQL NULL is written as an empty cell;
-// DateTime columns take the stored ISO text. Returns the number of rows.
+// statement's columns are taken in order, one per column description. SQL NULL is written as an
+// empty cell; DateTime columns take the stored ISO text. Returns the number of rows.
 int writeTable(TableWriter &out, Statement &statement, std::initializer_list<ColumnSpec> columns);
 
 } // namespace kervo::appserver

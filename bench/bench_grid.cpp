@@ -23,8 +23,8 @@ using namespace kervo;
 namespace {
 
 constexpr int kRows = 100000;
-const char *const kBrands[] = {"BOSCH", "VALEO", "MAHLE", "SACHS", "FEBI", "LEMFÖRDER",
-                               "ŞAHİN", "GATES", "NGK", "DELPHI"};
+const char *const kBrands[] = {"BOSCH",     "VALEO", "MAHLE", "SACHS", "FEBI",
+                               "LEMFÖRDER", "ŞAHİN", "GATES", "NGK",   "DELPHI"};
 
 // 30 columns: 12 texts, 10 money values, 5 integers, 3 dates.
 QList<LocalTable::Field> fields()
@@ -60,9 +60,9 @@ void fill(LocalTable &t, int rows)
                 t.appendText(kBrands[next() % 10]);
                 continue;
             }
-            const int n = std::snprintf(text, sizeof text, c == 1 ? "PARÇA %06u ŞAFT KEÇESİ"
-                                                                  : "K%02d-%07u",
-                                        c == 1 ? next() % 1000000 : c, next() % 10000000);
+            const int n =
+                std::snprintf(text, sizeof text, c == 1 ? "PARÇA %06u ŞAFT KEÇESİ" : "K%02d-%07u",
+                              c == 1 ? next() % 1000000 : c, next() % 10000000);
             t.appendText(std::string_view(text, size_t(n)));
         }
         for (int c = 0; c < 10; ++c)
@@ -350,10 +350,11 @@ int screenshot(const QString &path)
         t.setValue(i, 6, r.durum);
         t.setValue(i, 7, r.ileri);
     }
-    const QList<QIcon> types{page(QColor(0x7f, 0x8c, 0x9d), "?"), page(QColor(0x8e, 0x44, 0xad), "MDB"),
-                             page(QColor(0x16, 0xa0, 0x85), "IMG"), page(QColor(0x29, 0x6f, 0xd1), "DOC"),
-                             page(QColor(0xd0, 0x3b, 0x2f), "PDF"), page(QColor(0xe6, 0x7e, 0x22), "PPT"),
-                             page(QColor(0x1e, 0x8e, 0x4e), "XLS")};
+    const QList<QIcon> types{
+        page(QColor(0x7f, 0x8c, 0x9d), "?"),   page(QColor(0x8e, 0x44, 0xad), "MDB"),
+        page(QColor(0x16, 0xa0, 0x85), "IMG"), page(QColor(0x29, 0x6f, 0xd1), "DOC"),
+        page(QColor(0xd0, 0x3b, 0x2f), "PDF"), page(QColor(0xe6, 0x7e, 0x22), "PPT"),
+        page(QColor(0x1e, 0x8e, 0x4e), "XLS")};
     const QList<QIcon> states{dot(QColor(0xd0, 0x3b, 0x2f)), dot(QColor(0x2e, 0x9d, 0x58)),
                               dot(QColor(0xf0, 0x9a, 0x1a)), dot(QColor(0x29, 0x6f, 0xd1)),
                               dot(QColor(0x8e, 0x44, 0xad)), dot(QColor(0xe8, 0xc5, 0x1c))};
@@ -362,22 +363,39 @@ int screenshot(const QString &path)
     grid.setLocale(QLocale(QLocale::Turkish, QLocale::Turkey));
     grid.setColumns({
         {.field = "SEC", .caption = "Seç", .width = 44, .kind = CellKind::CheckBox},
-        {.field = "TUR", .caption = "Tür", .width = 62, .kind = CellKind::Icon, .icons = types,
+        {.field = "TUR",
+         .caption = "Tür",
+         .width = 62,
+         .kind = CellKind::Icon,
+         .icons = types,
          .iconTexts = {"Diğer", "Veritabanı", "Resim", "Belge", "PDF", "Sunum", "Tablo"},
          .iconSize = {32, 32}},
-        {.field = "ACIKLAMA", .caption = "Dosya Açıklama", .width = 250,
+        {.field = "ACIKLAMA",
+         .caption = "Dosya Açıklama",
+         .width = 250,
          .footer = FooterKind::Count},
         {.field = "MARKA", .caption = "Marka", .width = 110},
         {.field = "MIKTAR", .caption = "Miktar", .width = 80, .footer = FooterKind::Sum},
-        {.field = "NETTUTAR", .caption = "Net Tutar", .width = 120, .kind = CellKind::Money,
+        {.field = "NETTUTAR",
+         .caption = "Net Tutar",
+         .width = 120,
+         .kind = CellKind::Money,
          .footer = FooterKind::Sum},
-        {.field = "DURUM", .caption = "Durum", .width = 70, .kind = CellKind::Icon,
+        {.field = "DURUM",
+         .caption = "Durum",
+         .width = 70,
+         .kind = CellKind::Icon,
          .icons = states,
          .iconTexts = {"Yok", "Var", "Telefon Açınız", "Yolda", "Özel Sipariş",
                        "Tedarik Sürecinde"},
          .iconSize = {20, 20}},
-        {.field = "INDIR", .caption = "İndir", .width = 113, .kind = CellKind::Button,
-         .filterable = false, .buttonIcon = downloadGlyph(), .buttonText = "İndir"},
+        {.field = "INDIR",
+         .caption = "İndir",
+         .width = 113,
+         .kind = CellKind::Button,
+         .filterable = false,
+         .buttonIcon = downloadGlyph(),
+         .buttonText = "İndir"},
         {.field = "ILERI", .width = 180, .kind = CellKind::Progress, .filterable = false},
     });
     grid.setRowHeight(40);

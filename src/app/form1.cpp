@@ -9,7 +9,6 @@
 #include "common/mesajgoster.h"
 #include "common/oturum.h"
 #include "platform/rpc/connection.h"
-#include "server/sunucuadresi.h"
 #include "platform/system/systemservices.h"
 #include "platform/system/ui/realsystemservices.h"
 #include "platform/table/localtable.h"
@@ -18,18 +17,19 @@
 #include "platform/widgets/busyindicator.h"
 #include "platform/widgets/marqueeline.h"
 #include "platform/widgets/uppercaselineedit.h"
-#include "wire/sonucbilgisi.h"
+#include "server/sunucuadresi.h"
 #include "signin/girisform.h"
 #include "signin/kullanicikayit.h"
+#include "wire/sonucbilgisi.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
 #include <QCloseEvent>
+#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIcon>
-#include <QFrame>
 #include <QLabel>
 #include <QMenu>
 #include <QMovie>
@@ -65,8 +65,8 @@ const SekmeTanimi kSekmeler[11] = {
 };
 
 const char *const kMesgulIsaretleri[9] = {
-    "gifstokara", "gifyeniler",  "gifkampanyali", "gifduyuru",   "gifekstre",
-    "gifoncekiler", "gifsanalpos", "gifdosyalar", "gifkervoara",
+    "gifstokara",   "gifyeniler",  "gifkampanyali", "gifduyuru",   "gifekstre",
+    "gifoncekiler", "gifsanalpos", "gifdosyalar",   "gifkervoara",
 };
 
 // Legend pairs, left to right: caption and the stock status code whose icon it explains.
@@ -76,9 +76,9 @@ struct DurumAciklamasi
     int kod;
 };
 const DurumAciklamasi kDurumlar[6] = {
-    {QStringLiteral(" Stok mevcut  "), 1},      {QStringLiteral(" Telefon Açınız  "), 2},
-    {QStringLiteral(" Yolda  "), 3},            {QStringLiteral(" Tedarik Sürecinde "), 5},
-    {QStringLiteral(" Özel Sipariş  "), 4},     {QStringLiteral(" Yok  "), 0},
+    {QStringLiteral(" Stok mevcut  "), 1},  {QStringLiteral(" Telefon Açınız  "), 2},
+    {QStringLiteral(" Yolda  "), 3},        {QStringLiteral(" Tedarik Sürecinde "), 5},
+    {QStringLiteral(" Özel Sipariş  "), 4}, {QStringLiteral(" Yok  "), 0},
 };
 
 QIcon ikon(const QString &name)
@@ -287,8 +287,7 @@ bool TForm1::Acilis()
         SystemServices::instance().endProcess(0);
         return false;
     }
-    connect(this, &TForm1::sifreDegistirmeIstendi, this, &TForm1::N4Click,
-            Qt::UniqueConnection);
+    connect(this, &TForm1::sifreDegistirmeIstendi, this, &TForm1::N4Click, Qt::UniqueConnection);
     SutunlariUyarla();
     BaslangicGoreviniBaslat();
     return true;
@@ -324,7 +323,8 @@ void TForm1::BaslangicGoreviniBaslat()
         [this] {
             // Steps that touch widgets are handed to the UI thread; the start-up notice loaders
             // follow here, each on its own connection copy.
-            QMetaObject::invokeMethod(this, [this] { BilgileriYaz(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { BilgileriYaz(); }, Qt::QueuedConnection);
         },
         [this] { emit baslangicGoreviBitti(); });
 }
@@ -334,8 +334,8 @@ void TForm1::BilgileriYaz()
     const TSonucBilgisi &b = sbilgi();
     m_kullanicilbl->setText(b.ADI());
     m_cariadilbl->setText(b.CariAdi());
-    m_saticilbl->setText(b.SaticiAdi() + QStringLiteral(" Telefonu: ") + b.SaticiTelefon()
-                         + QStringLiteral(" email: ") + b.SaticiMail());
+    m_saticilbl->setText(b.SaticiAdi() + QStringLiteral(" Telefonu: ") + b.SaticiTelefon() +
+                         QStringLiteral(" email: ") + b.SaticiMail());
 }
 
 bool TForm1::bannerGoster(const QByteArray &gif)
@@ -416,9 +416,8 @@ void TForm1::closeEvent(QCloseEvent *event)
 {
     // The window never closes by itself: either the process ends here or nothing happens.
     event->ignore();
-    if (MesajGoster(kCikisSorusu, MessageKind::Confirmation,
-                    MessageButton::Yes | MessageButton::No, MessageButton::Yes)
-        == MessageButton::Yes)
+    if (MesajGoster(kCikisSorusu, MessageKind::Confirmation, MessageButton::Yes | MessageButton::No,
+                    MessageButton::Yes) == MessageButton::Yes)
         SystemServices::instance().endProcess(0);
 }
 
@@ -588,7 +587,8 @@ QWidget *TForm1::durumBandiKur()
         auto *resim = new QLabel(bant);
         resim->setObjectName(QStringLiteral("durumikon%1").arg(i + 1));
         resim->setProperty("durumkodu", kDurumlar[i].kod);
-        resim->setPixmap(ikon(QStringLiteral("durum%1").arg(kDurumlar[i].kod)).pixmap(QSize(20, 20)));
+        resim->setPixmap(
+            ikon(QStringLiteral("durum%1").arg(kDurumlar[i].kod)).pixmap(QSize(20, 20)));
         yatay->addWidget(resim);
         auto *yazi = new QLabel(kDurumlar[i].yazi, bant);
         yazi->setObjectName(QStringLiteral("durumyazi%1").arg(i + 1));

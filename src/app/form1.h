@@ -101,8 +101,8 @@ public:
 
     // --- search bar
     UpperCaseLineEdit *araedit() const { return m_araedit; }
-    QToolButton *SpeedButton2() const { return m_ara; }       // "Ara"
-    QToolButton *SpeedButton1() const { return m_temizle; }   // "Temizle"
+    QToolButton *SpeedButton2() const { return m_ara; }     // "Ara"
+    QToolButton *SpeedButton1() const { return m_temizle; } // "Temizle"
     QPushButton *musteritus() const { return m_musteritus; }
     QLabel *kurlar() const { return m_kurlar; }
     BusyIndicator *gifstokara() const { return m_gif[0]; }
@@ -162,10 +162,10 @@ public slots:
 signals:
     void aramaIstendi();
     void temizlemeIstendi();
-    void musteriSecimiIstendi();            // "Başka Cari Seç"
-    void mailGonderIstendi();               // "Mail Gönder"
-    void sifreDegistirmeIstendi();          // "Şifre Değiştirme İsteği"
-    void webSitesiIstendi();                // the web site item
+    void musteriSecimiIstendi();   // "Başka Cari Seç"
+    void mailGonderIstendi();      // "Mail Gönder"
+    void sifreDegistirmeIstendi(); // "Şifre Değiştirme İsteği"
+    void webSitesiIstendi();       // the web site item
     void baslangicGoreviBitti();
 
 protected:

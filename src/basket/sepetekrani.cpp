@@ -475,8 +475,8 @@ void SepetEkrani::SatrSil1Click()
                         MessageButton::Yes | MessageButton::No,
                         MessageButton::No) != MessageButton::Yes)
             return;
-        const bool silindi = AnaBaglantidaCagir(
-            m_oturum.bagc(), 1, [&](TServerMethods1Client &client) {
+        const bool silindi =
+            AnaBaglantidaCagir(m_oturum.bagc(), 1, [&](TServerMethods1Client &client) {
                 const int satir = sepet().recNo();
                 const QString aciklama =
                     sepet().displayText(satir, sepet().fieldIndex(QStringLiteral("BARKOD"))) +
@@ -602,11 +602,10 @@ void SepetEkrani::boxkargoClick()
 
 void SepetEkrani::KargolarYukle(int kargoTurId)
 {
-    const bool okundu =
-        AnaBaglantidaCagir(m_oturum.bagc(), 1, [&](TServerMethods1Client &client) {
-            if (const LocalTable *t = client.KargolarVer(kargoTurId))
-                kargo().copyFrom(*t);
-        });
+    const bool okundu = AnaBaglantidaCagir(m_oturum.bagc(), 1, [&](TServerMethods1Client &client) {
+        if (const LocalTable *t = client.KargolarVer(kargoTurId))
+            kargo().copyFrom(*t);
+    });
     if (!okundu)
         return;
     m_kargocombo->clear();

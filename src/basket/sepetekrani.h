@@ -26,10 +26,11 @@ class SecenekGrubu;
 class TONAYSIP;
 class UrunSecimi;
 
-// The "Sepet" tab: the customer's basket on the server shown over its table sepet, the totals of the selected lines, the line actions (change, delete, delete all,
-// selection, export) and the order submission with delivery, carrier type, carrier and message.
-// Every basket change is a remote call followed by a reload; only the selection flag is changed
-// locally as well. Everything runs on the UI thread.
+// The "Sepet" tab: the customer's basket on the server shown over its table sepet, the totals of
+// the selected lines, the line actions (change, delete, delete all, selection, export) and the
+// order submission with delivery, carrier type, carrier and message. Every basket change is a
+// remote call followed by a reload; only the selection flag is changed locally as well. Everything
+// runs on the UI thread.
 class SepetEkrani : public QWidget
 {
     Q_OBJECT

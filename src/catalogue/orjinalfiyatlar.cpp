@@ -1,8 +1,8 @@
 #include "catalogue/orjinalfiyatlar.h"
 
 #include "common/kabuk.h"
-#include "common/oturum.h"
 #include "common/metin.h"
+#include "common/oturum.h"
 #include "platform/grid/datagrid.h"
 #include "platform/rpc/connection.h"
 #include "platform/table/localtable.h"

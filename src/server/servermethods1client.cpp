@@ -214,7 +214,8 @@ void TServerMethods1Client::Call::execute()
 
     nlohmann::ordered_json request = nlohmann::ordered_json::object();
     request["_parameters"] = std::move(m_params);
-    const std::string body = request.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    const std::string body =
+        request.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 
     const int resultIndex = m_def.outputCount();
     const bool hasResult = m_def.result != ParamKind::None;
@@ -225,9 +226,9 @@ void TServerMethods1Client::Call::execute()
     // forgotten the token (401) by the time of a later call.
     const bool signIn = m_def.name == kSignInMethod;
     const auto send = [&](const std::function<bool(const char *, size_t)> &sink) {
-        HttpAnswer a = connection.post(kServerClass, m_def.name, body, m_client.m_progress, sink,
-                                       signIn ? CallAuthorization::Basic
-                                              : CallAuthorization::Token);
+        HttpAnswer a =
+            connection.post(kServerClass, m_def.name, body, m_client.m_progress, sink,
+                            signIn ? CallAuthorization::Basic : CallAuthorization::Token);
         if (signIn && a.status == 200 && !a.sessionToken.empty()) {
             identity.setToken(a.sessionToken);
             identity.setSignIn(m_def.name, body);
@@ -293,8 +294,8 @@ bool TServerMethods1Client::signInAgain()
     std::string body;
     if (!identity.signIn(&method, &body))
         return false;
-    const HttpAnswer a = m_connection.post(kServerClass, method, body, {}, {},
-                                           CallAuthorization::Basic);
+    const HttpAnswer a =
+        m_connection.post(kServerClass, method, body, {}, {}, CallAuthorization::Basic);
     if (a.status != 200 || a.sessionToken.empty())
         return false;
     identity.setToken(a.sessionToken);

@@ -6,17 +6,17 @@
 #include "common/mesajgoster.h"
 #include "common/metin.h"
 #include "platform/rpc/connection.h"
-#include "server/sunucuadresi.h"
 #include "platform/system/systemservices.h"
 #include "platform/tasks/backgroundtask.h"
 #include "platform/widgets/busyindicator.h"
 #include "platform/widgets/uppercaselineedit.h"
 #include "server/servermethods1client.h"
-#include "wire/kurallar.h"
-#include "wire/sonucbilgisi.h"
+#include "server/sunucuadresi.h"
 #include "signin/ayardosyasi.h"
 #include "signin/kullanicikayit.h"
 #include "web/dosyaindir.h"
+#include "wire/kurallar.h"
+#include "wire/sonucbilgisi.h"
 
 #include <QBitmap>
 #include <QCheckBox>

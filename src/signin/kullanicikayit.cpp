@@ -48,7 +48,6 @@ private:
     bool m_aktif = true;
 };
 
-
 // BaglantiAc with its message, shown after the wait cursor has gone.
 bool Tkullanicikayit::baglan(BeklemeImleci &imlec)
 {

@@ -314,8 +314,8 @@ void Tdosyaindir::bitti()
 
     const int durum = cevap->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QVariant uzunluk = m_beklenenUzunluk.isValid()
-        ? m_beklenenUzunluk
-        : cevap->header(QNetworkRequest::ContentLengthHeader);
+                                 ? m_beklenenUzunluk
+                                 : cevap->header(QNetworkRequest::ContentLengthHeader);
     QString hata;
     if (!m_aktarimHatasi.isEmpty())
         hata = m_aktarimHatasi;

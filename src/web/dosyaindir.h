@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QVariant>
 #include <QDialog>
 #include <QUrl>
+#include <QVariant>
 
 #include <memory>
 
@@ -86,7 +86,7 @@ private:
     QNetworkReply *m_cevap = nullptr;
     std::unique_ptr<QSaveFile> m_dosya;
     std::unique_ptr<Cozucu> m_cozucu;
-    qint64 m_alinan = 0;     // bytes of the body as they came (before decoding)
+    qint64 m_alinan = 0; // bytes of the body as they came (before decoding)
     // Announced length of the answer that carries the body (not of a redirect before it).
     QVariant m_beklenenUzunluk;
     QString m_yazmaHatasi;   // the file could not be written

@@ -13,10 +13,17 @@ public:
     static constexpr const char *kClass = "TAcilisEkranlar";
 
     TAcilisEkranlar() = default;
-    TAcilisEkranlar(const TAcilisEkranlar &other) : ObjectList<TAcilisEkran>() { copyItemsFrom(other); }
+    TAcilisEkranlar(const TAcilisEkranlar &other)
+        : ObjectList<TAcilisEkran>()
+    {
+        copyItemsFrom(other);
+    }
     const char *unitName() const override { return kUnit; }
     const char *className() const override { return kClass; }
-    std::unique_ptr<TransferObject> clone() const override { return std::make_unique<TAcilisEkranlar>(*this); }
+    std::unique_ptr<TransferObject> clone() const override
+    {
+        return std::make_unique<TAcilisEkranlar>(*this);
+    }
 };
 
 } // namespace kervo

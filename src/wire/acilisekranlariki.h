@@ -24,7 +24,10 @@ public:
     void fieldsFromJson(const nlohmann::ordered_json &fields) override;
 
     const std::vector<std::unique_ptr<TAcilisEkran>> &Ekranlar() const { return FEkranlar; }
-    void SetEkranlar(std::vector<std::unique_ptr<TAcilisEkran>> value) { FEkranlar = std::move(value); }
+    void SetEkranlar(std::vector<std::unique_ptr<TAcilisEkran>> value)
+    {
+        FEkranlar = std::move(value);
+    }
 
 private:
     std::vector<std::unique_ptr<TAcilisEkran>> FEkranlar;

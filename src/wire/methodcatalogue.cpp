@@ -2,6 +2,9 @@
 
 #include <unordered_map>
 
+// The catalogue keeps its hand layout: one method to a line, parameters in columns.
+// clang-format off
+
 namespace kervo {
 
 const char *paramKindName(ParamKind kind)
@@ -140,3 +143,5 @@ const MethodDef *findMethod(std::string_view name)
 }
 
 } // namespace kervo
+
+// clang-format on

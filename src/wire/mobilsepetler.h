@@ -13,10 +13,17 @@ public:
     static constexpr const char *kClass = "TMobilSepetler";
 
     TMobilSepetler() = default;
-    TMobilSepetler(const TMobilSepetler &other) : ObjectList<TMobilSepet>() { copyItemsFrom(other); }
+    TMobilSepetler(const TMobilSepetler &other)
+        : ObjectList<TMobilSepet>()
+    {
+        copyItemsFrom(other);
+    }
     const char *unitName() const override { return kUnit; }
     const char *className() const override { return kClass; }
-    std::unique_ptr<TransferObject> clone() const override { return std::make_unique<TMobilSepetler>(*this); }
+    std::unique_ptr<TransferObject> clone() const override
+    {
+        return std::make_unique<TMobilSepetler>(*this);
+    }
 };
 
 } // namespace kervo

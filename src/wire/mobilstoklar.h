@@ -13,10 +13,17 @@ public:
     static constexpr const char *kClass = "TMobilStoklar";
 
     TMobilStoklar() = default;
-    TMobilStoklar(const TMobilStoklar &other) : ObjectList<TMobilStok>() { copyItemsFrom(other); }
+    TMobilStoklar(const TMobilStoklar &other)
+        : ObjectList<TMobilStok>()
+    {
+        copyItemsFrom(other);
+    }
     const char *unitName() const override { return kUnit; }
     const char *className() const override { return kClass; }
-    std::unique_ptr<TransferObject> clone() const override { return std::make_unique<TMobilStoklar>(*this); }
+    std::unique_ptr<TransferObject> clone() const override
+    {
+        return std::make_unique<TMobilStoklar>(*this);
+    }
 };
 
 } // namespace kervo

@@ -8,8 +8,7 @@ namespace kervo {
 
 // Owning list of transfer objects of one class; destroying the list destroys its items. On the
 // wire its fields are {"FOwnsObjects": true, "FCount": n, "FItems": [object, ...]}.
-template<class T>
-class ObjectList : public TransferObject
+template<class T> class ObjectList : public TransferObject
 {
 public:
     int Count() const { return int(m_items.size()); }

@@ -45,17 +45,28 @@ nlohmann::ordered_json marshal(const TransferObject *object, int &nextId)
 
 std::unique_ptr<TransferObject> createByTypeName(const std::string &typeName)
 {
-    if (typeName == "baglantiu.TSonucBilgisi") return std::make_unique<TSonucBilgisi>();
-    if (typeName == "baglantiu.TSiparisDipAyrinti") return std::make_unique<TSiparisDipAyrinti>();
-    if (typeName == "baglantiu.TTusSonuclari") return std::make_unique<TTusSonuclari>();
-    if (typeName == "mobilstokunit.TMobilCariBilgisi") return std::make_unique<TMobilCariBilgisi>();
-    if (typeName == "mobilstokunit.TAcilisEkran") return std::make_unique<TAcilisEkran>();
-    if (typeName == "mobilstokunit.TMobilStok") return std::make_unique<TMobilStok>();
-    if (typeName == "mobilstokunit.TMobilSepet") return std::make_unique<TMobilSepet>();
-    if (typeName == "mobilstokunit.TMobilStoklar") return std::make_unique<TMobilStoklar>();
-    if (typeName == "mobilstokunit.TMobilSepetler") return std::make_unique<TMobilSepetler>();
-    if (typeName == "mobilstokunit.TAcilisEkranlar") return std::make_unique<TAcilisEkranlar>();
-    if (typeName == "mobilstokunit.TAcilisEkranlariki") return std::make_unique<TAcilisEkranlariki>();
+    if (typeName == "baglantiu.TSonucBilgisi")
+        return std::make_unique<TSonucBilgisi>();
+    if (typeName == "baglantiu.TSiparisDipAyrinti")
+        return std::make_unique<TSiparisDipAyrinti>();
+    if (typeName == "baglantiu.TTusSonuclari")
+        return std::make_unique<TTusSonuclari>();
+    if (typeName == "mobilstokunit.TMobilCariBilgisi")
+        return std::make_unique<TMobilCariBilgisi>();
+    if (typeName == "mobilstokunit.TAcilisEkran")
+        return std::make_unique<TAcilisEkran>();
+    if (typeName == "mobilstokunit.TMobilStok")
+        return std::make_unique<TMobilStok>();
+    if (typeName == "mobilstokunit.TMobilSepet")
+        return std::make_unique<TMobilSepet>();
+    if (typeName == "mobilstokunit.TMobilStoklar")
+        return std::make_unique<TMobilStoklar>();
+    if (typeName == "mobilstokunit.TMobilSepetler")
+        return std::make_unique<TMobilSepetler>();
+    if (typeName == "mobilstokunit.TAcilisEkranlar")
+        return std::make_unique<TAcilisEkranlar>();
+    if (typeName == "mobilstokunit.TAcilisEkranlariki")
+        return std::make_unique<TAcilisEkranlariki>();
     return nullptr;
 }
 
@@ -116,9 +127,10 @@ void readInt32(const nlohmann::ordered_json &fields, const char *name, qint32 &t
     if (!v)
         return;
     if (v->is_number_integer()) {
-        const auto n = v->is_number_unsigned() ? std::int64_t(std::min<std::uint64_t>(
-                                                     v->get<std::uint64_t>(), std::uint64_t(INT64_MAX)))
-                                               : v->get<std::int64_t>();
+        const auto n = v->is_number_unsigned()
+                           ? std::int64_t(std::min<std::uint64_t>(v->get<std::uint64_t>(),
+                                                                  std::uint64_t(INT64_MAX)))
+                           : v->get<std::int64_t>();
         if (n < std::numeric_limits<qint32>::min() || n > std::numeric_limits<qint32>::max())
             wrongKind(name, "32 bitlik tamsayı");
         target = qint32(n);
@@ -126,8 +138,8 @@ void readInt32(const nlohmann::ordered_json &fields, const char *name, qint32 &t
     }
     if (v->is_number_float()) {
         const double d = v->get<double>();
-        if (std::isfinite(d) && d == std::floor(d) && d >= std::numeric_limits<qint32>::min()
-            && d <= std::numeric_limits<qint32>::max()) {
+        if (std::isfinite(d) && d == std::floor(d) && d >= std::numeric_limits<qint32>::min() &&
+            d <= std::numeric_limits<qint32>::max()) {
             target = qint32(d);
             return;
         }

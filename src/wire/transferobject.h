@@ -47,8 +47,7 @@ std::unique_ptr<TransferObject> unmarshal(const nlohmann::ordered_json &value);
 std::unique_ptr<TransferObject> createByTypeName(const std::string &typeName);
 
 // Like unmarshal, but the JSON must name class T. No object for null.
-template<class T>
-std::unique_ptr<T> unmarshalAs(const nlohmann::ordered_json &value)
+template<class T> std::unique_ptr<T> unmarshalAs(const nlohmann::ordered_json &value)
 {
     std::unique_ptr<TransferObject> o = unmarshal(value);
     if (!o)

@@ -2,8 +2,8 @@
 // theme by date and the account-kind rule.
 #include "app/form1.h"
 #include "app/tema.h"
-#include "common/oturum.h"
 #include "buildconfig.h"
+#include "common/oturum.h"
 #include "platform/rpc/connection.h"
 #include "platform/system/fakesystemservices.h"
 #include "platform/widgets/badgetabwidget.h"

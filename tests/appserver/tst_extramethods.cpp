@@ -5,12 +5,12 @@
 #include "demodata.h"
 #include "platform/rpc/connection.h"
 #include "platform/table/localtable.h"
-#include "serverutil.h"
 #include "server/servermethods1client.h"
+#include "serverutil.h"
+#include "testserver.h"
 #include "wire/acilisekranlariki.h"
 #include "wire/mobilstoklar.h"
 #include "wire/sonucbilgisi.h"
-#include "testserver.h"
 
 #include <QImage>
 #include <QTest>
@@ -124,30 +124,39 @@ int TestExtraMethods::sayi(const std::string &sql, std::optional<qint32> carino)
 void TestExtraMethods::tablolar_data()
 {
     QTest::addColumn<QString>("method");
-    QTest::addColumn<QString>("anahtar");   // a column every answer has
-    QTest::addColumn<bool>("cariyeAit");    // every row carries the customer's CARINO
-    QTest::addColumn<QString>("sayimSql");  // the expected row count ('?' the customer)
+    QTest::addColumn<QString>("anahtar");  // a column every answer has
+    QTest::addColumn<bool>("cariyeAit");   // every row carries the customer's CARINO
+    QTest::addColumn<QString>("sayimSql"); // the expected row count ('?' the customer)
     const char *siparis = "SELECT COUNT(*) FROM siparis WHERE CARINO = ?";
     const char *yeni = "SELECT COUNT(*) FROM stok WHERE YENI = 1 AND AKTIF = 1";
     const char *kampanya = "SELECT COUNT(*) FROM stok WHERE KAMPANYALI = 1 AND AKTIF = 1";
     const char *ekran = "SELECT COUNT(*) FROM acilis_ekran WHERE AKTIF = 1";
-    QTest::newRow("OncekiSiparisler") << "OncekiSiparisler" << "IDNO" << true << siparis;
-    QTest::newRow("Oncekiler") << "Oncekiler" << "DURUMADI" << true << siparis;
-    QTest::newRow("CariEkstreVer2") << "CariEkstreVer2" << "BAKIYE" << true
-                                    << "SELECT COUNT(*) FROM ekstre WHERE CARINO = ?";
-    QTest::newRow("YenilerVer") << "YenilerVer" << "STOK_STOKNO" << false << yeni;
-    QTest::newRow("YenilerVerMobile") << "YenilerVerMobile" << "NETFIYAT" << false << yeni;
-    QTest::newRow("KampanyaliVer") << "KampanyaliVer" << "STOK_STOKNO" << false << kampanya;
-    QTest::newRow("KampanyaliVermMobil") << "KampanyaliVermMobil" << "NETFIYAT" << false
-                                         << kampanya;
-    QTest::newRow("DuyuruVer") << "DuyuruVer" << "BASLIK" << false << ekran;
-    QTest::newRow("DuyuruVer2") << "DuyuruVer2" << "RESIM" << false << ekran;
-    QTest::newRow("AcilisEkranlariVerData") << "AcilisEkranlariVerData" << "ARAMA" << false
-                                            << ekran;
-    QTest::newRow("DosyaListesi") << "DosyaListesi" << "ADI" << false
-                                  << "SELECT COUNT(*) FROM belge WHERE AKTIF = 1";
+    QTest::newRow("OncekiSiparisler") << "OncekiSiparisler"
+                                      << "IDNO" << true << siparis;
+    QTest::newRow("Oncekiler") << "Oncekiler"
+                               << "DURUMADI" << true << siparis;
+    QTest::newRow("CariEkstreVer2")
+        << "CariEkstreVer2"
+        << "BAKIYE" << true << "SELECT COUNT(*) FROM ekstre WHERE CARINO = ?";
+    QTest::newRow("YenilerVer") << "YenilerVer"
+                                << "STOK_STOKNO" << false << yeni;
+    QTest::newRow("YenilerVerMobile") << "YenilerVerMobile"
+                                      << "NETFIYAT" << false << yeni;
+    QTest::newRow("KampanyaliVer") << "KampanyaliVer"
+                                   << "STOK_STOKNO" << false << kampanya;
+    QTest::newRow("KampanyaliVermMobil") << "KampanyaliVermMobil"
+                                         << "NETFIYAT" << false << kampanya;
+    QTest::newRow("DuyuruVer") << "DuyuruVer"
+                               << "BASLIK" << false << ekran;
+    QTest::newRow("DuyuruVer2") << "DuyuruVer2"
+                                << "RESIM" << false << ekran;
+    QTest::newRow("AcilisEkranlariVerData") << "AcilisEkranlariVerData"
+                                            << "ARAMA" << false << ekran;
+    QTest::newRow("DosyaListesi") << "DosyaListesi"
+                                  << "ADI" << false << "SELECT COUNT(*) FROM belge WHERE AKTIF = 1";
     QTest::newRow("DepartmanlariGetir")
-        << "DepartmanlariGetir" << "ANAGRUP" << false
+        << "DepartmanlariGetir"
+        << "ANAGRUP" << false
         << "SELECT COUNT(DISTINCT ANAGRUP) FROM stok WHERE AKTIF = 1 AND ANAGRUP <> ''";
 }
 
@@ -161,8 +170,8 @@ void TestExtraMethods::tablolar()
     QVERIFY(t->fieldIndex(anahtar) >= 0);
     QVERIFY(t->rowCount() > 0);
     const bool bagli = sayimSql.contains(u'?');
-    QCOMPARE(t->rowCount(), sayi(sayimSql.toStdString(),
-                                 bagli ? std::optional<qint32>(m_carino) : std::nullopt));
+    QCOMPARE(t->rowCount(),
+             sayi(sayimSql.toStdString(), bagli ? std::optional<qint32>(m_carino) : std::nullopt));
     if (cariyeAit) {
         const int c = t->fieldIndex(QStringLiteral("CARINO"));
         for (int r = 0; r < t->rowCount(); ++r)
@@ -178,8 +187,8 @@ void TestExtraMethods::tablolar()
 void TestExtraMethods::bilinmeyenCari_data()
 {
     QTest::addColumn<QString>("method");
-    for (const char *m : {"OncekiSiparisler", "Oncekiler", "CariEkstreVer2", "YenilerVer",
-                          "KampanyaliVer"})
+    for (const char *m :
+         {"OncekiSiparisler", "Oncekiler", "CariEkstreVer2", "YenilerVer", "KampanyaliVer"})
         QTest::newRow(m) << QString::fromLatin1(m);
 }
 
@@ -288,8 +297,8 @@ void TestExtraMethods::belgeler()
 
     auto sahte = oturum("BAYI");
     sahte->SetSIFRE(QStringLiteral("yanlis"));
-    QVERIFY_THROWS_EXCEPTION(RemoteError, client.BelgeIndir2(sirano, boy, gelenAdi,
-                                                             std::move(sahte)));
+    QVERIFY_THROWS_EXCEPTION(RemoteError,
+                             client.BelgeIndir2(sirano, boy, gelenAdi, std::move(sahte)));
 }
 
 void TestExtraMethods::sayilar()

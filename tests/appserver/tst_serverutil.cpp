@@ -1,8 +1,8 @@
 #include "database.h"
 #include "methodregistry.h"
 #include "schema.h"
-#include "wire/sonucbilgisi.h"
 #include "serverutil.h"
+#include "wire/sonucbilgisi.h"
 
 #include <QTemporaryDir>
 #include <QTest>

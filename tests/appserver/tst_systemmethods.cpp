@@ -31,7 +31,7 @@ private slots:
 
 private:
     nlohmann::ordered_json call(const std::string &method, const nlohmann::ordered_json &params,
-                        int *status = nullptr);
+                                int *status = nullptr);
 
     QTemporaryDir m_dir;
     std::string m_path;
@@ -61,8 +61,8 @@ void TestSystemMethods::cleanupTestCase()
     m_endpoint->stop();
 }
 
-nlohmann::ordered_json TestSystemMethods::call(const std::string &method, const nlohmann::ordered_json &params,
-                                       int *status)
+nlohmann::ordered_json TestSystemMethods::call(const std::string &method,
+                                               const nlohmann::ordered_json &params, int *status)
 {
     httplib::Client client("127.0.0.1", m_endpoint->port());
     const nlohmann::ordered_json body = {{"_parameters", params}};

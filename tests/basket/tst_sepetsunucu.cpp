@@ -5,9 +5,9 @@
 #include "platform/rpc/connection.h"
 #include "platform/table/localtable.h"
 #include "server/servermethods1client.h"
+#include "testserver.h"
 #include "wire/mobilsepetler.h"
 #include "wire/sonucbilgisi.h"
-#include "testserver.h"
 
 #include <QTest>
 

@@ -7,9 +7,9 @@
 #include "platform/rpc/connection.h"
 #include "platform/table/localtable.h"
 #include "server/servermethods1client.h"
-#include "wire/sonucbilgisi.h"
 #include "serverutil.h"
 #include "testserver.h"
+#include "wire/sonucbilgisi.h"
 
 #include <QTest>
 

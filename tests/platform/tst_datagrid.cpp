@@ -74,11 +74,17 @@ QList<GridColumn> stockColumns()
         {.field = "BARKOD", .caption = "Barkod", .weight = 2, .footer = FooterKind::Count},
         {.field = "ADI", .caption = "Açıklama", .weight = 3},
         {.field = "MARKA", .caption = "Marka", .weight = 2},
-        {.field = "FIYAT", .caption = "Fiyatı", .weight = 2, .kind = CellKind::Money,
+        {.field = "FIYAT",
+         .caption = "Fiyatı",
+         .weight = 2,
+         .kind = CellKind::Money,
          .footer = FooterKind::Sum},
         {.field = "MIKTAR", .caption = "Miktar", .weight = 1, .footer = FooterKind::Sum},
         {.field = "TARIH", .caption = "Tarih", .weight = 1, .offered = false},
-        {.field = "DURUM", .caption = "Durum", .weight = 1, .kind = CellKind::Icon,
+        {.field = "DURUM",
+         .caption = "Durum",
+         .weight = 1,
+         .kind = CellKind::Icon,
          .iconTexts = {"Yok", "Var", "Telefon Açınız", "Yolda", "Özel Sipariş",
                        "Tedarik Sürecinde"}},
         {.field = "STOK_STOKNO", .weight = 1, .visible = false, .offered = false},
@@ -181,8 +187,8 @@ void TestDataGrid::declaredColumnsAndTableFields()
     Fixture f;
     // Declared order and captions; an undeclared field (GIZLI) is not a column; a declared field
     // the table lacks is an empty column.
-    QCOMPARE(f.grid.visibleFields(), QStringList({"BARKOD", "ADI", "MARKA", "FIYAT", "MIKTAR",
-                                                  "TARIH", "DURUM"}));
+    QCOMPARE(f.grid.visibleFields(),
+             QStringList({"BARKOD", "ADI", "MARKA", "FIYAT", "MIKTAR", "TARIH", "DURUM"}));
     QVERIFY(!f.grid.hasColumn("GIZLI"));
     QCOMPARE(f.grid.columnCaption("STOK_STOKNO"), QStringLiteral("STOK_STOKNO"));
     QCOMPARE(f.grid.proxyModel()->headerData(f.column("ADI"), Qt::Horizontal),
@@ -290,7 +296,8 @@ void TestDataGrid::filterValuesFollowOtherFilters()
     QCOMPARE(f.shownTexts("BARKOD"), QStringList({"B003"}));
     // Icon columns filter by the names of their values.
     f.grid.clearFilter();
-    QCOMPARE(f.grid.filterValues("DURUM"), QStringList({"Yok", "Var", "Yolda", "Tedarik Sürecinde"}));
+    QCOMPARE(f.grid.filterValues("DURUM"),
+             QStringList({"Yok", "Var", "Yolda", "Tedarik Sürecinde"}));
     f.grid.setColumnFilter("DURUM", "Var");
     QCOMPARE(f.shownTexts("BARKOD"), QStringList({"B100", "B050"}));
 }
@@ -301,16 +308,36 @@ void TestDataGrid::incrementalSearch_data()
     QTest::addColumn<QString>("expectedBarkod");
     QTest::addColumn<QString>("expectedSearch");
     // Rows in table order: ŞAFT KEÇESİ, İNCE CONTA, IŞIK GRUBU, ÇAMURLUK, CIVATA.
-    QTest::newRow("lower dotted i finds İ") << "in" << "B020" << "in";
-    QTest::newRow("dotless ı finds I") << "ış" << "B003" << "ış";
-    QTest::newRow("capital I is not İ") << "IN" << "B003" << "I";
-    QTest::newRow("ş and ç") << "şaft k" << "B100" << "şaft k";
-    QTest::newRow("ç is not c") << "ça" << "B400" << "ça";
-    QTest::newRow("c stays c") << "cı" << "B050" << "cı";
-    QTest::newRow("i does not match I") << "ci" << "B050" << "c";
-    QTest::newRow("unmatched letter is refused") << "cıx" << "B050" << "cı";
-    QTest::newRow("backspace starts over") << "şa\b\bcı" << "B050" << "cı";
-    QTest::newRow("backspace shortens") << "şa\bx" << "B100" << "ş";
+    QTest::newRow("lower dotted i finds İ") << "in"
+                                            << "B020"
+                                            << "in";
+    QTest::newRow("dotless ı finds I") << "ış"
+                                       << "B003"
+                                       << "ış";
+    QTest::newRow("capital I is not İ") << "IN"
+                                        << "B003"
+                                        << "I";
+    QTest::newRow("ş and ç") << "şaft k"
+                             << "B100"
+                             << "şaft k";
+    QTest::newRow("ç is not c") << "ça"
+                                << "B400"
+                                << "ça";
+    QTest::newRow("c stays c") << "cı"
+                               << "B050"
+                               << "cı";
+    QTest::newRow("i does not match I") << "ci"
+                                        << "B050"
+                                        << "c";
+    QTest::newRow("unmatched letter is refused") << "cıx"
+                                                 << "B050"
+                                                 << "cı";
+    QTest::newRow("backspace starts over") << "şa\b\bcı"
+                                           << "B050"
+                                           << "cı";
+    QTest::newRow("backspace shortens") << "şa\bx"
+                                        << "B100"
+                                        << "ş";
 }
 
 void TestDataGrid::incrementalSearch()
@@ -319,7 +346,7 @@ void TestDataGrid::incrementalSearch()
     QFETCH(QString, expectedBarkod);
     QFETCH(QString, expectedSearch);
     Fixture f;
-    f.clickRow(0, "ADI");   // the focused column decides where the search looks
+    f.clickRow(0, "ADI"); // the focused column decides where the search looks
     f.type(typed);
     QCOMPARE(f.grid.focusedValue("BARKOD").toString(), expectedBarkod);
     QCOMPARE(f.grid.searchText(), expectedSearch);
@@ -376,15 +403,23 @@ void TestDataGrid::customFooterAsAccountStatement()
         {.field = "TARIH", .caption = "Tarih"},
         {.field = "BORC", .caption = "Borç", .footer = FooterKind::Sum},
         {.field = "ALACAK", .caption = "Alacak", .footer = FooterKind::Sum},
-        {.field = "BAKIYE", .caption = "Bakiye", .footer = FooterKind::Custom,
-         .footerText = [net](const GridFooterValues &v) {
-             return v.number(net(v), QStringLiteral("#,###,##0.00"));
-         }},
-        {.field = "D", .caption = "D", .footer = FooterKind::Custom,
-         .footerText = [net](const GridFooterValues &v) {
-             const double d = net(v);
-             return d == 0 ? QStringLiteral(" ") : d > 0 ? QStringLiteral("B") : QStringLiteral("A");
-         }},
+        {.field = "BAKIYE",
+         .caption = "Bakiye",
+         .footer = FooterKind::Custom,
+         .footerText =
+             [net](const GridFooterValues &v) {
+                 return v.number(net(v), QStringLiteral("#,###,##0.00"));
+             }},
+        {.field = "D",
+         .caption = "D",
+         .footer = FooterKind::Custom,
+         .footerText =
+             [net](const GridFooterValues &v) {
+                 const double d = net(v);
+                 return d == 0  ? QStringLiteral(" ")
+                        : d > 0 ? QStringLiteral("B")
+                                : QStringLiteral("A");
+             }},
     });
     grid.setTable(&t);
     grid.resize(800, 300);
@@ -447,14 +482,14 @@ void TestDataGrid::focusedRowUnderSortAndFilter()
     Fixture f;
     QSignalSpy focused(&f.grid, &DataGrid::focusedRowChanged);
     f.grid.sortBy("FIYAT", Qt::DescendingOrder);
-    f.clickRow(1, "MARKA");   // second shown row: IŞIK GRUBU, table row 2
+    f.clickRow(1, "MARKA"); // second shown row: IŞIK GRUBU, table row 2
     QCOMPARE(f.grid.focusedRow(), 2);
     QCOMPARE(f.grid.focusedValue("ADI").toString(), QStringLiteral("IŞIK GRUBU"));
     QCOMPARE(f.grid.focusedCaption(), QStringLiteral("Marka"));
     QCOMPARE(focused.last().at(0).toInt(), 2);
 
     f.grid.setColumnFilter("MARKA", "BOSCH");
-    f.clickRow(0, "BARKOD");   // shown first now: ŞAFT KEÇESİ, table row 0
+    f.clickRow(0, "BARKOD"); // shown first now: ŞAFT KEÇESİ, table row 0
     QCOMPARE(f.grid.focusedRow(), 0);
     QCOMPARE(f.grid.focusedField(), QStringLiteral("BARKOD"));
     // A filter that drops the focused row leaves no focused row.
@@ -481,8 +516,11 @@ void TestDataGrid::cellSignalsAndPopupMenu()
     }
     f.grid.setColumns({{.field = "SIRANO", .visible = false, .offered = false},
                        {.field = "ACIKLAMA", .caption = "Dosya Açıklama", .width = 300},
-                       {.field = "INDIR", .caption = "İndir", .width = 113,
-                        .kind = CellKind::Button, .buttonText = "İndir"},
+                       {.field = "INDIR",
+                        .caption = "İndir",
+                        .width = 113,
+                        .kind = CellKind::Button,
+                        .buttonText = "İndir"},
                        {.field = "ILERI", .width = 250, .kind = CellKind::Progress}});
     f.grid.setTable(&docs);
     f.grid.sortBy("SIRANO", Qt::DescendingOrder);
@@ -508,7 +546,7 @@ void TestDataGrid::cellSignalsAndPopupMenu()
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, v->viewport()->mapToGlobal(at));
     QCoreApplication::sendEvent(v->viewport(), &event);
     QCOMPARE(popups.count(), 1);
-    QCOMPARE(popups.at(0).at(0).toInt(), 1);   // the row under the mouse was focused first
+    QCOMPARE(popups.at(0).at(0).toInt(), 1); // the row under the mouse was focused first
     QVERIFY(menu.isVisible());
     menu.close();
 }
@@ -531,9 +569,8 @@ void TestDataGrid::rowColours()
     QCOMPARE(colourAt(2), even);
     QCOMPARE(colourAt(3), odd);
     // The screen's colour for a table row wins; other rows keep alternating.
-    f.grid.setRowColorHandler([](int tableRow) {
-        return tableRow == 3 ? QColor(Qt::yellow) : QColor();
-    });
+    f.grid.setRowColorHandler(
+        [](int tableRow) { return tableRow == 3 ? QColor(Qt::yellow) : QColor(); });
     QCOMPARE(colourAt(3), QColor(Qt::yellow));
     QCOMPARE(colourAt(4), even);
 }
@@ -568,7 +605,7 @@ void TestDataGrid::pictureCellsWithoutHeader()
     grid.show();
     QVERIFY(QTest::qWaitForWindowExposed(&grid));
     QTableView *v = grid.view();
-    QCOMPARE(v->viewport()->mapTo(&grid, QPoint(0, 0)).y(), 1);   // no header above the rows
+    QCOMPARE(v->viewport()->mapTo(&grid, QPoint(0, 0)).y(), 1); // no header above the rows
     QCOMPARE(v->verticalScrollMode(), QAbstractItemView::ScrollPerPixel);
     const QImage shot = v->viewport()->grab().toImage();
     const QRect first = v->visualRect(grid.proxyModel()->index(0, 0));
@@ -642,8 +679,8 @@ void TestDataGrid::weightsDistributeWidth_data()
     QTest::newRow("basket 1366") << 1366 << QList<int>{1, 2, 2, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}
                                  << 74;
     // The new items grid as delivered: 25.
-    QTest::newRow("new items 1280") << 1280 << QList<int>{2, 2, 3, 1, 2, 2, 2, 2, 2, 2, 1, 2, 2}
-                                    << 50;
+    QTest::newRow("new items 1280")
+        << 1280 << QList<int>{2, 2, 3, 1, 2, 2, 2, 2, 2, 2, 1, 2, 2} << 50;
 }
 
 void TestDataGrid::weightsDistributeWidth()
@@ -695,9 +732,11 @@ void TestDataGrid::exportWritesTypedCells()
     QVERIFY(!sheet.contains(QStringLiteral("<t>Marka</t>")));
     // Row 2 is the dearest item: a text, a money number with its format, a date as a serial.
     QVERIFY(sheet.contains(QStringLiteral("<c r=\"A2\" t=\"inlineStr\"><is><t>B100</t></is></c>")));
-    QVERIFY(sheet.contains(QRegularExpression(QStringLiteral("<c r=\"C2\" s=\"\\d+\"><v>1234.5</v></c>"))));
+    QVERIFY(sheet.contains(
+        QRegularExpression(QStringLiteral("<c r=\"C2\" s=\"\\d+\"><v>1234.5</v></c>"))));
     QVERIFY(sheet.contains(QRegularExpression(QStringLiteral("<c r=\"D2\"><v>3</v></c>"))));
-    QVERIFY(sheet.contains(QRegularExpression(QStringLiteral("<c r=\"E2\" s=\"\\d+\"><v>46027</v></c>"))));
+    QVERIFY(sheet.contains(
+        QRegularExpression(QStringLiteral("<c r=\"E2\" s=\"\\d+\"><v>46027</v></c>"))));
     QVERIFY(styles.contains(QStringLiteral("formatCode=\"#,##0.00\"")));
     QVERIFY(styles.contains(QStringLiteral("formatCode=\"dd.mm.yyyy\"")));
     // Every shown row, in the grid's order: 1 header + 5 rows.
@@ -712,21 +751,29 @@ void TestDataGrid::exportWritesTypedCells()
     QVERIFY(f.grid.exportToXlsx(all, nullptr, DataGrid::ExportRows::AllTable));
     const QString allSheet = QString::fromUtf8(unzip(all, "xl/worksheets/sheet1.xml"));
     QCOMPARE(allSheet.count("<row "), 6);
-    QVERIFY(allSheet.indexOf("B100") < allSheet.indexOf("B400"));   // still sorted by price
+    QVERIFY(allSheet.indexOf("B100") < allSheet.indexOf("B400")); // still sorted by price
 }
 
 void TestDataGrid::xlsxFileName_data()
 {
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("xls") << "/home/a/sepet.xls" << "/home/a/sepet.xlsx";
-    QTest::newRow("xlsx kept") << "/home/a/sepet.xlsx" << "/home/a/sepet.xlsx";
-    QTest::newRow("upper case") << "/home/a/SEPET.XLS" << "/home/a/SEPET.xlsx";
-    QTest::newRow("no extension") << "/home/a/sepet" << "/home/a/sepet.xlsx";
-    QTest::newRow("dots in name") << "/home/a/rapor.2026.xls" << "/home/a/rapor.2026.xlsx";
-    QTest::newRow("dot in folder only") << "/home/a.b/sepet" << "/home/a.b/sepet.xlsx";
-    QTest::newRow("other extension") << "/home/a/sepet.csv" << "/home/a/sepet.xlsx";
-    QTest::newRow("hidden file") << "/home/a/.liste" << "/home/a/.liste.xlsx";
+    QTest::newRow("xls") << "/home/a/sepet.xls"
+                         << "/home/a/sepet.xlsx";
+    QTest::newRow("xlsx kept") << "/home/a/sepet.xlsx"
+                               << "/home/a/sepet.xlsx";
+    QTest::newRow("upper case") << "/home/a/SEPET.XLS"
+                                << "/home/a/SEPET.xlsx";
+    QTest::newRow("no extension") << "/home/a/sepet"
+                                  << "/home/a/sepet.xlsx";
+    QTest::newRow("dots in name") << "/home/a/rapor.2026.xls"
+                                  << "/home/a/rapor.2026.xlsx";
+    QTest::newRow("dot in folder only") << "/home/a.b/sepet"
+                                        << "/home/a.b/sepet.xlsx";
+    QTest::newRow("other extension") << "/home/a/sepet.csv"
+                                     << "/home/a/sepet.xlsx";
+    QTest::newRow("hidden file") << "/home/a/.liste"
+                                 << "/home/a/.liste.xlsx";
 }
 
 void TestDataGrid::xlsxFileName()
@@ -752,7 +799,8 @@ void TestDataGrid::failedExportLeavesNothing()
     QCOMPARE(f.grid.exportWithDialog(&f.grid, f.services), QString());
     QCOMPARE(f.services.messages.size(), 1);
     QCOMPARE(f.services.messages.at(0).kind, MessageKind::Error);
-    QVERIFY(f.services.messages.at(0).text.startsWith(QStringLiteral("Excel dosyası kaydedilemedi.")));
+    QVERIFY(
+        f.services.messages.at(0).text.startsWith(QStringLiteral("Excel dosyası kaydedilemedi.")));
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("yok"))));
 
     // A cancelled dialog writes nothing and says nothing.

@@ -20,12 +20,9 @@ private slots:
 
 static QList<LocalTable::Field> basketFields()
 {
-    return {{"SIRANO", FieldType::Int32, {}},
-            {"STOKADI", FieldType::String, {}},
-            {"TUTAR", FieldType::Double, {}},
-            {"SEC", FieldType::Int32, {}},
-            {"TARIH", FieldType::DateTime, {}},
-            {"VAR", FieldType::Boolean, {}}};
+    return {{"SIRANO", FieldType::Int32, {}},   {"STOKADI", FieldType::String, {}},
+            {"TUTAR", FieldType::Double, {}},   {"SEC", FieldType::Int32, {}},
+            {"TARIH", FieldType::DateTime, {}}, {"VAR", FieldType::Boolean, {}}};
 }
 
 void TestLocalTable::typedCellsAndCursor()
@@ -151,16 +148,29 @@ void TestLocalTable::formatNumber_data()
     QTest::addColumn<QString>("localeName");
     QTest::addColumn<QString>("expected");
     const QString money = QStringLiteral("#,###,##0.00");
-    QTest::newRow("tr grouped") << 1234567.891 << money << "tr_TR" << "1.234.567,89";
-    QTest::newRow("en grouped") << 1234567.891 << money << "en_US" << "1,234,567.89";
-    QTest::newRow("tr half") << 0.5 << money << "tr_TR" << "0,50";
-    QTest::newRow("en half") << 0.5 << money << "en_US" << "0.50";
-    QTest::newRow("tie up") << 0.125 << money << "en_US" << "0.13";
-    QTest::newRow("negative tie") << -0.125 << money << "en_US" << "-0.13";
-    QTest::newRow("no leading zero") << 0.125 << "#,###,##.00" << "en_US" << ".13";
-    QTest::newRow("zero no leading") << 0.0 << "#,###,##.00" << "tr_TR" << ",00";
-    QTest::newRow("binary 1.005") << 1.005 << money << "en_US" << "1.01";
-    QTest::newRow("optional decimals") << 2.5 << "0.##" << "en_US" << "2.5";
+    QTest::newRow("tr grouped") << 1234567.891 << money << "tr_TR"
+                                << "1.234.567,89";
+    QTest::newRow("en grouped") << 1234567.891 << money << "en_US"
+                                << "1,234,567.89";
+    QTest::newRow("tr half") << 0.5 << money << "tr_TR"
+                             << "0,50";
+    QTest::newRow("en half") << 0.5 << money << "en_US"
+                             << "0.50";
+    QTest::newRow("tie up") << 0.125 << money << "en_US"
+                            << "0.13";
+    QTest::newRow("negative tie") << -0.125 << money << "en_US"
+                                  << "-0.13";
+    QTest::newRow("no leading zero") << 0.125 << "#,###,##.00"
+                                     << "en_US"
+                                     << ".13";
+    QTest::newRow("zero no leading") << 0.0 << "#,###,##.00"
+                                     << "tr_TR"
+                                     << ",00";
+    QTest::newRow("binary 1.005") << 1.005 << money << "en_US"
+                                  << "1.01";
+    QTest::newRow("optional decimals") << 2.5 << "0.##"
+                                       << "en_US"
+                                       << "2.5";
 }
 
 void TestLocalTable::formatNumber()

@@ -19,19 +19,18 @@ class KimlikSunucusu
 public:
     KimlikSunucusu()
     {
-        m_http.Post("/datasnap/rest/TServerMethods1/BuyukGetir",
-                    [this](const httplib::Request &req, httplib::Response &res) {
-                        std::lock_guard lock(m_mutex);
-                        ++girisler;
-                        sonYetki = req.get_header_value("Authorization");
-                        const std::string dogru =
-                            "Basic " + QByteArray("BAYI:1234").toBase64().toStdString();
-                        if (sonYetki == dogru) {
-                            m_gecerli = "jeton-" + std::to_string(++m_sayac);
-                            res.set_header("X-Kervo-Session", m_gecerli);
-                        }
-                        res.set_content(R"({"result":[null]})", "application/json");
-                    });
+        m_http.Post("/datasnap/rest/TServerMethods1/BuyukGetir", [this](const httplib::Request &req,
+                                                                        httplib::Response &res) {
+            std::lock_guard lock(m_mutex);
+            ++girisler;
+            sonYetki = req.get_header_value("Authorization");
+            const std::string dogru = "Basic " + QByteArray("BAYI:1234").toBase64().toStdString();
+            if (sonYetki == dogru) {
+                m_gecerli = "jeton-" + std::to_string(++m_sayac);
+                res.set_header("X-Kervo-Session", m_gecerli);
+            }
+            res.set_content(R"({"result":[null]})", "application/json");
+        });
         m_http.Post("/datasnap/rest/TServerMethods1/EchoString",
                     [this](const httplib::Request &req, httplib::Response &res) {
                         std::lock_guard lock(m_mutex);
@@ -174,11 +173,26 @@ void TestCaganKimlik::adresSemasi_data()
     QTest::addColumn<QString>("host");
     QTest::addColumn<QString>("port");
     QTest::addColumn<QString>("protokol");
-    QTest::newRow("plain") << "demo.example:1234" << "demo.example" << "1234" << "tcp/ip";
-    QTest::newRow("https") << "https://bayi.example:9093" << "bayi.example" << "9093" << "https";
-    QTest::newRow("http scheme") << "http://127.0.0.1:80/" << "127.0.0.1" << "80" << "tcp/ip";
-    QTest::newRow("v6") << "https://[::1]:99" << "::1" << "99" << "https";
-    QTest::newRow("host alone") << "sunucu" << "sunucu" << "9093" << "tcp/ip";
+    QTest::newRow("plain") << "demo.example:1234"
+                           << "demo.example"
+                           << "1234"
+                           << "tcp/ip";
+    QTest::newRow("https") << "https://bayi.example:9093"
+                           << "bayi.example"
+                           << "9093"
+                           << "https";
+    QTest::newRow("http scheme") << "http://127.0.0.1:80/"
+                                 << "127.0.0.1"
+                                 << "80"
+                                 << "tcp/ip";
+    QTest::newRow("v6") << "https://[::1]:99"
+                        << "::1"
+                        << "99"
+                        << "https";
+    QTest::newRow("host alone") << "sunucu"
+                                << "sunucu"
+                                << "9093"
+                                << "tcp/ip";
 }
 
 void TestCaganKimlik::adresSemasi()

@@ -270,8 +270,8 @@ void TestTransferObjects::fieldsTravelInClassOrder()
 {
     TSonucBilgisi record;
     const std::string text = wire::marshal(&record).dump();
-    QVERIFY(text.rfind(R"({"type":"baglantiu.TSonucBilgisi","id":1,"fields":{"FBILGISAYARID":)", 0)
-            == 0);
+    QVERIFY(text.rfind(R"({"type":"baglantiu.TSonucBilgisi","id":1,"fields":{"FBILGISAYARID":)",
+                       0) == 0);
     const auto pos = [&](const char *field) { return text.find(field); };
     QVERIFY(pos("\"FSaticiMail\"") < pos("\"FSirano\""));
     QVERIFY(pos("\"FMusteriTipi\"") < pos("\"FVersion\""));
@@ -280,10 +280,11 @@ void TestTransferObjects::fieldsTravelInClassOrder()
     TAcilisEkranlar list;
     list.Add(std::make_unique<TAcilisEkran>());
     const std::string listText = wire::marshal(&list).dump();
-    QVERIFY(listText.find(R"("fields":{"FOwnsObjects":true,"FCount":1,"FItems":[{"type":)")
-            != std::string::npos);
-    QVERIFY(listText.find(R"("id":2,"fields":{"FSiraNo":0,"FResim":"","FBaslik":"","FArama":""})")
-            != std::string::npos);
+    QVERIFY(listText.find(R"("fields":{"FOwnsObjects":true,"FCount":1,"FItems":[{"type":)") !=
+            std::string::npos);
+    QVERIFY(
+        listText.find(R"("id":2,"fields":{"FSiraNo":0,"FResim":"","FBaslik":"","FArama":""})") !=
+        std::string::npos);
 }
 
 QTEST_GUILESS_MAIN(TestTransferObjects)

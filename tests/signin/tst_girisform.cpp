@@ -3,16 +3,16 @@
 #include "app/form1.h"
 #include "database.h"
 #include "platform/rpc/connection.h"
-#include "server/sunucuadresi.h"
 #include "platform/system/fakesystemservices.h"
 #include "platform/widgets/busyindicator.h"
 #include "platform/widgets/uppercaselineedit.h"
-#include "wire/sonucbilgisi.h"
+#include "server/sunucuadresi.h"
 #include "signin/ayardosyasi.h"
 #include "signin/girisform.h"
 #include "signin/kullanicikayit.h"
 #include "testserver.h"
 #include "web/dosyaindir.h"
+#include "wire/sonucbilgisi.h"
 
 #include <httplib.h>
 

@@ -3,8 +3,8 @@
 #include "database.h"
 #include "httpendpoint.h"
 #include "platform/rpc/connection.h"
-#include "server/sunucuadresi.h"
 #include "schema.h"
+#include "server/sunucuadresi.h"
 
 #include <QtGlobal>
 

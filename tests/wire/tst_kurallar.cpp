@@ -75,7 +75,8 @@ void TestKurallar::buyukHarf_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("upper");
-    QTest::newRow("dotted and dotless i, plain rule") << QStringLiteral("iı") << QStringLiteral("II");
+    QTest::newRow("dotted and dotless i, plain rule")
+        << QStringLiteral("iı") << QStringLiteral("II");
     QTest::newRow("a dealer's name") << QStringLiteral("bayi") << QStringLiteral("BAYI");
     QTest::newRow("capitals stay") << QStringLiteral("İI") << QStringLiteral("İI");
     QTest::newRow("other Turkish letters") << QStringLiteral("çğöşü") << QStringLiteral("ÇĞÖŞÜ");

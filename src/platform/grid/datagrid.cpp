@@ -73,7 +73,7 @@ public:
 
 private:
     const LocalTable *m_table;
-    const std::vector<int> *m_rows;   // null: every table row
+    const std::vector<int> *m_rows; // null: every table row
     int m_count;
     QLocale m_locale;
     mutable QHash<int, double> m_sums;
@@ -129,8 +129,8 @@ DataGrid::DataGrid(QWidget *parent)
             return column < m_columns->columnCount() && m_columns->column(column).def.filterable;
         },
         [this](int column) {
-            return column < m_columns->columnCount()
-                   && m_proxy->hasFieldFilter(m_columns->column(column).def.field);
+            return column < m_columns->columnCount() &&
+                   m_proxy->hasFieldFilter(m_columns->column(column).def.field);
         });
     m_header->setCaptionAlignment([this](int column) {
         return column < m_columns->columnCount() ? m_columns->columnAlignment(column)
@@ -425,8 +425,8 @@ void DataGrid::setReadOnly(bool readOnly)
     m_readOnly = readOnly;
     m_tableModel->setEditable(!readOnly);
     m_view->setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers
-                                     : QAbstractItemView::DoubleClicked
-                                           | QAbstractItemView::EditKeyPressed);
+                                     : QAbstractItemView::DoubleClicked |
+                                           QAbstractItemView::EditKeyPressed);
 }
 
 void DataGrid::setRowHeight(int height)
@@ -806,7 +806,7 @@ void DataGrid::computeFooter() const
         case FooterKind::Sum: {
             cell.hasSummary = true;
             if (count == 0 || !t || c.source < 0)
-                break;   // an empty grid has no sum to show
+                break; // an empty grid has no sum to show
             const double sum = values.sum(c.def.field);
             const LocalTable::Field &f = t->field(c.source);
             QString picture = c.def.footerFormat;
@@ -869,8 +869,8 @@ void DataGrid::distributeWidths(int margin)
         columns << logical;
         weights << m_columns->column(logical).def.weight;
     }
-    const QList<int> widths = kervo::distributeByWeight(width(), margin, weights,
-                                                   m_header->minimumSectionSize());
+    const QList<int> widths =
+        kervo::distributeByWeight(width(), margin, weights, m_header->minimumSectionSize());
     if (widths.isEmpty())
         return;
     beginUpdate();
@@ -912,9 +912,8 @@ void DataGrid::applyAutoWidth()
     int used = 0;
     for (int k = 0; k < columns.size(); ++k) {
         const int natural = qMax(1, m_columns->column(columns[k]).width);
-        const int w = k + 1 == columns.size()
-                          ? available - used
-                          : int(qint64(natural) * available / total);
+        const int w =
+            k + 1 == columns.size() ? available - used : int(qint64(natural) * available / total);
         m_header->resizeSection(columns[k], qMax(m_header->minimumSectionSize(), w));
         used += w;
     }

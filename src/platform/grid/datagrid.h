@@ -41,8 +41,8 @@ public:
     static constexpr int kDefaultWidthMargin = 30;
     // Which rows an export writes.
     enum class ExportRows {
-        Shown,      // every row the grid shows (its filter applied), in the grid's order
-        AllTable,   // every row of the table, in the grid's sort order, filter ignored
+        Shown,    // every row the grid shows (its filter applied), in the grid's order
+        AllTable, // every row of the table, in the grid's sort order, filter ignored
     };
 
     explicit DataGrid(QWidget *parent = nullptr);
@@ -222,6 +222,5 @@ private:
     bool m_autoWidth = false;
     int m_lastFocusedRow = -1;
 };
-
 
 } // namespace kervo

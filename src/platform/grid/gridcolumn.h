@@ -14,22 +14,22 @@ class DataGrid;
 
 // How a grid cell draws its value.
 enum class CellKind {
-    Text,       // the formatted value
-    Money,      // a number with "#,###,##0.00", right-aligned
-    MultiLine,  // text wrapped over the row's height
-    Icon,       // the icon of the value from the column's icon list, no text
-    CheckBox,   // checked when the value is 1
-    Progress,   // a bar for a value from 0 to 100
-    Button,     // a push button with a glyph; clicks reach DataGrid::buttonClicked
-    Picture,    // an image decoded from the cell's bytes
+    Text,      // the formatted value
+    Money,     // a number with "#,###,##0.00", right-aligned
+    MultiLine, // text wrapped over the row's height
+    Icon,      // the icon of the value from the column's icon list, no text
+    CheckBox,  // checked when the value is 1
+    Progress,  // a bar for a value from 0 to 100
+    Button,    // a push button with a glyph; clicks reach DataGrid::buttonClicked
+    Picture,   // an image decoded from the cell's bytes
 };
 
 // What the footer shows under a column.
 enum class FooterKind {
     None,
-    Count,   // number of rows shown
-    Sum,     // sum of the column over the rows shown
-    Custom,  // the text of the column's footer handler
+    Count,  // number of rows shown
+    Sum,    // sum of the column over the rows shown
+    Custom, // the text of the column's footer handler
 };
 
 // Values a custom footer handler may build its text from: counts and sums over the rows the grid
@@ -62,7 +62,7 @@ struct GridColumn
     Qt::Alignment alignment = {}; // empty: by value type (numbers right, others left)
     CellKind kind = CellKind::Text;
     bool wordWrap = false;
-    bool filterable = true;       // has a filter button when the grid shows them
+    bool filterable = true; // has a filter button when the grid shows them
     // Icon cells: the icon of value v is icons[v]; other values draw nothing. The texts name the
     // values in tooltips and in the filter list.
     QList<QIcon> icons;
@@ -73,8 +73,8 @@ struct GridColumn
     QString buttonText;
     // Footer.
     FooterKind footer = FooterKind::None;
-    GridFooterHandler footerText;  // for FooterKind::Custom
-    QString footerFormat;          // number picture of a sum; empty: the field's display format
+    GridFooterHandler footerText; // for FooterKind::Custom
+    QString footerFormat;         // number picture of a sum; empty: the field's display format
 
     QString headerText() const { return caption.isEmpty() ? field : caption; }
 };

@@ -41,8 +41,7 @@ GridColumnChooser::GridColumnChooser(const QList<Entry> &entries, QWidget *paren
     }
     layout->addWidget(m_list);
     connect(m_list, &QListWidget::itemChanged, this, [this](QListWidgetItem *item) {
-        emit visibilityChanged(item->data(Qt::UserRole).toInt(),
-                               item->checkState() == Qt::Checked);
+        emit visibilityChanged(item->data(Qt::UserRole).toInt(), item->checkState() == Qt::Checked);
     });
     const QFontMetrics fm = m_list->fontMetrics();
     int widest = fm.horizontalAdvance(title->text()) + 16;

@@ -16,8 +16,7 @@ GridColumnModel::GridColumnModel(LocalTableModel *source, QObject *parent)
     : QAbstractTableModel(parent)
     , m_source(source)
 {
-    connect(source, &QAbstractItemModel::modelAboutToBeReset, this,
-            [this] { beginResetModel(); });
+    connect(source, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
     connect(source, &QAbstractItemModel::modelReset, this, [this] {
         resolve();
         endResetModel();
@@ -74,8 +73,7 @@ void GridColumnModel::setLocale(const QLocale &locale)
 {
     m_locale = locale;
     if (rowCount() > 0 && columnCount() > 0)
-        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1),
-                         {Qt::DisplayRole});
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::DisplayRole});
 }
 
 LocalTable *GridColumnModel::table() const

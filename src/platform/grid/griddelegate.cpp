@@ -273,8 +273,8 @@ void GridDelegate::drawPicture(QPainter *p, const QRect &rect, const QModelIndex
     }
     if (picture->image.isNull())
         return;
-    const QSize target = picture->image.size().scaled(rect.size() - QSize(4, 4),
-                                                      Qt::KeepAspectRatio);
+    const QSize target =
+        picture->image.size().scaled(rect.size() - QSize(4, 4), Qt::KeepAspectRatio);
     if (picture->scaled.size() != target) {
         picture->scaled = QPixmap::fromImage(
             picture->image.scaled(target, Qt::KeepAspectRatio, Qt::SmoothTransformation));

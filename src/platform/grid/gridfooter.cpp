@@ -39,8 +39,8 @@ void GridFooter::paintEvent(QPaintEvent *)
     p.setPen(GridColors::headerBorder);
     p.drawLine(0, 0, width(), 0);
     // The header sits at the same x as this strip, so its viewport positions are ours.
-    const int offset = m_header->mapTo(parentWidget(), QPoint(0, 0)).x()
-                       - mapTo(parentWidget(), QPoint(0, 0)).x();
+    const int offset =
+        m_header->mapTo(parentWidget(), QPoint(0, 0)).x() - mapTo(parentWidget(), QPoint(0, 0)).x();
     QFont bold = font();
     bold.setWeight(QFont::DemiBold);
     p.setFont(bold);

@@ -113,9 +113,10 @@ QIcon bestFitIcon()
 QIcon funnelIcon()
 {
     return paintedIcon([](QPainter *p, const QRectF &r) {
-        drawFunnel(p, r.adjusted(r.width() * 0.15, r.height() * 0.2, -r.width() * 0.15,
-                                 -r.height() * 0.15),
-                   GridColors::mutedText, false);
+        drawFunnel(
+            p,
+            r.adjusted(r.width() * 0.15, r.height() * 0.2, -r.width() * 0.15, -r.height() * 0.15),
+            GridColors::mutedText, false);
     });
 }
 

@@ -93,8 +93,8 @@ void GridHeaderView::paintSection(QPainter *p, const QRect &rect, int logicalInd
     p->setPen(GridColors::headerSeparator);
     p->drawLine(rect.topRight(), rect.bottomRight() - QPoint(0, 1));
 
-    const QString caption = model() ? model()->headerData(logicalIndex, orientation()).toString()
-                                     : QString();
+    const QString caption =
+        model() ? model()->headerData(logicalIndex, orientation()).toString() : QString();
     QFont f = font();
     f.setWeight(QFont::DemiBold);
     const QFontMetrics fm(f);
@@ -105,9 +105,9 @@ void GridHeaderView::paintSection(QPainter *p, const QRect &rect, int logicalInd
     const QRect button = filterButtonRect(logicalIndex);
     // In a narrow column the caption comes first: the button shows while the mouse is over the
     // section or while the column is filtered.
-    const bool roomForButton = fm.horizontalAdvance(caption) + 2 * kPadding + kButtonSize + 4
-                                   + (sorted ? 12 : 0)
-                               <= rect.width();
+    const bool roomForButton =
+        fm.horizontalAdvance(caption) + 2 * kPadding + kButtonSize + 4 + (sorted ? 12 : 0) <=
+        rect.width();
     if (button.isValid() && (roomForButton || filtered || m_hoverSection == logicalIndex)) {
         // Sections paint in viewport coordinates, the same as the button's.
         const QRect b = button;
@@ -117,7 +117,7 @@ void GridHeaderView::paintSection(QPainter *p, const QRect &rect, int logicalInd
             p->setBrush(filtered ? QColor(0xd6, 0xe6, 0xfb) : QColor(0xdd, 0xe4, 0xee));
             p->drawRoundedRect(QRectF(b).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
         }
-        const QColor color = filtered ? GridColors::accent
+        const QColor color = filtered                        ? GridColors::accent
                              : m_hoverButton == logicalIndex ? GridColors::text
                                                              : QColor(0x8a, 0x98, 0xab);
         GridGlyphs::drawFunnel(p, QRectF(b).adjusted(4.5, 5, -4.5, -4), color, filtered);
@@ -133,8 +133,8 @@ void GridHeaderView::paintSection(QPainter *p, const QRect &rect, int logicalInd
 
     p->setFont(f);
     p->setPen(GridColors::text);
-    Qt::Alignment align = m_alignment ? m_alignment(logicalIndex)
-                                      : Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter);
+    Qt::Alignment align =
+        m_alignment ? m_alignment(logicalIndex) : Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter);
     align = (align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter;
     const QString elided = fm.elidedText(caption, Qt::ElideRight, textRect.width());
     p->drawText(textRect, int(align), elided);
@@ -145,8 +145,8 @@ QSize GridHeaderView::sectionSizeFromContents(int logicalIndex) const
 {
     QFont f = font();
     f.setWeight(QFont::DemiBold);
-    const QString caption = model() ? model()->headerData(logicalIndex, orientation()).toString()
-                                     : QString();
+    const QString caption =
+        model() ? model()->headerData(logicalIndex, orientation()).toString() : QString();
     int w = QFontMetrics(f).horizontalAdvance(caption) + 2 * kPadding + 2;
     if (hasFilterButton(logicalIndex))
         w += kButtonSize + 4;
@@ -157,8 +157,8 @@ QSize GridHeaderView::sectionSizeFromContents(int logicalIndex) const
 
 void GridHeaderView::mousePressEvent(QMouseEvent *event)
 {
-    const int logical = event->button() == Qt::LeftButton ? filterButtonAt(event->position().toPoint())
-                                                          : -1;
+    const int logical =
+        event->button() == Qt::LeftButton ? filterButtonAt(event->position().toPoint()) : -1;
     if (logical >= 0) {
         // The press opens the value list; it must not also sort or start a drag.
         m_swallowRelease = true;

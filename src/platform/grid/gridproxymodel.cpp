@@ -84,7 +84,7 @@ bool GridProxyModel::rowPasses(int sourceRow, int exceptColumn) const
         if (f.column == exceptColumn)
             continue;
         if (f.column < 0)
-            return false;   // a filter on a field the table lacks keeps nothing
+            return false; // a filter on a field the table lacks keeps nothing
         const QString text = m_columns->displayText(sourceRow, f.column);
         if (f.value.isNull() ? !text.isEmpty() : text != f.value)
             return false;
@@ -137,7 +137,7 @@ bool GridProxyModel::lessThan(const QModelIndex &left, const QModelIndex &right)
     const bool nullA = t->isNull(a, source);
     const bool nullB = t->isNull(b, source);
     if (nullA || nullB)
-        return nullA && !nullB;   // empty cells first
+        return nullA && !nullB; // empty cells first
     switch (t->field(source).type) {
     case FieldType::Double:
         return t->asDouble(a, source) < t->asDouble(b, source);

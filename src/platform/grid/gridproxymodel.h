@@ -43,15 +43,19 @@ private:
     struct Filter
     {
         int column = -1;
-        QString value;   // null: the empty cells
+        QString value; // null: the empty cells
     };
     void resolveFilters() const;
     void refilter();
-    void dropSortKeys() { m_keyColumn = -1; m_ranks.clear(); }
+    void dropSortKeys()
+    {
+        m_keyColumn = -1;
+        m_ranks.clear();
+    }
     void makeSortKeys(int column) const;
 
     GridColumnModel *m_columns;
-    QHash<QString, QString> m_filters;   // upper-case field -> value
+    QHash<QString, QString> m_filters; // upper-case field -> value
     mutable QList<Filter> m_resolved;
     mutable int m_resolvedGeneration = -1;
     QCollator m_collator;

@@ -14,12 +14,12 @@ QChar turkishFold(QChar c)
 {
     if (c.unicode() < 0x80) {
         if (c == QLatin1Char('i'))
-            return QChar(0x130);   // İ
+            return QChar(0x130); // İ
         if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
             return QChar(c.unicode() - 0x20);
         return c;
     }
-    if (c.unicode() == 0x131)   // ı
+    if (c.unicode() == 0x131) // ı
         return QLatin1Char('I');
     return c.toUpper();
 }
@@ -91,14 +91,13 @@ void GridView::keyPressEvent(QKeyEvent *event)
 {
     if (m_searchEnabled) {
         const QString typed = event->text();
-        const bool plain = !(event->modifiers()
-                             & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        const bool plain =
+            !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
         if (plain && !typed.isEmpty() && typed.at(0).isPrint()) {
             // A longer text can only match at or after the row the shorter one found.
-            const int start = m_search.isEmpty() || !currentIndex().isValid()
-                                  ? 0
-                                  : currentIndex().row();
-            searchFrom(m_search + typed, start);   // a text that matches nothing is not taken
+            const int start =
+                m_search.isEmpty() || !currentIndex().isValid() ? 0 : currentIndex().row();
+            searchFrom(m_search + typed, start); // a text that matches nothing is not taken
             event->accept();
             return;
         }
@@ -146,8 +145,8 @@ void GridView::mouseReleaseEvent(QMouseEvent *event)
         viewport()->update(visualRect(pressed));
     }
     QTableView::mouseReleaseEvent(event);
-    if (pressed.isValid() && event->button() == Qt::LeftButton
-        && indexAt(event->position().toPoint()) == pressed)
+    if (pressed.isValid() && event->button() == Qt::LeftButton &&
+        indexAt(event->position().toPoint()) == pressed)
         emit buttonClicked(pressed);
 }
 
@@ -186,8 +185,8 @@ void GridView::contextMenuEvent(QContextMenuEvent *event)
 
 void GridView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
-    if (!m_searching && !m_search.isEmpty()
-        && (current.row() != previous.row() || current.column() != previous.column()))
+    if (!m_searching && !m_search.isEmpty() &&
+        (current.row() != previous.row() || current.column() != previous.column()))
         clearSearch();
     QTableView::currentChanged(current, previous);
 }

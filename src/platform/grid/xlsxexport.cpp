@@ -18,7 +18,7 @@
 namespace kervo {
 
 namespace {
-constexpr int kMaxStringLength = 32767;   // longest text an .xlsx cell holds
+constexpr int kMaxStringLength = 32767; // longest text an .xlsx cell holds
 constexpr int kMaxRows = 1048576;
 
 void setError(QString *error, const QString &text)
@@ -85,11 +85,11 @@ QString excelNumberFormat(const QString &picture)
                 ++hashes;
         }
     }
-    QString format = intPart.contains(QLatin1Char(',')) ? QStringLiteral("#,##0")
-                                                        : QStringLiteral("0");
+    QString format =
+        intPart.contains(QLatin1Char(',')) ? QStringLiteral("#,##0") : QStringLiteral("0");
     if (zeros + hashes > 0)
-        format += QLatin1Char('.') + QString(zeros, QLatin1Char('0'))
-                  + QString(hashes, QLatin1Char('#'));
+        format +=
+            QLatin1Char('.') + QString(zeros, QLatin1Char('0')) + QString(hashes, QLatin1Char('#'));
     return format;
 }
 
@@ -113,19 +113,19 @@ bool writeXlsx(const QString &path, const LocalTable &table, const QList<XlsxCol
     }
     // The temporary name lives in the target's folder so the final rename stays on one file
     // system and replaces the target in one step.
-    QTemporaryFile temp(folder.absoluteFilePath(QStringLiteral(".%1.XXXXXX.tmp")
-                                                    .arg(target.completeBaseName())));
+    QTemporaryFile temp(
+        folder.absoluteFilePath(QStringLiteral(".%1.XXXXXX.tmp").arg(target.completeBaseName())));
     if (!temp.open()) {
-        setError(error, QStringLiteral("Dosya oluşturulamadı: %1 (%2)")
-                            .arg(QDir::toNativeSeparators(target.absoluteFilePath()),
-                                 temp.errorString()));
+        setError(error,
+                 QStringLiteral("Dosya oluşturulamadı: %1 (%2)")
+                     .arg(QDir::toNativeSeparators(target.absoluteFilePath()), temp.errorString()));
         return false;
     }
     const QByteArray tempName = QFile::encodeName(temp.fileName());
     temp.close();
 
     lxw_workbook_options options{};
-    options.constant_memory = LXW_TRUE;   // rows go out as they are written: big grids fit
+    options.constant_memory = LXW_TRUE; // rows go out as they are written: big grids fit
     Workbook wb;
     wb.book = workbook_new_opt(tempName.constData(), &options);
     if (!wb.book) {
@@ -155,8 +155,8 @@ bool writeXlsx(const QString &path, const LocalTable &table, const QList<XlsxCol
         QString picture;
         if (c.field >= 0 && c.field < table.fieldCount()) {
             const LocalTable::Field &f = table.field(c.field);
-            const bool number = f.type == FieldType::Double || f.type == FieldType::Int32
-                                || f.type == FieldType::Int64;
+            const bool number = f.type == FieldType::Double || f.type == FieldType::Int32 ||
+                                f.type == FieldType::Int64;
             if (c.kind == CellKind::Money && number)
                 picture = QStringLiteral("#,##0.00");
             else if (number && !f.displayFormat.isEmpty())
@@ -216,7 +216,7 @@ bool writeXlsx(const QString &path, const LocalTable &table, const QList<XlsxCol
                 break;
             }
             case FieldType::Blob:
-                break;   // pictures and raw bytes have no cell form
+                break; // pictures and raw bytes have no cell form
             }
         }
         ++out;
@@ -231,7 +231,7 @@ bool writeXlsx(const QString &path, const LocalTable &table, const QList<XlsxCol
         setError(error, QStringLiteral("Excel dosyası yazılamadı: %1 (%2)")
                             .arg(QDir::toNativeSeparators(target.absoluteFilePath()),
                                  QString::fromUtf8(lxw_strerror(closed))));
-        return false;   // the temporary file goes with `temp`
+        return false; // the temporary file goes with `temp`
     }
     // The data must be on the disk before the name points at it.
     const int fd = ::open(tempName.constData(), O_RDONLY);
@@ -249,14 +249,14 @@ bool writeXlsx(const QString &path, const LocalTable &table, const QList<XlsxCol
     const mode_t mask = ::umask(0);
     ::umask(mask);
     ::chmod(tempName.constData(), 0666 & ~mask);
-    if (std::rename(tempName.constData(), QFile::encodeName(target.absoluteFilePath()).constData())
-        != 0) {
+    if (std::rename(tempName.constData(),
+                    QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
         setError(error, QStringLiteral("Dosya kaydedilemedi: %1 (%2)")
                             .arg(QDir::toNativeSeparators(target.absoluteFilePath()),
                                  QString::fromLocal8Bit(std::strerror(errno))));
         return false;
     }
-    temp.setAutoRemove(false);   // it is the target now
+    temp.setAutoRemove(false); // it is the target now
     return true;
 }
 

@@ -207,14 +207,14 @@ void Connection::open()
         throw RemoteError(kTransportError, transportMessage(error));
 
     auto impl = std::make_unique<Impl>();
-    if (param(QStringLiteral("CommunicationProtocol")).trimmed().compare(QLatin1String("https"),
-                                                                         Qt::CaseInsensitive)
-        == 0) {
+    if (param(QStringLiteral("CommunicationProtocol"))
+            .trimmed()
+            .compare(QLatin1String("https"), Qt::CaseInsensitive) == 0) {
         // TLS with the server's certificate checked against the system's store, or against the
         // authorities of the file named in CertificateFile.
         const std::string bracketed = host.find(':') != std::string::npos ? "[" + host + "]" : host;
-        impl->client = std::make_unique<httplib::Client>("https://" + bracketed + ":"
-                                                         + std::to_string(port));
+        impl->client =
+            std::make_unique<httplib::Client>("https://" + bracketed + ":" + std::to_string(port));
         impl->client->enable_server_certificate_verification(true);
         const QString caFile = param(QStringLiteral("CertificateFile")).trimmed();
         if (!caFile.isEmpty())
@@ -295,10 +295,9 @@ HttpAnswer Connection::post(const std::string &className, const std::string &met
     if (authorization == CallAuthorization::Basic) {
         if (m_identity->hasCredentials())
             req.set_header("Authorization",
-                           "Basic "
-                               + QByteArray::fromStdString(m_identity->basicCredentials())
-                                     .toBase64()
-                                     .toStdString());
+                           "Basic " + QByteArray::fromStdString(m_identity->basicCredentials())
+                                          .toBase64()
+                                          .toStdString());
     } else if (const std::string token = m_identity->token(); !token.empty()) {
         req.set_header("Authorization", "Bearer " + token);
     }

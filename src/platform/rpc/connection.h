@@ -20,7 +20,7 @@ public:
     RemoteError(const QString &className, const QString &message, int httpStatus = 0);
     const QString &className() const { return m_className; }
     const QString &message() const { return m_message; }
-    int httpStatus() const { return m_status; }   // 0 when no answer came
+    int httpStatus() const { return m_status; } // 0 when no answer came
 
 private:
     QString m_className;
@@ -33,7 +33,7 @@ struct HttpAnswer
 {
     int status = 0;
     std::string contentType;
-    std::string xResult;   // header X-Result of a stream answer
+    std::string xResult;      // header X-Result of a stream answer
     std::string sessionToken; // header X-Kervo-Session of a sign-in answer
     std::string body;
 };

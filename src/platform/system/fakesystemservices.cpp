@@ -98,10 +98,18 @@ QString FakeSystemServices::knownFolder(KnownFolder folder)
 {
     QString name;
     switch (folder) {
-    case KnownFolder::RoamingAppData: name = QStringLiteral("roaming"); break;
-    case KnownFolder::LocalAppData: name = QStringLiteral("local"); break;
-    case KnownFolder::Desktop: name = QStringLiteral("desktop"); break;
-    case KnownFolder::Temp: name = QStringLiteral("temp"); break;
+    case KnownFolder::RoamingAppData:
+        name = QStringLiteral("roaming");
+        break;
+    case KnownFolder::LocalAppData:
+        name = QStringLiteral("local");
+        break;
+    case KnownFolder::Desktop:
+        name = QStringLiteral("desktop");
+        break;
+    case KnownFolder::Temp:
+        name = QStringLiteral("temp");
+        break;
     }
     const QString path = root.path() + QLatin1Char('/') + name;
     QDir().mkpath(path);

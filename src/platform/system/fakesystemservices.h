@@ -49,12 +49,12 @@ public:
     std::function<void(const Message &)> onMessage;
     QList<Message> messages;
 
-    QList<QString> savePaths;     // answers to save dialogs, taken in order; then empty text
+    QList<QString> savePaths; // answers to save dialogs, taken in order; then empty text
     QList<QUrl> openedUrls;
     bool openUrlResult = true;
     QList<QPair<QString, QStringList>> startedPrograms;
     bool startProgramResult = true;
-    QList<int> endRequests;       // exit codes of requested process ends
+    QList<int> endRequests; // exit codes of requested process ends
     QList<MessageKind> sounds;
     qint64 sleptMs = 0;
 

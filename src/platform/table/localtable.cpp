@@ -15,8 +15,8 @@ constexpr qint64 kEpochJulianDay = 2440588;
 
 bool isIntStorage(FieldType t)
 {
-    return t == FieldType::Int32 || t == FieldType::Int64 || t == FieldType::Boolean
-        || t == FieldType::DateTime;
+    return t == FieldType::Int32 || t == FieldType::Int64 || t == FieldType::Boolean ||
+           t == FieldType::DateTime;
 }
 bool isTextStorage(FieldType t)
 {
@@ -27,13 +27,20 @@ bool isTextStorage(FieldType t)
 QString fieldTypeName(FieldType type)
 {
     switch (type) {
-    case FieldType::Int32: return QStringLiteral("int32");
-    case FieldType::Int64: return QStringLiteral("int64");
-    case FieldType::Double: return QStringLiteral("double");
-    case FieldType::Boolean: return QStringLiteral("boolean");
-    case FieldType::String: return QStringLiteral("string");
-    case FieldType::DateTime: return QStringLiteral("datetime");
-    case FieldType::Blob: return QStringLiteral("blob");
+    case FieldType::Int32:
+        return QStringLiteral("int32");
+    case FieldType::Int64:
+        return QStringLiteral("int64");
+    case FieldType::Double:
+        return QStringLiteral("double");
+    case FieldType::Boolean:
+        return QStringLiteral("boolean");
+    case FieldType::String:
+        return QStringLiteral("string");
+    case FieldType::DateTime:
+        return QStringLiteral("datetime");
+    case FieldType::Blob:
+        return QStringLiteral("blob");
     }
     return QString();
 }
@@ -41,9 +48,9 @@ QString fieldTypeName(FieldType type)
 bool fieldTypeFromName(std::string_view name, FieldType *type)
 {
     static const std::pair<std::string_view, FieldType> names[] = {
-        {"int32", FieldType::Int32},     {"int64", FieldType::Int64},
-        {"double", FieldType::Double},   {"boolean", FieldType::Boolean},
-        {"string", FieldType::String},   {"datetime", FieldType::DateTime},
+        {"int32", FieldType::Int32},   {"int64", FieldType::Int64},
+        {"double", FieldType::Double}, {"boolean", FieldType::Boolean},
+        {"string", FieldType::String}, {"datetime", FieldType::DateTime},
         {"blob", FieldType::Blob},
     };
     for (const auto &[n, t] : names) {
@@ -273,11 +280,16 @@ QVariant LocalTable::value(int row, int column) const
         return QVariant();
     const Column &c = m_columns[size_t(column)];
     switch (c.type) {
-    case FieldType::Int32: return QVariant(int(c.ints[size_t(row)]));
-    case FieldType::Int64: return QVariant(qlonglong(c.ints[size_t(row)]));
-    case FieldType::Boolean: return QVariant(c.ints[size_t(row)] != 0);
-    case FieldType::DateTime: return QVariant(fromNaiveMsecs(c.ints[size_t(row)]));
-    case FieldType::Double: return QVariant(c.doubles[size_t(row)]);
+    case FieldType::Int32:
+        return QVariant(int(c.ints[size_t(row)]));
+    case FieldType::Int64:
+        return QVariant(qlonglong(c.ints[size_t(row)]));
+    case FieldType::Boolean:
+        return QVariant(c.ints[size_t(row)] != 0);
+    case FieldType::DateTime:
+        return QVariant(fromNaiveMsecs(c.ints[size_t(row)]));
+    case FieldType::Double:
+        return QVariant(c.doubles[size_t(row)]);
     case FieldType::String: {
         const auto t = rawText(row, column);
         return QVariant(QString::fromUtf8(t.data(), qsizetype(t.size())));
@@ -400,8 +412,8 @@ void LocalTable::writeCell(int row, int column, const QVariant &v)
     case FieldType::String:
     case FieldType::Blob: {
         const QByteArray b = c.type == FieldType::Blob && v.typeId() == QMetaType::QByteArray
-            ? v.toByteArray()
-            : v.toString().toUtf8();
+                                 ? v.toByteArray()
+                                 : v.toString().toUtf8();
         c.offsets[r] = c.bytes.size();
         c.lengths[r] = quint32(b.size());
         c.bytes.append(b.constData(), size_t(b.size()));
@@ -619,8 +631,8 @@ void LocalTable::appendNull()
 
 qint64 LocalTable::naiveMsecs(const QDate &date, const QTime &time)
 {
-    return (date.toJulianDay() - kEpochJulianDay) * kMsecsPerDay
-        + (time.isValid() ? time.msecsSinceStartOfDay() : 0);
+    return (date.toJulianDay() - kEpochJulianDay) * kMsecsPerDay +
+           (time.isValid() ? time.msecsSinceStartOfDay() : 0);
 }
 
 QDateTime LocalTable::fromNaiveMsecs(qint64 msecs)
@@ -659,7 +671,9 @@ QString formatNumber(double value, const QString &format, const QLocale &locale)
     // Round half away from zero on the decimal text, as a business program's users expect
     // (0.125 -> 0.13), independent of the binary rounding of the formatting routine.
     const double scale = std::pow(10.0, maxDecimals);
-    double rounded = std::round(std::abs(value) * scale * (1.0 + 4 * std::numeric_limits<double>::epsilon())) / scale;
+    double rounded =
+        std::round(std::abs(value) * scale * (1.0 + 4 * std::numeric_limits<double>::epsilon())) /
+        scale;
     const bool negative = value < 0 && rounded != 0.0;
 
     QLocale loc = locale;
@@ -669,7 +683,8 @@ QString formatNumber(double value, const QString &format, const QLocale &locale)
         const QChar decimalPoint = loc.decimalPoint().at(0);
         int keep = text.size();
         int dropped = 0;
-        while (dropped < maxDecimals - minDecimals && keep > 0 && text[keep - 1] == QLatin1Char('0')) {
+        while (dropped < maxDecimals - minDecimals && keep > 0 &&
+               text[keep - 1] == QLatin1Char('0')) {
             --keep;
             ++dropped;
         }

@@ -17,7 +17,7 @@ namespace kervo {
 // Type of a table column; the same set travels in result tables on the wire.
 enum class FieldType { Int32, Int64, Double, Boolean, String, DateTime, Blob };
 
-QString fieldTypeName(FieldType type);                 // "int32", "double", ...
+QString fieldTypeName(FieldType type); // "int32", "double", ...
 bool fieldTypeFromName(std::string_view name, FieldType *type);
 
 // An in-memory table with named, typed columns and a cursor, filled as a whole from a remote
@@ -35,7 +35,7 @@ public:
     {
         QString name;
         FieldType type = FieldType::String;
-        QString displayFormat;   // for example "#,###,##0.00"; empty: the default text
+        QString displayFormat; // for example "#,###,##0.00"; empty: the default text
     };
 
     explicit LocalTable(QObject *parent = nullptr);
@@ -68,12 +68,12 @@ public:
 
     // --- cells
     bool isNull(int row, int column) const;
-    QVariant value(int row, int column) const;        // typed; invalid QVariant when empty
+    QVariant value(int row, int column) const; // typed; invalid QVariant when empty
     QVariant value(int row, const QString &name) const;
-    qint64 asInt(int row, int column) const;          // numbers and booleans; 0 when empty
+    qint64 asInt(int row, int column) const; // numbers and booleans; 0 when empty
     double asDouble(int row, int column) const;
     bool asBool(int row, int column) const;
-    QString asString(int row, int column) const;      // any type as text; empty when empty
+    QString asString(int row, int column) const; // any type as text; empty when empty
     QDateTime asDateTime(int row, int column) const;
     QByteArray asBytes(int row, int column) const;
     // Sets a cell; an invalid QVariant empties it. Values convert to the column's type.
@@ -83,8 +83,8 @@ public:
     QString displayText(int row, int column, const QLocale &locale = QLocale()) const;
 
     // --- cursor
-    int recNo() const { return m_cursor; }            // -1 when there is no current row
-    bool eof() const { return m_eof; }                // moved past the last row (or empty)
+    int recNo() const { return m_cursor; } // -1 when there is no current row
+    bool eof() const { return m_eof; }     // moved past the last row (or empty)
     void first();
     void last();
     void next();
@@ -92,7 +92,7 @@ public:
     void setRecNo(int row);
     // Moves to the first row whose field equals the value; false leaves the cursor as it was.
     bool locate(const QString &fieldName, const QVariant &value);
-    QVariant fieldValue(const QString &name) const;   // at the cursor
+    QVariant fieldValue(const QString &name) const; // at the cursor
     // Edit buffer on the current row: edit, set fields, post (or cancel).
     void edit();
     void setFieldValue(const QString &name, const QVariant &value);
@@ -114,8 +114,8 @@ public:
     void appendInt(qint64 v);
     void appendDouble(double v);
     void appendBool(bool v);
-    void appendText(std::string_view utf8);           // string and blob (raw bytes) columns
-    void appendDateTime(qint64 naiveMsecs);           // see naiveMsecs()
+    void appendText(std::string_view utf8); // string and blob (raw bytes) columns
+    void appendDateTime(qint64 naiveMsecs); // see naiveMsecs()
     void endRow();
     // Date-time as milliseconds on a calendar without time zones (what the table stores).
     static qint64 naiveMsecs(const QDate &date, const QTime &time);
@@ -135,10 +135,10 @@ private:
     struct Column
     {
         FieldType type = FieldType::String;
-        std::vector<qint64> ints;         // int32, int64, boolean, date-time
-        std::vector<double> doubles;      // double
-        std::vector<quint64> offsets;     // string, blob: start in bytes
-        std::vector<quint32> lengths;     // string, blob: length in bytes
+        std::vector<qint64> ints;     // int32, int64, boolean, date-time
+        std::vector<double> doubles;  // double
+        std::vector<quint64> offsets; // string, blob: start in bytes
+        std::vector<quint32> lengths; // string, blob: length in bytes
         std::string bytes;
         std::vector<quint8> nulls;
         void clear();

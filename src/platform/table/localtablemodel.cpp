@@ -50,14 +50,12 @@ void LocalTableModel::connectTable()
         m_resetting = false;
         endResetModel();
     });
-    m_connections << connect(t, &LocalTable::rowsAboutToBeAppended, this,
-                             [this](int first, int last) {
-                                 beginInsertRows(QModelIndex(), first, last);
-                             });
+    m_connections << connect(
+        t, &LocalTable::rowsAboutToBeAppended, this,
+        [this](int first, int last) { beginInsertRows(QModelIndex(), first, last); });
     m_connections << connect(t, &LocalTable::rowsAppended, this, [this] { endInsertRows(); });
-    m_connections << connect(t, &LocalTable::rowAboutToBeRemoved, this, [this](int row) {
-        beginRemoveRows(QModelIndex(), row, row);
-    });
+    m_connections << connect(t, &LocalTable::rowAboutToBeRemoved, this,
+                             [this](int row) { beginRemoveRows(QModelIndex(), row, row); });
     m_connections << connect(t, &LocalTable::rowRemoved, this, [this](int) { endRemoveRows(); });
     m_connections << connect(t, &LocalTable::rowChanged, this, [this](int row) {
         if (columnCount() > 0)
@@ -87,7 +85,8 @@ int LocalTableModel::columnCount(const QModelIndex &parent) const
 
 QVariant LocalTableModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || !m_table || index.row() >= rowCount() || index.column() >= columnCount())
+    if (!index.isValid() || !m_table || index.row() >= rowCount() ||
+        index.column() >= columnCount())
         return QVariant();
     switch (role) {
     case Qt::DisplayRole:

@@ -19,7 +19,7 @@ public:
     explicit LocalTableModel(QObject *parent = nullptr);
     explicit LocalTableModel(LocalTable *table, QObject *parent = nullptr);
 
-    void setTable(LocalTable *table);   // nullptr detaches
+    void setTable(LocalTable *table); // nullptr detaches
     LocalTable *table() const { return m_table; }
     void setLocale(const QLocale &locale);
 

@@ -6,8 +6,7 @@
 
 namespace kervo {
 
-void runInBackground(QObject *context, std::function<void()> work,
-                     std::function<void()> completion)
+void runInBackground(QObject *context, std::function<void()> work, std::function<void()> completion)
 {
     if (!completion || !context) {
         QThreadPool::globalInstance()->start(std::move(work));
@@ -19,18 +18,18 @@ void runInBackground(QObject *context, std::function<void()> work,
     QPointer<QObject> guard(context);
     auto *relay = new QObject;
     relay->moveToThread(context->thread());
-    QThreadPool::globalInstance()->start([guard, relay, work = std::move(work),
-                                          completion = std::move(completion)]() mutable {
-        work();
-        QMetaObject::invokeMethod(
-            relay,
-            [guard, relay, completion = std::move(completion)] {
-                relay->deleteLater();
-                if (guard)
-                    completion();
-            },
-            Qt::QueuedConnection);
-    });
+    QThreadPool::globalInstance()->start(
+        [guard, relay, work = std::move(work), completion = std::move(completion)]() mutable {
+            work();
+            QMetaObject::invokeMethod(
+                relay,
+                [guard, relay, completion = std::move(completion)] {
+                    relay->deleteLater();
+                    if (guard)
+                        completion();
+                },
+                Qt::QueuedConnection);
+        });
 }
 
 } // namespace kervo

@@ -6,7 +6,6 @@
 
 namespace kervo {
 
-
 UpperCaseLineEdit::UpperCaseLineEdit(QWidget *parent)
     : QLineEdit(parent)
 {
