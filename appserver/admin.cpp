@@ -3,6 +3,7 @@
 #include "database.h"
 #include "schema.h"
 #include "serverutil.h"
+#include "session.h"
 
 #include <QStringList>
 
@@ -149,6 +150,7 @@ void setAccountPassword(Database &db, const QString &userName, const QString &pa
     Statement st = db.prepare("UPDATE kullanicilar SET SIFREOZETI = ? WHERE SIRANO = ?");
     st.bind(1, passwordHash).bind(2, user);
     st.run();
+    endSessions(db, user);
 }
 
 void setAccountActive(Database &db, const QString &userName, bool active)
@@ -157,6 +159,8 @@ void setAccountActive(Database &db, const QString &userName, bool active)
     Statement st = db.prepare("UPDATE kullanicilar SET AKTIF = ? WHERE SIRANO = ?");
     st.bind(1, active ? 1 : 0).bind(2, user);
     st.run();
+    if (!active)
+        endSessions(db, user);
 }
 
 QString listAccounts(Database &db)
@@ -240,6 +244,7 @@ int acceptAccountRequest(Database &db, qint64 number, const NewAccount &details,
         Statement up = db.prepare("UPDATE kullanicilar SET SIFREOZETI = ? WHERE SIRANO = ?");
         up.bind(1, hash).bind(2, asker);
         up.run();
+        endSessions(db, asker);
     } else {
         user = addAccount(db, account, hash, now);
     }

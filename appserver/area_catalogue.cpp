@@ -3,6 +3,7 @@
 
 #include "area_catalogue.h"
 
+#include "access.h"
 #include "areas.h"
 #include "database.h"
 #include "methodregistry.h"
@@ -66,7 +67,7 @@ enum StockCol {
     cDurum
 };
 
-void declareStockColumns(TableWriter &out)
+void declareStockColumns(TableWriter &out, bool withCost)
 {
     static const ColumnSpec columns[] = {
         {"BARKOD", ColumnType::String},
@@ -103,7 +104,8 @@ void declareStockColumns(TableWriter &out)
         {"DURUM", ColumnType::Int32},
     };
     for (const ColumnSpec &c : columns)
-        out.addColumn(c.name, c.type);
+        if (withCost || std::string_view(c.name) != "MALIYET")
+            out.addColumn(c.name, c.type);
 }
 
 std::string_view currencyMark(std::string_view currency)
@@ -147,7 +149,7 @@ std::string amountText(double value, std::string_view currency, bool turkish)
 }
 
 void writeStockRow(TableWriter &out, Statement &st, double customerDiscount, bool atCost,
-                   const Rates &rates)
+                   bool withCost, const Rates &rates)
 {
     const std::string currency(st.text(cKur));
     const ItemPriceFields f = readPriceFields(st, cKur, cKdv);
@@ -167,7 +169,8 @@ void writeStockRow(TableWriter &out, Statement &st, double customerDiscount, boo
     out.addDouble(st.real(cAlinan));
     out.addDouble(st.real(cVerilen));
     out.addString(amountText(f.listPrice, currency, true));
-    out.addString(amountText(f.cost, currency, false));
+    if (withCost)
+        out.addString(amountText(f.cost, currency, false));
     out.addDouble(p.listPrice);
     out.addInt(st.int64(cYeni) != 0 ? 1 : 0);
     out.addInt(p.campaign ? 1 : 0);
@@ -244,10 +247,22 @@ LineRequest lineRequest(const CallArgs &args, Database &db)
     return r;
 }
 
+// Whether a price and discount are the item's own pricing as the add-to-basket dialog offers it:
+// the list price with the customer's discount, or the net price (a campaign or cost price)
+// without one.
+bool ownPricing(const ItemPricing &p, double price, double discountRate)
+{
+    const auto same = [](double a, double b) { return std::fabs(a - b) < 1e-9; };
+    return (same(roundMoney(price), p.listPrice) &&
+            (same(discountRate, p.discountRate) || (p.campaign && same(discountRate, 0)))) ||
+           (same(roundMoney(price), p.netPrice) && same(discountRate, 0));
+}
+
 // SepetEkle: a new line, or more of an item the basket already holds (one line per item).
 // Dealers cannot change prices in the dialog, so their line is priced here from the stock
-// record; a salesperson's price and discount are stored as sent. Anything refused stores
-// nothing and answers 0.
+// record; a salesperson's price and discount are stored as sent, when they are the item's own
+// pricing or the salesperson may change prices (AccessDenied otherwise). Anything else refused
+// stores nothing and answers 0.
 qint32 addBasketLine(Database &db, const CallArgs &args)
 {
     const LineRequest r = lineRequest(args, db);
@@ -275,12 +290,14 @@ qint32 addBasketLine(Database &db, const CallArgs &args)
         l.currency = f.currency;
         l.rate = rates.of(f.currency);
         if (s->isSalesperson()) {
+            const ItemPricing p = priceItem(f, s->customerDiscount, s->bdm, rates);
+            if (!ownPricing(p, r.price, r.discountRate))
+                requirePriceChange(args.caller());
             l.unitPrice = r.price;
             l.discountRate = r.discountRate;
             l.campaign = k > 0 && f.campaign;
             // The dialog offers a campaign item at its list price with the campaign price as
             // its net; left unchanged, the line gets the campaign price it showed.
-            const ItemPricing p = priceItem(f, s->customerDiscount, s->bdm, rates);
             if (l.campaign && !s->bdm && roundMoney(r.price) == p.listPrice && r.discountRate == 0)
                 l.unitPrice = p.netPrice;
         } else {
@@ -326,7 +343,8 @@ qint32 addBasketLine(Database &db, const CallArgs &args)
 }
 
 // SepetGuncelle: the line must belong to the session's customer. A dealer changes the quantity
-// only (the line keeps the price it was placed with); a salesperson also price and discount.
+// only (the line keeps the price it was placed with); a salesperson also price and discount, when
+// he may change prices (AccessDenied for another price or discount otherwise).
 qint32 changeBasketLine(Database &db, const CallArgs &args)
 {
     const LineRequest r = lineRequest(args, db);
@@ -350,6 +368,9 @@ qint32 changeBasketLine(Database &db, const CallArgs &args)
         l.vatRate = line.real(3);
         l.unitPrice = s->isSalesperson() ? r.price : line.real(1);
         l.discountRate = s->isSalesperson() ? r.discountRate : line.real(2);
+        if (s->isSalesperson() && (std::fabs(roundMoney(r.price) - line.real(1)) > 1e-9 ||
+                                   std::fabs(r.discountRate - line.real(2)) > 1e-9))
+            requirePriceChange(args.caller());
         Statement up = db.prepare(
             "UPDATE sepet SET MIKTAR = ?, BIRIMFIYAT = ?, INDIRIMORANI1 = ?, TUTAR = ?,"
             " INDIRIMTUTAR = ?, NETBIRIMFIYAT = ?, NETTUTAR = ?, KDV = ?, VERGITUTARI = ?,"
@@ -486,9 +507,9 @@ Statement prepareStockSearch(Database &db, std::string sql, const QStringList &w
 }
 
 int writeStockSearch(TableWriter &out, Database &db, const QString &text, double customerDiscount,
-                     bool atCost)
+                     bool atCost, bool withCost)
 {
-    declareStockColumns(out);
+    declareStockColumns(out, withCost);
     const QStringList words = searchWords(text);
     if (words.isEmpty())
         return 0;
@@ -497,16 +518,16 @@ int writeStockSearch(TableWriter &out, Database &db, const QString &text, double
     const Rates rates = currentRates(db);
     int rows = 0;
     while (st.step()) {
-        writeStockRow(out, st, customerDiscount, atCost, rates);
+        writeStockRow(out, st, customerDiscount, atCost, withCost, rates);
         ++rows;
     }
     return rows;
 }
 
 int writeFlaggedStock(TableWriter &out, Database &db, StockFlag flag, double customerDiscount,
-                      bool atCost)
+                      bool atCost, bool withCost)
 {
-    declareStockColumns(out);
+    declareStockColumns(out, withCost);
     std::string sql = kStockSelect;
     sql += flag == StockFlag::New ? " WHERE s.YENI = 1" : " WHERE s.KAMPANYALI = 1";
     sql += " AND s.AKTIF = 1 ORDER BY s.STOKNO";
@@ -514,7 +535,7 @@ int writeFlaggedStock(TableWriter &out, Database &db, StockFlag flag, double cus
     const Rates rates = currentRates(db);
     int rows = 0;
     while (st.step()) {
-        writeStockRow(out, st, customerDiscount, atCost, rates);
+        writeStockRow(out, st, customerDiscount, atCost, withCost, rates);
         ++rows;
     }
     return rows;
@@ -527,18 +548,19 @@ void registerCatalogueMethods(MethodRegistry &registry)
         registry.add(name, [](const CallArgs &args, CallResult &result, Database &db) {
             const SessionContext s = requireSession(args, "bilgi", db);
             result.table.emplace();
-            writeStockSearch(*result.table, db, args.string("kod"), s.customerDiscount, s.bdm);
+            writeStockSearch(*result.table, db, args.string("kod"), s.customerDiscount, s.bdm,
+                             s.seesCost());
         });
-    // The older search of the same stock: the customer by its number as text; no session record,
-    // so it answers the prices of that customer without the checks of a session.
+    // The older search of the same stock: the customer by its number as text (one the caller
+    // reaches, which the endpoint checked); no session record.
     registry.add("StokAra", [](const CallArgs &args, CallResult &result, Database &db) {
         bool ok = false;
         const qint32 carino = args.string("carino").trimmed().toInt(&ok);
         const std::optional<CustomerPricing> p =
             ok ? customerPricing(db, carino) : std::optional<CustomerPricing>();
         result.table.emplace();
-        writeStockSearch(*result.table, db, args.string("kod"), p ? p->discount : 0,
-                         p && p->atCost);
+        writeStockSearch(*result.table, db, args.string("kod"), p ? p->discount : 0, p && p->atCost,
+                         sessionOfCaller(db, args.caller(), carino).seesCost());
     });
     registry.add("KervodeAra", [](const CallArgs &args, CallResult &result, Database &db) {
         result.table.emplace();

@@ -86,14 +86,15 @@ ItemPricing priceItem(const ItemPriceFields &item, double customerDiscount, bool
 QString costText(double cost, const QString &currency);
 
 // The stock search result for a customer (columns of the stock list, rows ordered by code);
-// an empty table for a blank text. Returns the number of rows.
+// an empty table for a blank text. The cost column MALIYET only withCost (SessionContext::
+// seesCost): for anyone else it is not sent at all. Returns the number of rows.
 int writeStockSearch(wire::TableWriter &out, Database &db, const QString &text,
-                     double customerDiscount, bool atCost);
+                     double customerDiscount, bool atCost, bool withCost);
 
 // The new items (YENI) or the campaign items (KAMPANYALI) with the customer's prices, in the
 // columns of the stock search, ordered by stock number. Returns the number of rows.
 enum class StockFlag { New, Campaign };
 int writeFlaggedStock(wire::TableWriter &out, Database &db, StockFlag flag, double customerDiscount,
-                      bool atCost);
+                      bool atCost, bool withCost);
 
 } // namespace kervo::appserver

@@ -29,6 +29,7 @@ OutgoingMail mailFromArgs(const CallArgs &args, const QString &kind)
 {
     OutgoingMail m;
     m.kind = kind;
+    m.askedBy = args.caller().userNo;
     m.computerId = args.string("idsi");
     m.subject = args.string("baslik");
     m.firmName = args.string("firmaadi");
@@ -347,8 +348,8 @@ qint64 storeOutgoingMail(Database &db, const OutgoingMail &m, const QString &tim
         "INSERT INTO giden_mail (TARIH, TUR, BILGISAYARID, BASLIK, FIRMAADI, ADRES1, ADRES2,"
         " ILCE, SEHIR, TELEFON, FAX, VERGIDAIRESI, VERGINO, YETKILI, KULLANICIADI, SIFREOZETI, "
         "MAIL,"
-        " KARGOAMBAR, KONU, ALICI, DURUM)"
-        " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'bekliyor')",
+        " KARGOAMBAR, KONU, ALICI, KULLANICINO, DURUM)"
+        " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'bekliyor')",
         "SIRANO");
     const QString *values[] = {&timestamp,   &m.kind,       &m.computerId, &m.subject,
                                &m.firmName,  &m.address1,   &m.address2,   &m.district,
@@ -357,6 +358,10 @@ qint64 storeOutgoingMail(Database &db, const OutgoingMail &m, const QString &tim
                                &m.mail,      &m.cargoDepot, &m.message,    &recipient};
     for (int i = 0; i < int(std::size(values)); ++i)
         st.bind(i + 1, *values[i]);
+    if (m.askedBy != 0)
+        st.bind(int(std::size(values)) + 1, m.askedBy);
+    else
+        st.bindNull(int(std::size(values)) + 1);
     return st.runInsert();
 }
 

@@ -28,6 +28,7 @@ struct OutgoingMail
     QString kind; // "istek" or "mesaj"
     QString computerId, subject, firmName, address1, address2, district, city, phone, fax,
         taxOffice, taxNumber, contact, userName, passwordHash, mail, cargoDepot, message;
+    qint32 askedBy = 0; // the signed-in account that asked; 0 for a computer without one
 };
 
 // Stores the mail (state "bekliyor") with the time it was asked for; returns its number.

@@ -6,6 +6,7 @@
 #include "database.h"
 #include "methodregistry.h"
 #include "serverutil.h"
+#include "session.h"
 
 #include <optional>
 
@@ -13,16 +14,18 @@ namespace kervo::appserver {
 
 namespace {
 
-void writeFlagged(qint32 carino, CallResult &result, Database &db, StockFlag flag)
+void writeFlagged(const CallArgs &args, qint32 carino, CallResult &result, Database &db,
+                  StockFlag flag)
 {
     result.table.emplace();
     const std::optional<CustomerPricing> p = customerPricing(db, carino);
+    const bool withCost = sessionOfCaller(db, args.caller(), carino).seesCost();
     // An unknown customer gets the columns without rows rather than somebody else's prices (a
     // blank search declares the columns and finds nothing).
     if (!p)
-        writeStockSearch(*result.table, db, QString(), 0, false);
+        writeStockSearch(*result.table, db, QString(), 0, false, withCost);
     else
-        writeFlaggedStock(*result.table, db, flag, p->discount, p->atCost);
+        writeFlaggedStock(*result.table, db, flag, p->discount, p->atCost, withCost);
 }
 
 } // namespace
@@ -31,11 +34,11 @@ void registerStockListMethods(MethodRegistry &registry)
 {
     for (const char *name : {"YenilerVer", "YenilerVerMobile"})
         registry.add(name, [](const CallArgs &args, CallResult &result, Database &db) {
-            writeFlagged(args.int32("carino"), result, db, StockFlag::New);
+            writeFlagged(args, args.int32("carino"), result, db, StockFlag::New);
         });
     for (const char *name : {"KampanyaliVer", "KampanyaliVermMobil"})
         registry.add(name, [](const CallArgs &args, CallResult &result, Database &db) {
-            writeFlagged(args.int32("cario"), result, db, StockFlag::Campaign);
+            writeFlagged(args, args.int32("cario"), result, db, StockFlag::Campaign);
         });
 
     registry.add("DepartmanlariGetir", [](const CallArgs &, CallResult &result, Database &db) {

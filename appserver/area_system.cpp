@@ -5,6 +5,8 @@
 #include "methodregistry.h"
 #include "schema.h"
 #include "secrets.h"
+#include "servertime.h"
+#include "session.h"
 
 #include <QTextBoundaryFinder>
 
@@ -93,7 +95,10 @@ void registerSystemMethods(MethodRegistry &registry)
         result.value = reverseText(args.string("Value")).toStdString();
     });
     registry.add("BuyukGetir", [](const CallArgs &args, CallResult &result, Database &db) {
-        const SignInAnswer answer = signInAnswer(db, args.string("idsi"), args.credentials());
+        const QString computer = args.string("idsi");
+        const SignInAnswer answer = signInAnswer(db, computer, args.credentials());
+        if (answer.userNo != 0)
+            result.sessionToken = openSession(db, answer.userNo, computer, serverNow());
         result.value = wire::marshal(&answer.record);
     });
 }

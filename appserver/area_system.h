@@ -23,8 +23,9 @@ TSonucBilgisi accountOfComputer(Database &db, const QString &computerId);
 
 // What BuyukGetir answers: the account's record with SIFRE the password that was sent when the
 // computer's account is active and the credentials are its name and password (userNo then names
-// it); otherwise a record with nothing secret: for a registered computer Varmi, Version and
-// BILGISAYARID, every other field at its default; for an unknown computer accountOfComputer's.
+// it, and BuyukGetir opens a session for it: its token goes out as X-Kervo-Session); otherwise a
+// record with nothing secret: for a registered computer Varmi, Version and BILGISAYARID, every
+// other field at its default; for an unknown computer accountOfComputer's.
 struct SignInAnswer
 {
     TSonucBilgisi record;

@@ -1,7 +1,10 @@
 #include "httpendpoint.h"
 
+#include "access.h"
 #include "database.h"
 #include "methodregistry.h"
+#include "servertime.h"
+#include "session.h"
 
 #include <httplib.h>
 
@@ -149,6 +152,24 @@ std::optional<Credentials> basicCredentials(const std::string &header)
                        QString::fromUtf8(decoded.mid(colon + 1))};
 }
 
+// The token of an "Authorization: Bearer" header; empty for none.
+std::string bearerToken(const std::string &header)
+{
+    constexpr std::string_view kScheme = "Bearer ";
+    if (header.size() <= kScheme.size() ||
+        !std::equal(kScheme.begin(), kScheme.end(), header.begin(),
+                    [](char a, char b) { return std::tolower(a) == std::tolower(b); }))
+        return {};
+    return header.substr(kScheme.size());
+}
+
+bool computerRegistered(Database &db, const QString &computerId)
+{
+    Statement st = db.prepare("SELECT 1 FROM bilgisayarlar WHERE BILGISAYARID = ?");
+    st.bind(1, computerId.trimmed());
+    return st.step();
+}
+
 std::string defaultMessage(int status)
 {
     switch (status) {
@@ -178,8 +199,14 @@ struct HttpEndpoint::Impl
     int port = 0;
     std::atomic<bool> logging{true};
 
+    // Each worker's database connection, with the session token query prepared on it.
+    struct Connection
+    {
+        std::unique_ptr<Database> db;
+        std::unique_ptr<TokenLookup> tokens;
+    };
     std::mutex dbMutex;
-    std::unordered_map<std::thread::id, std::unique_ptr<Database>> databases;
+    std::unordered_map<std::thread::id, Connection> databases;
 
     Impl(std::string path, const MethodRegistry &r)
         : databasePath(std::move(path))
@@ -187,22 +214,31 @@ struct HttpEndpoint::Impl
     {
     }
 
-    Database &database()
+    Connection &connection()
     {
         const std::thread::id self = std::this_thread::get_id();
         std::unique_lock lock(dbMutex);
         auto it = databases.find(self);
         if (it != databases.end())
-            return *it->second;
+            return it->second;
         lock.unlock();
         // Opening may take a moment (and may throw); other threads need not wait for it.
-        auto db = std::make_unique<Database>(databasePath);
+        Connection c;
+        c.db = std::make_unique<Database>(databasePath);
         lock.lock();
-        return *databases.emplace(self, std::move(db)).first->second;
+        return databases.emplace(self, std::move(c)).first->second;
+    }
+    Database &database() { return *connection().db; }
+    TokenLookup &tokens()
+    {
+        Connection &c = connection();
+        if (!c.tokens)
+            c.tokens = std::make_unique<TokenLookup>(*c.db);
+        return *c.tokens;
     }
 
     void handle(const httplib::Request &req, httplib::Response &res);
-    void call(const MethodDef &def, const MethodHandler &handler,
+    void call(const MethodDef &def, const MethodHandler &handler, const AccessRule &rule,
               const nlohmann::ordered_json &params, const CallContext &context,
               httplib::Response &res);
 };
@@ -269,26 +305,53 @@ void HttpEndpoint::Impl::handle(const httplib::Request &req, httplib::Response &
             return;
         }
     }
-    // Checked after the body, so that a malformed request is a 400 whatever the server offers.
+    // Who calls, once for the request. Checked after the body, so that a malformed request is a
+    // 400 whatever the server offers, and before the handler, so that a caller without a session
+    // learns nothing of what this server answers.
+    const AccessRule *rule = registry.access(methodName);
+    if (!rule) {
+        answerError(res, 403, "EKervoYetki", "Yöntemin erişim kuralı yok / no access rule");
+        return;
+    }
+    const std::string authorization = req.get_header_value("Authorization");
+    CallContext context;
+    context.credentials = basicCredentials(authorization);
+    if (rule->entry != Entry::Open) {
+        if (const std::string token = bearerToken(authorization); !token.empty()) {
+            if (auto caller = tokens().callerOf(token, serverNow()))
+                context.caller = std::move(*caller);
+        }
+        const bool newComputer =
+            rule->entry == Entry::NewComputer && !rule->params.empty() &&
+            !computerRegistered(database(), CallArgs(*def, params).string(rule->params[0].param));
+        if (!context.caller.signedIn() && !newComputer) {
+            answerError(res, 401, "EKervoOturum",
+                        "Oturum yok ya da süresi doldu; yeniden giriş yapın / no valid session");
+            return;
+        }
+    }
     const MethodHandler *handler = registry.find(methodName);
     if (!handler) {
         answerError(res, 501, "ENotImplemented",
                     "Bu yöntem henüz yazılmadı / not implemented yet: " + methodName);
         return;
     }
-    CallContext context;
-    context.credentials = basicCredentials(req.get_header_value("Authorization"));
-    call(*def, *handler, params, context, res);
+    call(*def, *handler, *rule, params, context, res);
 }
 
 void HttpEndpoint::Impl::call(const MethodDef &def, const MethodHandler &handler,
-                              const nlohmann::ordered_json &params, const CallContext &context,
-                              httplib::Response &res)
+                              const AccessRule &rule, const nlohmann::ordered_json &params,
+                              const CallContext &context, httplib::Response &res)
 {
     CallResult result;
     try {
         CallArgs args(def, params, context);
-        handler(args, result, database());
+        Database &db = database();
+        checkAccess(db, args, rule);
+        handler(args, result, db);
+    } catch (const AccessDenied &e) {
+        answerError(res, 403, e.className(), e.what());
+        return;
     } catch (const MethodError &e) {
         answerError(res, 500, e.className(), e.what());
         return;

@@ -78,8 +78,10 @@ const char *const kHelp =
     "      yöneticiden; verilen ad ve bilgisayar isteğinkinin yerine geçer).\n"
     "  methods\n"
     "      Yöntem kataloğundaki her yöntemi bir satırda listeler: sıra numarası, adı, bu\n"
-    "      sunucuda yanıtlayanı olup olmadığı (sunucuda var/yok) ve istemcinin onu çağırıp\n"
-    "      çağırmadığı (istemci çağırır/çağırmaz).\n"
+    "      sunucuda yanıtlayanı olup olmadığı (sunucuda var/yok), istemcinin onu çağırıp\n"
+    "      çağırmadığı (istemci çağırır/çağırmaz) ve kimin çağırabileceği (açık: herkes;\n"
+    "      oturum: geçerli oturum anahtarı; ardından hangi parametrenin çağıranın carilerinden\n"
+    "      birini göstermesi gerektiği).\n"
     "  help, --help, -h\n"
     "      Bu yardımı gösterir.\n"
     "\n"
@@ -558,9 +560,10 @@ int commandMethods(const std::vector<std::string> &args)
     MethodRegistry registry;
     registerAllMethods(registry);
     for (const kervo::MethodDef &def : kervo::methodCatalogue())
-        std::printf("%2d %-24s %s  %s\n", def.number, def.name,
+        std::printf("%2d %-24s %s  %s  %s\n", def.number, def.name,
                     registry.find(def.name) ? "sunucuda var" : "sunucuda yok",
-                    def.calledByClient ? "istemci çağırır" : "istemci çağırmaz");
+                    def.calledByClient ? "istemci çağırır" : "istemci çağırmaz",
+                    accessRuleText(*registry.access(def.name)).toUtf8().constData());
     return Ok;
 }
 

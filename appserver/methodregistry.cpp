@@ -118,4 +118,22 @@ const MethodHandler *MethodRegistry::find(std::string_view method) const
     return it == m_handlers.end() ? nullptr : &it->second;
 }
 
+const AccessRule *MethodRegistry::access(std::string_view method) const
+{
+    if (!m_access.empty()) {
+        const auto it = m_access.find(std::string(method));
+        if (it != m_access.end())
+            return &it->second;
+    }
+    return accessRule(method);
+}
+
+void MethodRegistry::setAccess(std::string_view method, AccessRule rule)
+{
+    if (!findMethod(method))
+        throw std::logic_error("Yöntem kataloğunda \"" + std::string(method) +
+                               "\" adlı yöntem yok");
+    m_access.insert_or_assign(std::string(method), std::move(rule));
+}
+
 } // namespace kervo::appserver

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "accessrule.h"
 #include "wire/kurallar.h"
 #include "wire/methodcatalogue.h"
 #include "wire/tablewriter.h"
@@ -41,7 +42,7 @@ struct Caller
     QString userName;
     qint32 kind = 0;        // MUSTERITIPI: 0, 3, 4 dealer; 1, 2 salesperson
     qint32 customer = 0;    // a dealer's own customer (0 for a salesperson)
-    qint32 salesperson = 0; // a salesperson's SATICINO (for a dealer: the customer's salesperson)
+    qint32 salesperson = 0; // a salesperson's SATICINO (0 for a dealer)
     bool signedIn() const { return userNo != 0; }
     bool isSalesperson() const { return saticiHesabi(kind); }
 };
@@ -134,8 +135,15 @@ public:
     void replace(std::string_view method, MethodHandler handler);
     const MethodHandler *find(std::string_view method) const;
 
+    // Who may call the method: its rule in the catalogue of rules (accessrule.h), unless a test
+    // whose handler stands in for the server's set another with setAccess. nullptr for a name
+    // outside the catalogue.
+    const AccessRule *access(std::string_view method) const;
+    void setAccess(std::string_view method, AccessRule rule);
+
 private:
     std::unordered_map<std::string, MethodHandler> m_handlers;
+    std::unordered_map<std::string, AccessRule> m_access;
 };
 
 // Registers the methods of every business area (each area's source file adds its own).

@@ -88,6 +88,16 @@ constexpr std::array kTables = {
         CARINO        INTEGER REFERENCES cariler(CARINO),
         SATICINO      INTEGER REFERENCES saticilar(SATICINO)))",
 
+    // Sessions a verified sign-in opened (session.h): the digest of the token the client presents
+    // as "Authorization: Bearer" (the token itself is kept nowhere), the account, the computer it
+    // signed in from, when it was opened and until when it is accepted.
+    R"(CREATE TABLE IF NOT EXISTS oturumlar (
+        TOKENOZETI   VARCHAR(64) PRIMARY KEY,
+        KULLANICINO  INTEGER NOT NULL REFERENCES kullanicilar(SIRANO) ON DELETE CASCADE,
+        BILGISAYARID VARCHAR(200) NOT NULL DEFAULT '',
+        ACILIS       VARCHAR(19) NOT NULL,
+        BITIS        VARCHAR(19) NOT NULL))",
+
     // Computers registered to a user account (BuyukGetir looks the computer up here).
     R"(CREATE TABLE IF NOT EXISTS bilgisayarlar (
         BILGISAYARID VARCHAR(200) PRIMARY KEY,
@@ -427,6 +437,8 @@ constexpr std::array kIndexes = {
     "CREATE INDEX IF NOT EXISTS kullanicilar_cari ON kullanicilar(CARINO)",
     "CREATE INDEX IF NOT EXISTS kullanicilar_satici ON kullanicilar(SATICINO)",
     "CREATE INDEX IF NOT EXISTS bilgisayarlar_kullanici ON bilgisayarlar(KULLANICINO)",
+    "CREATE INDEX IF NOT EXISTS oturumlar_kullanici ON oturumlar(KULLANICINO)",
+    "CREATE INDEX IF NOT EXISTS oturumlar_bitis ON oturumlar(BITIS)",
     "CREATE INDEX IF NOT EXISTS stok_kod ON stok(KOD)",
     "CREATE INDEX IF NOT EXISTS stok_barkod ON stok(BARKOD)",
     "CREATE INDEX IF NOT EXISTS stok_yeni ON stok(STOKNO) WHERE YENI = 1",

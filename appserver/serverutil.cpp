@@ -1,7 +1,6 @@
 #include "serverutil.h"
 
 #include "database.h"
-#include "secrets.h"
 #include "wire/sonucbilgisi.h"
 
 #include <QDate>
@@ -130,35 +129,6 @@ LineAmounts lineAmounts(double quantity, double unitPrice, double discountRate, 
     a.vat = roundMoney(a.net * vatRate / 100.0);
     a.total = roundMoney(a.net + a.vat);
     return a;
-}
-
-std::optional<SessionContext> resolveSession(Database &db, const TSonucBilgisi &record)
-{
-    Statement st = db.prepare("SELECT u.SIRANO, u.ADI, u.SIFREOZETI, u.MUSTERITIPI, u.CARINO,"
-                              " COALESCE(u.SATICINO, c.SATICINO, 0)"
-                              " FROM kullanicilar u LEFT JOIN cariler c ON c.CARINO = u.CARINO"
-                              " WHERE u.SIRANO = ? AND u.AKTIF = 1");
-    st.bind(1, record.Sirano());
-    if (!st.step() || !verifyPassword(st.qstring(2), record.SIFRE()))
-        return std::nullopt;
-    SessionContext s;
-    s.userNo = st.int32(0);
-    s.userName = st.qstring(1);
-    s.musteriTipi = st.int32(3);
-    s.saticiNo = st.int32(5);
-    const qint32 ownCustomer = st.isNull(4) ? 0 : st.int32(4);
-    s.carino = s.isSalesperson() ? record.CARINO() : ownCustomer;
-
-    Statement cust = db.prepare("SELECT CARIKOD, INDIRIM FROM cariler WHERE CARINO = ?");
-    cust.bind(1, s.carino);
-    if (cust.step()) {
-        s.carikod = cust.qstring(0);
-        s.customerDiscount = cust.real(1);
-        s.bdm = maliyetliCari(s.carikod);
-    } else {
-        s.carino = 0;
-    }
-    return s;
 }
 
 int writeTable(TableWriter &out, Statement &statement, std::initializer_list<ColumnSpec> columns)

@@ -54,10 +54,9 @@ struct LineAmounts
 };
 LineAmounts lineAmounts(double quantity, double unitPrice, double discountRate, double vatRate);
 
-// What the server trusts about a caller that sends a session record: read from the user record
-// that the record's Sirano names (its password must match), never from the record's own type
-// fields. The customer in use is the user's own customer for dealer accounts and the record's
-// CARINO for salesperson accounts (the customer they chose).
+// The session of a call: the account of the caller's session token (session.h), never the
+// record's own fields. The customer in use is the user's own customer for dealer accounts and the
+// record's CARINO for salesperson accounts (the customer they chose, when it is one of theirs).
 struct SessionContext
 {
     qint32 userNo = 0;      // kullanicilar.SIRANO
@@ -69,9 +68,9 @@ struct SessionContext
     double customerDiscount = 0; // cariler.INDIRIM of the customer in use
     bool bdm = false;            // the customer code contains "BDM": priced at cost
     bool isSalesperson() const { return saticiHesabi(musteriTipi); }
+    // Whether the cost price (MALIYET) may be sent: to salespeople and accounts priced at cost.
+    bool seesCost() const { return isSalesperson() || bdm; }
 };
-// Nothing when the record names no active user or the password does not match.
-std::optional<SessionContext> resolveSession(Database &db, const TSonucBilgisi &record);
 
 // One column of a result table written by writeTable.
 struct ColumnSpec

@@ -1,5 +1,7 @@
 // Small remote calls on one open keep-alive connection over loopback: what one call costs end
-// to end (client marshalling, HTTP, server dispatch, answer). Target: well under 1 ms per call.
+// to end (client marshalling, HTTP, server dispatch with the caller's session token checked,
+// answer). Target: well under 1 ms per call.
+#include "areas.h"
 #include "testserver.h"
 
 #include "platform/rpc/connection.h"
@@ -13,13 +15,13 @@ using namespace kervo::appserver;
 
 namespace {
 
+const QString kUser = QStringLiteral("BENCH");
+
 TestServer &server()
 {
     static TestServer s(
         [](MethodRegistry &r) {
-            r.add("EchoString", [](const CallArgs &a, CallResult &res, Database &) {
-                res.value = a.string("Value").toStdString();
-            });
+            registerSystemMethods(r); // EchoString, and the sign-in
             r.add("KayanYaziGetir", [](const CallArgs &, CallResult &res, Database &) {
                 res.value = "Merhaba ğüşıöç";
             });
@@ -36,6 +38,8 @@ TestServer &server()
                     w.endRow();
                 }
             });
+            // The number sent is a row count here, not a customer.
+            r.setAccess("SepetVer", AccessRule{});
         },
         [] {
             TestServer::Options o;
@@ -43,13 +47,26 @@ TestServer &server()
             o.logging = false;
             return o;
         }());
+    static const bool withAccount = [] {
+        s.addAccount(kUser);
+        return true;
+    }();
+    (void)withAccount;
     return s;
+}
+
+// An open connection to the server, signed in.
+std::unique_ptr<Connection> signedIn()
+{
+    auto connection = server().connection();
+    connection->open();
+    TestServer::signIn(*connection, kUser);
+    return connection;
 }
 
 void BM_EchoStringKeepAlive(benchmark::State &state)
 {
-    auto connection = server().connection();
-    connection->open();
+    auto connection = signedIn();
     TServerMethods1Client client(*connection);
     const QString text = QStringLiteral("Merhaba ğüşıöç");
     for (auto _ : state) {
@@ -63,8 +80,7 @@ BENCHMARK(BM_EchoStringKeepAlive)->Unit(benchmark::kMicrosecond);
 // The same small call on a method that is no open one.
 void BM_SmallCallKeepAlive(benchmark::State &state)
 {
-    auto connection = server().connection();
-    connection->open();
+    auto connection = signedIn();
     TServerMethods1Client client(*connection);
     for (auto _ : state) {
         const QString answer = client.KayanYaziGetir();
@@ -77,7 +93,8 @@ BENCHMARK(BM_SmallCallKeepAlive)->Unit(benchmark::kMicrosecond);
 // The call pattern of the screens: clone, open (a fresh TCP connection), client, call, close.
 void BM_EchoStringFreshConnection(benchmark::State &state)
 {
-    auto templateConnection = server().connection();
+    auto templateConnection = signedIn();
+    templateConnection->close();
     const QString text = QStringLiteral("Merhaba");
     for (auto _ : state) {
         auto clone = templateConnection->cloneConnection();
@@ -92,8 +109,7 @@ BENCHMARK(BM_EchoStringFreshConnection)->Unit(benchmark::kMicrosecond);
 
 void BM_TableCall(benchmark::State &state)
 {
-    auto connection = server().connection();
-    connection->open();
+    auto connection = signedIn();
     TServerMethods1Client client(*connection);
     for (auto _ : state)
         benchmark::DoNotOptimize(client.SepetVer(int(state.range(0)))->rowCount());

@@ -50,6 +50,7 @@ void BM_SepetVer(benchmark::State &state)
     sepetiDoldur(server().database(), 1, satir);
     std::unique_ptr<Connection> c = server().connection();
     c->open();
+    TestServer::signIn(*c, QStringLiteral("BAYI"));
     TServerMethods1Client client(*c);
     for (auto _ : state) {
         const LocalTable *t = client.SepetVer(1);
@@ -63,6 +64,7 @@ void BM_SiparisKaydet10Satir(benchmark::State &state)
 {
     std::unique_ptr<Connection> c = server().connection();
     c->open();
+    TestServer::signIn(*c, QStringLiteral("BAYI"));
     TServerMethods1Client client(*c);
     for (auto _ : state) {
         state.PauseTiming();

@@ -62,13 +62,6 @@ void pointAt(Connection &c, const TestServer &s)
     c.setParam(QStringLiteral("Port"), QString::number(s.port()));
 }
 
-std::unique_ptr<TSonucBilgisi> session(const TestServer &s, const QString &user)
-{
-    std::unique_ptr<Connection> c = s.connection();
-    c->open();
-    return TestServer::signIn(*c, user);
-}
-
 // The search as the method runs it: index lookup, prices, the table's JSON text.
 void serverSearch(benchmark::State &state, const QString &text, int items = 50000)
 {
@@ -77,7 +70,7 @@ void serverSearch(benchmark::State &state, const QString &text, int items = 5000
     size_t bytes = 0;
     for (auto _ : state) {
         TableWriter w;
-        rows = writeStockSearch(w, db, text, 10, false);
+        rows = writeStockSearch(w, db, text, 10, false, true);
         std::string json = w.finish();
         bytes = json.size();
         benchmark::DoNotOptimize(json);
@@ -90,9 +83,9 @@ void serverSearch(benchmark::State &state, const QString &text, int items = 5000
 void remoteSearch(benchmark::State &state, const QString &text, int items = 50000)
 {
     TestServer &s = demoServer(items);
-    std::unique_ptr<TSonucBilgisi> bilgi = session(s, QStringLiteral("BAYI"));
     std::unique_ptr<Connection> c = s.connection();
     c->open();
+    std::unique_ptr<TSonucBilgisi> bilgi = TestServer::signIn(*c, QStringLiteral("BAYI"));
     TServerMethods1Client client(*c);
     int rows = 0;
     for (auto _ : state) {
@@ -112,7 +105,7 @@ struct Pencere
     explicit Pencere(TestServer &s, const QString &user = QStringLiteral("BAYI"))
     {
         pointAt(form.bagc(), s);
-        form.sbilgi().Kopyala(*session(s, user));
+        form.sbilgi().Kopyala(*TestServer::signIn(form.bagc(), user));
         form.SutunlariUyarla();
         form.BilgileriYaz();
         form.resize(1366, 768);

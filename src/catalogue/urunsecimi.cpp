@@ -225,7 +225,7 @@ void UrunSecimi::ekle(LocalTable *tablo, Liste liste, int stokno)
     Tstokayarinti dialog(m_kabuk.pencere());
     ResimGetir(stokno, dialog.Image1());
     yazilariYaz(dialog, satir);
-    dialog.setFiyatDegistirilebilir(saticiHesabi(oturum.MusteriTipi()));
+    dialog.setFiyatDegistirilebilir(fiyatDegistirebilir(oturum.MusteriTipi()));
 
     std::optional<double> maliyet;
     if (liste != Liste::Yeniler && maliyetliCari(oturum.carikod())) {
@@ -274,7 +274,7 @@ void UrunSecimi::SepetSatirDegistir(int sirano)
     ResimGetir(satir.stokno, dialog.Image1());
     yazilariYaz(dialog, satir);
     const int tip = m_oturum.sbilgi().MusteriTipi();
-    dialog.setFiyatDegistirilebilir(saticiHesabi(tip));
+    dialog.setFiyatDegistirilebilir(fiyatDegistirebilir(tip));
     dialog.degerleriYaz(sepetSatiriDegerleri(satir.sepet));
 
     if (diyalogGoster(dialog) != QDialog::Accepted)

@@ -9,11 +9,18 @@ namespace kervo {
 
 // --- accounts
 
-// MusteriTipi 1 and 2 are salesperson accounts (they choose the customer they work for and may
-// edit prices); 0, 3 and 4 are dealers.
+// MusteriTipi 1 and 2 are salesperson accounts (they choose the customer they work for); 0, 3 and
+// 4 are dealers.
 inline bool saticiHesabi(int musteriTipi)
 {
     return musteriTipi == 1 || musteriTipi == 2;
+}
+
+// Of the salespeople only MusteriTipi 2 may set a price or discount other than the list's (in
+// the add-to-basket dialog, on an open balance).
+inline bool fiyatDegistirebilir(int musteriTipi)
+{
+    return musteriTipi == 2;
 }
 
 // A customer whose code contains "BDM" is priced at cost.

@@ -319,23 +319,34 @@ void TestAppServerCli::methodsListsTheCatalogue()
     appserver::registerAllMethods(registry);
     QStringList expected;
     for (const MethodDef &def : methodCatalogue())
-        expected << QStringLiteral("%1 %2 %3 %4")
+        expected << QStringLiteral("%1 %2 %3 %4 %5")
                         .arg(def.number)
                         .arg(QLatin1String(def.name))
                         .arg(registry.find(def.name) ? QStringLiteral("sunucuda var")
                                                      : QStringLiteral("sunucuda yok"))
                         .arg(def.calledByClient ? QStringLiteral("istemci çağırır")
-                                                : QStringLiteral("istemci çağırmaz"));
+                                                : QStringLiteral("istemci çağırmaz"))
+                        .arg(appserver::accessRuleText(*registry.access(def.name)))
+                        .simplified();
     QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
     for (QString &line : lines)
         line = line.simplified();
     QCOMPARE(lines.join(u'\n'), expected.join(u'\n'));
 
     // A few lines spelled out, so that the expectation above is not only the program's own view.
-    QVERIFY(lines.contains(QStringLiteral("5 SepetVer sunucuda var istemci çağırır")));
-    QVERIFY(lines.contains(QStringLiteral("1 DSServerModuleCreate sunucuda yok istemci çağırmaz")));
-    QVERIFY(lines.contains(QStringLiteral("58 MobilStokara sunucuda var istemci çağırmaz")));
-    QVERIFY(lines.contains(QStringLiteral("37 FaturaGetir sunucuda yok istemci çağırır")));
+    QVERIFY(lines.contains(
+        QStringLiteral("5 SepetVer sunucuda var istemci çağırır oturum; carino: cari")));
+    QVERIFY(lines.contains(
+        QStringLiteral("1 DSServerModuleCreate sunucuda yok istemci çağırmaz oturum")));
+    QVERIFY(lines.contains(QStringLiteral("58 MobilStokara sunucuda var istemci çağırmaz oturum")));
+    QVERIFY(lines.contains(QStringLiteral("37 FaturaGetir sunucuda yok istemci çağırır oturum; "
+                                          "carino: cari, idnosu: fatura")));
+    QVERIFY(lines.contains(QStringLiteral("42 BakiyeFiyatDegistir sunucuda yok istemci çağırır "
+                                          "oturum; sepetsirano: sipariş satırı, siparissirano: "
+                                          "sipariş satırı, fiyat değişikliği: satıcı tip 2")));
+    QVERIFY(lines.contains(QStringLiteral("2 EchoString sunucuda var istemci çağırmaz açık")));
+    QVERIFY(lines.contains(QStringLiteral("61 MailGonserCari sunucuda var istemci çağırır yeni "
+                                          "bilgisayara açık; idsi: bilgisayar")));
 }
 
 // Accounts and account requests as the administrator keeps them: added, listed without a trace of

@@ -192,9 +192,18 @@ void TestExtraMethods::bilinmeyenCari_data()
 void TestExtraMethods::bilinmeyenCari()
 {
     QFETCH(QString, method);
-    const std::unique_ptr<LocalTable> t = cagir(method, kUnknownCustomer);
+    // Customer 0 names none: the columns without rows.
+    const std::unique_ptr<LocalTable> t = cagir(method, 0);
     QVERIFY(t->fieldCount() > 0);
     QCOMPARE(t->rowCount(), 0);
+    // A customer the caller does not reach (here one that does not exist) is refused.
+    try {
+        cagir(method, kUnknownCustomer);
+        QFAIL("an unknown customer was answered");
+    } catch (const RemoteError &e) {
+        QCOMPARE(e.className(), QStringLiteral("EKervoYetki"));
+        QCOMPARE(e.httpStatus(), 403);
+    }
 }
 
 void TestExtraMethods::ekstreTarihAraligi()
@@ -292,10 +301,15 @@ void TestExtraMethods::belgeler()
     QCOMPARE(boy, qint64(dosya.size()));
     QCOMPARE(gelenAdi, adi);
 
+    // A record that is not the signed-in account's is refused.
     auto sahte = oturum("BAYI");
-    sahte->SetSIFRE(QStringLiteral("yanlis"));
-    QVERIFY_THROWS_EXCEPTION(RemoteError,
-                             client.BelgeIndir2(sirano, boy, gelenAdi, std::move(sahte)));
+    sahte->SetSirano(sahte->Sirano() + 1);
+    try {
+        client.BelgeIndir2(sirano, boy, gelenAdi, std::move(sahte));
+        QFAIL("another user's record was accepted");
+    } catch (const RemoteError &e) {
+        QCOMPARE(e.httpStatus(), 403);
+    }
 }
 
 void TestExtraMethods::sayilar()

@@ -1,7 +1,6 @@
 #include "database.h"
 #include "methodregistry.h"
 #include "schema.h"
-#include "secrets.h"
 #include "serverutil.h"
 #include "wire/sonucbilgisi.h"
 
@@ -27,7 +26,6 @@ private slots:
     void roundMoney_data();
     void roundMoney();
     void lineAmountsOfALine();
-    void sessionComesFromTheUserRecord();
     void writeTableTypesEveryCell();
 
 private:
@@ -163,58 +161,6 @@ void TestServerUtil::lineAmountsOfALine()
     QCOMPARE(a.netUnitPrice, 87.49);
     QCOMPARE(a.vat, 47.24);
     QCOMPARE(a.total, 309.71);
-}
-
-void TestServerUtil::sessionComesFromTheUserRecord()
-{
-    Database db(m_dir.filePath(QStringLiteral("session.sqlite")).toStdString());
-    createSchema(db);
-    db.exec("INSERT INTO saticilar (SATICINO, ADI) VALUES (7, 'SATICI YEDİ')");
-    db.exec("INSERT INTO cariler (CARINO, CARIKOD, CARIADI, INDIRIM, SATICINO) VALUES"
-            " (10, '120.01.0010', 'ON', 5, 7), (11, '120.BDM.0011', 'ON BIR', 0, 7)");
-    const std::string pw = hashPassword(QStringLiteral("pw"), PasswordCost::Minimal).toStdString();
-    db.exec("INSERT INTO kullanicilar (SIRANO, ADI, SIFREOZETI, AKTIF, MUSTERITIPI, CARINO,"
-            " SATICINO) VALUES (1, 'BAYI', '" +
-            pw + "', 1, 0, 10, NULL), (2, 'SATICI', '" + pw + "', 1, 2, NULL, 7), (3, 'PASIF', '" +
-            pw + "', 0, 0, 10, NULL)");
-
-    TSonucBilgisi dealer;
-    dealer.SetSirano(1);
-    dealer.SetSIFRE(QStringLiteral("pw"));
-    dealer.SetCARINO(11);     // another customer: a dealer works only for its own
-    dealer.SetMusteriTipi(2); // and cannot make itself a salesperson
-    auto s = resolveSession(db, dealer);
-    QVERIFY(s);
-    QCOMPARE(s->carino, 10);
-    QCOMPARE(s->musteriTipi, 0);
-    QCOMPARE(s->saticiNo, 7);
-    QCOMPARE(s->customerDiscount, 5.0);
-    QVERIFY(!s->bdm);
-    QVERIFY(!s->isSalesperson());
-
-    TSonucBilgisi salesperson;
-    salesperson.SetSirano(2);
-    salesperson.SetSIFRE(QStringLiteral("pw"));
-    salesperson.SetCARINO(11);
-    s = resolveSession(db, salesperson);
-    QVERIFY(s);
-    QCOMPARE(s->carino, 11);
-    QCOMPARE(s->carikod, QStringLiteral("120.BDM.0011"));
-    QVERIFY(s->bdm);
-    QVERIFY(s->isSalesperson());
-
-    salesperson.SetCARINO(999); // no such customer: none chosen
-    s = resolveSession(db, salesperson);
-    QVERIFY(s);
-    QCOMPARE(s->carino, 0);
-
-    TSonucBilgisi wrongPassword = dealer;
-    wrongPassword.SetSIFRE(QStringLiteral("PW"));
-    QVERIFY(!resolveSession(db, wrongPassword));
-    TSonucBilgisi inactive = dealer;
-    inactive.SetSirano(3);
-    QVERIFY(!resolveSession(db, inactive));
-    QVERIFY(!resolveSession(db, TSonucBilgisi()));
 }
 
 void TestServerUtil::writeTableTypesEveryCell()

@@ -177,20 +177,28 @@ void TestSigninMethods::init()
 void TestSigninMethods::cariKarti_data()
 {
     QTest::addColumn<QString>("bilgisayar");
+    QTest::addColumn<QString>("kullanici"); // signed in as
     QTest::addColumn<bool>("var");
-    QTest::newRow("dealer") << "DEMO-BAYI" << true;
-    QTest::newRow("BDM dealer") << "DEMO-BDMBAYI" << true;
-    QTest::newRow("salesperson has no customer") << "DEMO-SATICI1" << false;
-    QTest::newRow("unknown computer") << "YOK-PC" << false;
-    QTest::newRow("empty identifier") << "" << false;
+    QTest::newRow("dealer") << "DEMO-BAYI"
+                            << "BAYI" << true;
+    QTest::newRow("BDM dealer") << "DEMO-BDMBAYI"
+                                << "BDMBAYI" << true;
+    QTest::newRow("salesperson has no customer") << "DEMO-SATICI1"
+                                                 << "SATICI1" << false;
+    QTest::newRow("unknown computer") << "YOK-PC"
+                                      << "BAYI" << false;
+    QTest::newRow("empty identifier") << ""
+                                      << "BAYI" << false;
 }
 
 void TestSigninMethods::cariKarti()
 {
     QFETCH(QString, bilgisayar);
+    QFETCH(QString, kullanici);
     QFETCH(bool, var);
     auto c = m_server->connection();
     c->open();
+    TestServer::signIn(*c, kullanici);
     TServerMethods1Client client(*c);
     const TMobilCariBilgisi *kart = client.MobilCariBilgisiGetir(0, bilgisayar);
     QCOMPARE(kart != nullptr, var);
@@ -218,7 +226,8 @@ void TestSigninMethods::istekSaklanir()
     auto c = m_server->connection();
     c->open();
     TServerMethods1Client client(*c);
-    QCOMPARE(istekGonder(client, QStringLiteral("ÖZ OTO")), 1);
+    QCOMPARE(istekGonder(client, QStringLiteral("ÖZ OTO")), 1); // a computer without an account
+    TestServer::signIn(*c, QStringLiteral("BAYI"));             // a message needs a session
     QCOMPARE(client.MailGonserCariNormal(QStringLiteral("PC-2"), QStringLiteral("Fiyat sorusu"),
                                          QStringLiteral("F"), {}, {}, {}, {}, {}, {}, {}, {}, {},
                                          QStringLiteral("BAYI"), {}, {}, {},

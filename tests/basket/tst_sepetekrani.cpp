@@ -57,6 +57,7 @@ public:
         b.Setcarikod(QStringLiteral("120.01.001"));
         b.SetMusteriTipi(musteriTipi);
         SutunlariUyarla();
+        TestServer::signIn(bagc(), QStringLiteral("BAYI")); // the main connection's session
     }
     bool GirisGoster() override { return true; }
     SepetEkrani &ekran() const { return *sepetEkrani(); }

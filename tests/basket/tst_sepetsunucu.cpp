@@ -23,14 +23,32 @@ using appserver::Statement;
 namespace {
 
 // The session record of a demo user as the login leaves it.
-std::unique_ptr<TSonucBilgisi> oturum(int sirano, int carino,
-                                      const QString &sifre = QStringLiteral("1234"))
+std::unique_ptr<TSonucBilgisi> oturum(int sirano, int carino)
 {
     auto b = std::make_unique<TSonucBilgisi>();
     b->SetSirano(sirano);
-    b->SetSIFRE(sifre);
+    b->SetSIFRE(QStringLiteral("1234"));
     b->SetCARINO(carino);
     return b;
+}
+
+// The demo user of a record number.
+QString kullaniciAdi(int sirano)
+{
+    static const char *const adlar[] = {"",        "BAYI",    "BAYI3",  "BAYI4",
+                                        "BDMBAYI", "SATICI1", "SATICI2"};
+    return QString::fromLatin1(adlar[sirano]);
+}
+
+// The HTTP status of a call that must be refused; 0 when it was answered.
+template<class F> int ret(F &&call)
+{
+    try {
+        call();
+    } catch (const RemoteError &e) {
+        return e.httpStatus();
+    }
+    return 0;
 }
 
 // What a database holds about baskets and orders, to show that a refused call changed nothing.
@@ -47,6 +65,7 @@ class TestSepetSunucu : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    void init();
     void cleanupTestCase();
 
     void sepetVer();
@@ -61,6 +80,11 @@ private slots:
 
 private:
     Database &db() { return m_server->database(); }
+    // The connection signs in as the user of that record number.
+    void giris(int sirano, const QString &sifre = QStringLiteral("1234"))
+    {
+        TestServer::signIn(*m_baglanti, kullaniciAdi(sirano), sifre);
+    }
     Durum durum();
     void sepetiKur(int carino, const QList<QPair<int, int>> &stokVeSecim);
 
@@ -78,6 +102,11 @@ void TestSepetSunucu::initTestCase()
     m_baglanti = m_server->connection();
     m_baglanti->open();
     m_client = std::make_unique<TServerMethods1Client>(*m_baglanti);
+}
+
+void TestSepetSunucu::init()
+{
+    giris(1);
 }
 
 void TestSepetSunucu::cleanupTestCase()
@@ -149,8 +178,10 @@ void TestSepetSunucu::sepetVer()
         QCOMPARE(t->value(0, QLatin1String(metinler[i])).toString(), stok.qstring(i + 2));
     QCOMPARE(t->value(0, QStringLiteral("STOK_STOKNO")).toInt(), 12);
     QVERIFY(t->isNull(0, t->fieldIndex(QStringLiteral("SIPARISNO"))));
-    // Another customer's basket is not in it; an unknown customer has none.
-    QCOMPARE(m_client->SepetVer(999999)->rowCount(), 0);
+    // Another customer's basket is not in it; the basket of a customer the caller does not reach
+    // (an unknown one here) is refused.
+    QCOMPARE(ret([&] { m_client->SepetVer(999999); }), 403);
+    QCOMPARE(ret([&] { m_client->SepetVer(2); }), 403);
 }
 
 void TestSepetSunucu::satirSilVeHepsiniSil()
@@ -159,11 +190,16 @@ void TestSepetSunucu::satirSilVeHepsiniSil()
     sepetiKur(2, {{14, 1}});
     const qint64 yabanci = *db().scalarInt("SELECT SIRANO FROM sepet WHERE CARINO = 2");
     const qint64 kendi = *db().scalarInt("SELECT MIN(SIRANO) FROM sepet WHERE CARINO = 1");
-    // A line of another customer, and a record with a wrong password, delete nothing.
-    QCOMPARE(m_client->SepetSatirSil(oturum(1, 1), qint32(yabanci), QStringLiteral("x")), 0);
-    QCOMPARE(m_client->SepetSatirSil(oturum(1, 1, QStringLiteral("yanlis")), qint32(kendi),
-                                     QStringLiteral("x")),
-             0);
+    // A line of another customer is refused, and so is a caller whose sign-in failed: nothing is
+    // deleted.
+    QCOMPARE(
+        ret([&] { m_client->SepetSatirSil(oturum(1, 1), qint32(yabanci), QStringLiteral("x")); }),
+        403);
+    giris(1, QStringLiteral("yanlis"));
+    QCOMPARE(
+        ret([&] { m_client->SepetSatirSil(oturum(1, 1), qint32(kendi), QStringLiteral("x")); }),
+        401);
+    giris(1);
     QCOMPARE(*db().scalarInt("SELECT COUNT(*) FROM sepet WHERE CARINO IN (1, 2)"), 3);
     QCOMPARE(m_client->SepetSatirSil(oturum(1, 1), qint32(kendi), QStringLiteral("B-AD")), 1);
     QCOMPARE(*db().scalarInt("SELECT COUNT(*) FROM sepet WHERE CARINO = 1"), 1);
@@ -254,11 +290,12 @@ void TestSepetSunucu::siparisKaydet()
     QCOMPARE(l.int32(0), 14);
     QVERIFY(!l.step());
 
-    // A salesperson orders for the customer the record names.
+    // A salesperson orders for the customer the record names (one of his).
     sepetiKur(6, {{20, 1}});
-    QVERIFY(m_client->SiparisKaydet(oturum(5, 6), 6, 1, 1, QString(), 5, 1));
+    giris(6);
+    QVERIFY(m_client->SiparisKaydet(oturum(6, 6), 6, 1, 1, QString(), 6, 1));
     QCOMPARE(*db().scalarInt("SELECT COUNT(*) FROM sepet WHERE CARINO = 6"), 0);
-    QCOMPARE(*db().scalarInt("SELECT VERENIDNO FROM siparis ORDER BY IDNO DESC LIMIT 1"), 5);
+    QCOMPARE(*db().scalarInt("SELECT VERENIDNO FROM siparis ORDER BY IDNO DESC LIMIT 1"), 6);
 }
 
 void TestSepetSunucu::reddedilenSiparis_data()
@@ -272,19 +309,21 @@ void TestSepetSunucu::reddedilenSiparis_data()
     QTest::addColumn<int>("verenid");
     QTest::addColumn<int>("kargo");
     QTest::addColumn<bool>("seciliYok");
+    QTest::addColumn<int>("ret"); // 0: answered false; 401 or 403: refused
     const QString s = QStringLiteral("1234");
-    QTest::newRow("seçili satır yok") << 1 << s << 1 << 1 << 2 << 1 << 1 << 1 << true;
-    QTest::newRow("bilinmeyen kargo") << 1 << s << 1 << 1 << 2 << 1 << 1 << 77 << false;
-    QTest::newRow("kargo başka türün") << 1 << s << 1 << 1 << 2 << 1 << 1 << 8 << false;
-    QTest::newRow("kargo yok (0)") << 1 << s << 1 << 1 << 2 << 1 << 1 << 0 << false;
-    QTest::newRow("bilinmeyen teslim") << 1 << s << 1 << 1 << 9 << 1 << 1 << 1 << false;
-    QTest::newRow("bilinmeyen kargo türü") << 1 << s << 1 << 1 << 2 << 8 << 1 << 1 << false;
-    QTest::newRow("başka cari") << 1 << s << 1 << 2 << 2 << 1 << 1 << 1 << false;
+    QTest::newRow("seçili satır yok") << 1 << s << 1 << 1 << 2 << 1 << 1 << 1 << true << 0;
+    QTest::newRow("bilinmeyen kargo") << 1 << s << 1 << 1 << 2 << 1 << 1 << 77 << false << 0;
+    QTest::newRow("kargo başka türün") << 1 << s << 1 << 1 << 2 << 1 << 1 << 8 << false << 0;
+    QTest::newRow("kargo yok (0)") << 1 << s << 1 << 1 << 2 << 1 << 1 << 0 << false << 0;
+    QTest::newRow("bilinmeyen teslim") << 1 << s << 1 << 1 << 9 << 1 << 1 << 1 << false << 0;
+    QTest::newRow("bilinmeyen kargo türü") << 1 << s << 1 << 1 << 2 << 8 << 1 << 1 << false << 0;
+    QTest::newRow("başka cari") << 1 << s << 1 << 2 << 2 << 1 << 1 << 1 << false << 403;
     QTest::newRow("bilinmeyen cari (satıcı)")
-        << 5 << s << 999999 << 999999 << 2 << 1 << 5 << 1 << false;
+        << 5 << s << 999999 << 999999 << 2 << 1 << 5 << 1 << false << 403;
+    QTest::newRow("başka satıcının carisi") << 5 << s << 6 << 6 << 2 << 1 << 5 << 1 << false << 403;
     QTest::newRow("yanlış şifre") << 1 << QStringLiteral("4321") << 1 << 1 << 2 << 1 << 1 << 1
-                                  << false;
-    QTest::newRow("başka kullanıcı adına") << 1 << s << 1 << 1 << 2 << 1 << 6 << 1 << false;
+                                  << false << 401;
+    QTest::newRow("başka kullanıcı adına") << 1 << s << 1 << 1 << 2 << 1 << 6 << 1 << false << 403;
 }
 
 void TestSepetSunucu::reddedilenSiparis()
@@ -298,11 +337,20 @@ void TestSepetSunucu::reddedilenSiparis()
     QFETCH(int, verenid);
     QFETCH(int, kargo);
     QFETCH(bool, seciliYok);
+    QFETCH(int, ret);
     sepetiKur(1, {{12, seciliYok ? 0 : 1}, {13, 0}});
     sepetiKur(2, {{14, 1}});
+    sepetiKur(6, {{15, 1}});
     const Durum once = durum();
-    QVERIFY(!m_client->SiparisKaydet(oturum(sirano, kayitCari, sifre), carino, teslim, kargoTuru,
-                                     QStringLiteral("m"), verenid, kargo));
+    giris(sirano, sifre);
+    bool kaydedildi = false;
+    QCOMPARE(::ret([&] {
+                 kaydedildi =
+                     m_client->SiparisKaydet(oturum(sirano, kayitCari), carino, teslim, kargoTuru,
+                                             QStringLiteral("m"), verenid, kargo);
+             }),
+             ret);
+    QVERIFY(!kaydedildi);
     QCOMPARE(durum(), once);
 }
 
@@ -320,7 +368,7 @@ void TestSepetSunucu::mobilSepet()
     QCOMPARE(s->VEREN(), QStringLiteral("BAYI"));
     QCOMPARE(s->SAAT(), QStringLiteral("14:05:09"));
     QVERIFY(s->VERILISTARIHI() > 44894.0 && s->VERILISTARIHI() < 44895.0); // 29.11.2022
-    QCOMPARE(m_client->SepetMobilVer(999999)->Count(), 0);
+    QCOMPARE(ret([&] { m_client->SepetMobilVer(999999); }), 403);
 }
 
 void TestSepetSunucu::eszamanliSiparisler()
@@ -358,6 +406,7 @@ void TestSepetSunucu::eszamanliSiparisler()
             try {
                 std::unique_ptr<Connection> baglanti = m_server->connection();
                 baglanti->open();
+                TestServer::signIn(*baglanti, kullaniciAdi(is.kullanici));
                 TServerMethods1Client client(*baglanti);
                 while (!basla)
                     std::this_thread::yield();

@@ -197,7 +197,7 @@ void TestKatalogSunucu::aramaBosVeKisa()
 {
     const auto bos = ara(QStringLiteral("   "));
     QCOMPARE(bos->rowCount(), 0);
-    QCOMPARE(bos->fieldCount(), 32);
+    QCOMPARE(bos->fieldCount(), 31); // a dealer's: without the cost
     QCOMPARE(ara(QStringLiteral("QQQXZW"))->rowCount(), 0);
 
     // Words shorter than three letters are searched as well, alone or next to a long one.
@@ -218,7 +218,7 @@ void TestKatalogSunucu::aramaBosVeKisa()
 
 void TestKatalogSunucu::aramaSutunlari()
 {
-    const auto t = ara(QStringLiteral("FREN"));
+    const auto t = ara(QStringLiteral("FREN"), QStringLiteral("SATICI1"));
     const QStringList beklenen{"BARKOD",
                                "FINISHKOD",
                                "OEM1",
@@ -258,6 +258,20 @@ void TestKatalogSunucu::aramaSutunlari()
     QCOMPARE(t->field(t->fieldIndex(QStringLiteral("FIYAT"))).type, FieldType::Double);
     QCOMPARE(t->field(t->fieldIndex(QStringLiteral("DURUM"))).type, FieldType::Int32);
     QCOMPARE(t->field(t->fieldIndex(QStringLiteral("MALIYET"))).type, FieldType::String);
+
+    // The cost goes to salespeople and accounts priced at cost only: a dealer's answer lacks the
+    // column, nothing else.
+    for (const QString &user : {QStringLiteral("BAYI"), QStringLiteral("BDMBAYI")}) {
+        const bool bdm = user == QLatin1String("BDMBAYI");
+        const auto d = ara(QStringLiteral("FREN"), user);
+        QStringList sutunlar;
+        for (int c = 0; c < d->fieldCount(); ++c)
+            sutunlar << d->field(c).name;
+        QStringList dealer = beklenen;
+        if (!bdm)
+            dealer.removeOne(QStringLiteral("MALIYET"));
+        QCOMPARE(sutunlar, dealer);
+    }
 }
 
 void TestKatalogSunucu::fiyatlar_data()
@@ -327,7 +341,10 @@ void TestKatalogSunucu::fiyatlar()
     const QString isaret = kur == QLatin1String("USD")   ? QStringLiteral("$")
                            : kur == QLatin1String("EUR") ? QStringLiteral("€")
                                                          : QStringLiteral("TL");
-    QCOMPARE(s("MALIYET"), QString::number(maliyet, 'f', 2) + u' ' + isaret);
+    if (bdm)
+        QCOMPARE(s("MALIYET"), QString::number(maliyet, 'f', 2) + u' ' + isaret);
+    else
+        QCOMPARE(t->fieldIndex(QStringLiteral("MALIYET")), -1); // not sent to a dealer
     QVERIFY(s("LISTEFIYATI").endsWith(u' ' + isaret));
 }
 
@@ -335,7 +352,7 @@ void TestKatalogSunucu::gecersizOturum()
 {
     TServerMethods1Client client(*m_conn);
     std::unique_ptr<TSonucBilgisi> kotu = oturum(QStringLiteral("BAYI"));
-    kotu->SetSIFRE(QStringLiteral("yanlis"));
+    kotu->SetSirano(kotu->Sirano() + 1); // another user's record
     QVERIFY_THROWS_EXCEPTION(RemoteError,
                              client.StokAraKervo(QStringLiteral("FREN"), std::move(kotu)));
     QVERIFY_THROWS_EXCEPTION(RemoteError, client.StokAraKervo(QStringLiteral("FREN"), nullptr));
@@ -443,33 +460,44 @@ void TestKatalogSunucu::sepetEkle()
              1);
     QCOMPARE(sepet(1), (SepetDurumu{once.satirlar + 1, once.miktar + 5}));
 
-    // A salesperson's price and discount are stored as sent, for the customer chosen.
-    const int diger = sepetteOlmayan(2, "KAMPANYALI = 0");
-    QCOMPARE(client.SepetEkle(oturum(QStringLiteral("SATICI1"), 2), 2, diger, QString(), QString(),
-                              1, 18, 123.45, 12.5, 5, 0),
+    // A salesperson who may change prices (kind 2) has his price and discount stored as sent,
+    // for the customer chosen.
+    const int diger = sepetteOlmayan(3, "KAMPANYALI = 0");
+    QCOMPARE(client.SepetEkle(oturum(QStringLiteral("SATICI2"), 3), 3, diger, QString(), QString(),
+                              1, 18, 123.45, 12.5, 6, 0),
              1);
     Statement s2 = db.prepare("SELECT BIRIMFIYAT, INDIRIMORANI1, VERENIDNO FROM sepet"
-                              " WHERE CARINO = 2 AND STOKNO = ?");
+                              " WHERE CARINO = 3 AND STOKNO = ?");
     s2.bind(1, diger);
     QVERIFY(s2.step());
     QCOMPARE(s2.real(0), 123.45);
     QCOMPARE(s2.real(1), 12.5);
-    QCOMPARE(s2.int32(2), 5);
+    QCOMPARE(s2.int32(2), 6);
     s2.reset();
 
     // A campaign item as the dialog offers it (list price, no discount, k 1) gets the campaign
-    // price; a price the salesperson typed stays.
-    Statement kampanya = db.prepare(
-        "SELECT STOKNO, KOD FROM stok s WHERE KAMPANYALI = 1 AND AKTIF = 1 AND NOT EXISTS"
-        " (SELECT 1 FROM sepet b WHERE b.CARINO = 2 AND b.STOKNO = s.STOKNO)"
-        " ORDER BY STOKNO LIMIT 2");
+    // price, also for a salesperson who may not change prices; a price the salesperson typed
+    // stays.
+    struct Satici
+    {
+        const char *adi;
+        int carino;
+    };
+    const Satici saticilar[] = {{"SATICI1", 2}, {"SATICI2", 3}};
     std::vector<std::pair<int, QString>> kalemler;
-    while (kampanya.step())
-        kalemler.emplace_back(kampanya.int32(0), kampanya.qstring(1));
-    kampanya.reset();
+    {
+        Statement kampanya = db.prepare(
+            "SELECT STOKNO, KOD FROM stok s WHERE KAMPANYALI = 1 AND AKTIF = 1 AND NOT EXISTS"
+            " (SELECT 1 FROM sepet b WHERE b.CARINO IN (2, 3) AND b.STOKNO = s.STOKNO)"
+            " ORDER BY STOKNO LIMIT 2");
+        while (kampanya.step())
+            kalemler.emplace_back(kampanya.int32(0), kampanya.qstring(1));
+    }
     QCOMPARE(kalemler.size(), size_t(2));
     for (size_t i = 0; i < 2; ++i) {
-        const auto t = ara(kalemler[i].second, QStringLiteral("SATICI1"));
+        const QString satici = QString::fromLatin1(saticilar[i].adi);
+        const int cari = saticilar[i].carino;
+        const auto t = ara(kalemler[i].second, satici);
         // A salesperson's search prices for the customer in the record (none chosen: 0).
         const int c = t->fieldIndex(QStringLiteral("STOK_STOKNO"));
         int row = 0;
@@ -480,12 +508,12 @@ void TestKatalogSunucu::sepetEkle()
         const double net = t->asDouble(row, t->fieldIndex(QStringLiteral("NETFIYAT")));
         QVERIFY(net < fiyat);
         const double gonderilen = i == 0 ? fiyat : 77.7;
-        QCOMPARE(client.SepetEkle(oturum(QStringLiteral("SATICI1"), 2), 2, kalemler[i].first,
-                                  QString(), QString(), 1, 18, gonderilen, 0, 5, 1),
+        QCOMPARE(client.SepetEkle(oturum(satici, cari), cari, kalemler[i].first, QString(),
+                                  QString(), 1, 18, gonderilen, 0, 5, 1),
                  1);
         Statement line = db.prepare("SELECT BIRIMFIYAT, KAMPANYALI FROM sepet"
-                                    " WHERE CARINO = 2 AND STOKNO = ?");
-        line.bind(1, kalemler[i].first);
+                                    " WHERE CARINO = ? AND STOKNO = ?");
+        line.bind(1, cari).bind(2, kalemler[i].first);
         QVERIFY(line.step());
         QCOMPARE(line.real(0), i == 0 ? net : 77.7);
         QCOMPARE(line.int32(1), 1);
@@ -500,20 +528,26 @@ void TestKatalogSunucu::sepetEkleRet_data()
     QTest::addColumn<double>("miktar");
     QTest::addColumn<double>("fiyat");
     QTest::addColumn<double>("indirim");
-    QTest::addColumn<QString>("sifre");
-    QTest::newRow("quantity 0") << "BAYI" << 1 << 0 << 0.0 << 10.0 << 0.0 << QString();
-    QTest::newRow("quantity 10001") << "BAYI" << 1 << 0 << 10001.0 << 10.0 << 0.0 << QString();
+    QTest::addColumn<bool>("baskasininKaydi"); // the record names another user
+    QTest::addColumn<bool>("yetkisiz");        // refused with 403 rather than answered 0
+    QTest::newRow("quantity 0") << "BAYI" << 1 << 0 << 0.0 << 10.0 << 0.0 << false << false;
+    QTest::newRow("quantity 10001") << "BAYI" << 1 << 0 << 10001.0 << 10.0 << 0.0 << false << false;
     QTest::newRow("quantity not a number")
-        << "BAYI" << 1 << 0 << qQNaN() << 10.0 << 0.0 << QString();
-    QTest::newRow("negative price") << "BAYI" << 1 << 0 << 1.0 << -0.01 << 0.0 << QString();
-    QTest::newRow("discount over 100") << "BAYI" << 1 << 0 << 1.0 << 10.0 << 100.5 << QString();
-    QTest::newRow("negative discount") << "BAYI" << 1 << 0 << 1.0 << 10.0 << -1.0 << QString();
-    QTest::newRow("unknown item") << "BAYI" << 1 << 987654 << 1.0 << 10.0 << 0.0 << QString();
-    QTest::newRow("another customer") << "BAYI" << 2 << 0 << 1.0 << 10.0 << 0.0 << QString();
-    QTest::newRow("wrong password")
-        << "BAYI" << 1 << 0 << 1.0 << 10.0 << 0.0 << QStringLiteral("0000");
+        << "BAYI" << 1 << 0 << qQNaN() << 10.0 << 0.0 << false << false;
+    QTest::newRow("negative price") << "BAYI" << 1 << 0 << 1.0 << -0.01 << 0.0 << false << false;
+    QTest::newRow("discount over 100")
+        << "BAYI" << 1 << 0 << 1.0 << 10.0 << 100.5 << false << false;
+    QTest::newRow("negative discount") << "BAYI" << 1 << 0 << 1.0 << 10.0 << -1.0 << false << false;
+    QTest::newRow("unknown item") << "BAYI" << 1 << 987654 << 1.0 << 10.0 << 0.0 << false << false;
+    QTest::newRow("another customer") << "BAYI" << 2 << 0 << 1.0 << 10.0 << 0.0 << false << true;
+    QTest::newRow("another user's record")
+        << "BAYI" << 1 << 0 << 1.0 << 10.0 << 0.0 << true << true;
     QTest::newRow("salesperson without customer")
-        << "SATICI1" << 0 << 0 << 1.0 << 10.0 << 0.0 << QString();
+        << "SATICI1" << 0 << 0 << 1.0 << 10.0 << 0.0 << false << false;
+    QTest::newRow("another salesperson's customer")
+        << "SATICI1" << 3 << 0 << 1.0 << 10.0 << 0.0 << false << true;
+    QTest::newRow("price change by a salesperson who may not")
+        << "SATICI1" << 2 << 0 << 1.0 << 0.5 << 0.0 << false << true;
 }
 
 void TestKatalogSunucu::sepetEkleRet()
@@ -524,15 +558,25 @@ void TestKatalogSunucu::sepetEkleRet()
     QFETCH(double, miktar);
     QFETCH(double, fiyat);
     QFETCH(double, indirim);
-    QFETCH(QString, sifre);
+    QFETCH(bool, baskasininKaydi);
+    QFETCH(bool, yetkisiz);
     if (stokno == 0)
         stokno = sepetteOlmayan(1, "1 = 1");
-    std::unique_ptr<TSonucBilgisi> b = oturum(kullanici);
-    if (!sifre.isEmpty())
-        b->SetSIFRE(sifre);
-    const SepetDurumu once1 = sepet(1), once2 = sepet(2);
+    std::unique_ptr<TSonucBilgisi> b = oturum(kullanici, carino);
+    if (baskasininKaydi)
+        b->SetSirano(b->Sirano() + 1);
+    const SepetDurumu once1 = sepet(1), once2 = sepet(2), once3 = sepet(3);
     TServerMethods1Client client(*m_conn);
-    if (std::isnan(miktar)) {
+    if (yetkisiz) {
+        try {
+            client.SepetEkle(std::move(b), carino, stokno, QString(), QString(), miktar, 18, fiyat,
+                             indirim, 1, 0);
+            QFAIL("the line was taken");
+        } catch (const RemoteError &e) {
+            QCOMPARE(e.className(), QStringLiteral("EKervoYetki"));
+            QCOMPARE(e.httpStatus(), 403);
+        }
+    } else if (std::isnan(miktar)) {
         // JSON has no NaN: the client refuses to send it, or the server to take it.
         try {
             QCOMPARE(client.SepetEkle(std::move(b), carino, stokno, QString(), QString(), miktar,
@@ -547,6 +591,7 @@ void TestKatalogSunucu::sepetEkleRet()
     }
     QCOMPARE(sepet(1), once1);
     QCOMPARE(sepet(2), once2);
+    QCOMPARE(sepet(3), once3);
 }
 
 void TestKatalogSunucu::sepetGuncelle()
@@ -595,12 +640,15 @@ void TestKatalogSunucu::sepetGuncelleRet_data()
     QTest::addColumn<int>("satirinCarisi");
     QTest::addColumn<bool>("yanlisStok");
     QTest::addColumn<double>("miktar");
-    QTest::newRow("another customer's line") << "BAYI" << 1 << 2 << false << 2.0;
-    QTest::newRow("claiming another customer") << "BAYI" << 2 << 2 << false << 2.0;
-    QTest::newRow("unknown line") << "BAYI" << 1 << 0 << false << 2.0;
-    QTest::newRow("another item") << "BAYI" << 1 << 1 << true << 2.0;
-    QTest::newRow("quantity 10001") << "BAYI" << 1 << 1 << false << 10001.0;
-    QTest::newRow("quantity 0.5") << "BAYI" << 1 << 1 << false << 0.5;
+    QTest::addColumn<bool>("yetkisiz"); // refused with 403 rather than answered 0
+    QTest::newRow("another customer's line") << "BAYI" << 1 << 2 << false << 2.0 << true;
+    QTest::newRow("claiming another customer") << "BAYI" << 2 << 2 << false << 2.0 << true;
+    QTest::newRow("unknown line") << "BAYI" << 1 << 0 << false << 2.0 << false;
+    QTest::newRow("another item") << "BAYI" << 1 << 1 << true << 2.0 << false;
+    QTest::newRow("quantity 10001") << "BAYI" << 1 << 1 << false << 10001.0 << false;
+    QTest::newRow("quantity 0.5") << "BAYI" << 1 << 1 << false << 0.5 << false;
+    QTest::newRow("price change by a salesperson who may not")
+        << "SATICI1" << 2 << 2 << false << 2.0 << true;
 }
 
 void TestKatalogSunucu::sepetGuncelleRet()
@@ -610,6 +658,7 @@ void TestKatalogSunucu::sepetGuncelleRet()
     QFETCH(int, satirinCarisi);
     QFETCH(bool, yanlisStok);
     QFETCH(double, miktar);
+    QFETCH(bool, yetkisiz);
     Database &db = m_server->database();
     int sirano = 999999, stokno = 0;
     if (satirinCarisi) {
@@ -620,12 +669,31 @@ void TestKatalogSunucu::sepetGuncelleRet()
         stokno = yanlisStok ? st.int32(1) + 1 : 0;
     }
     const SepetDurumu once1 = sepet(1), once2 = sepet(2);
+    Statement fiyat = db.prepare("SELECT BIRIMFIYAT FROM sepet WHERE SIRANO = ?");
+    fiyat.bind(1, sirano);
+    const double fiyatOnce = fiyat.step() ? fiyat.real(0) : -1;
+    fiyat.reset();
     TServerMethods1Client client(*m_conn);
-    QCOMPARE(client.SepetGuncelle(oturum(kullanici), carino, stokno, QString(), QString(), miktar,
-                                  18, 10, 0, 1, sirano),
-             0);
+    // A price other than the line's (10, unless the line has it already).
+    const double yeniFiyat = fiyatOnce == 10 ? 11 : 10;
+    if (yetkisiz) {
+        try {
+            client.SepetGuncelle(oturum(kullanici, carino), carino, stokno, QString(), QString(),
+                                 miktar, 18, yeniFiyat, 0, 1, sirano);
+            QFAIL("the line was changed");
+        } catch (const RemoteError &e) {
+            QCOMPARE(e.className(), QStringLiteral("EKervoYetki"));
+            QCOMPARE(e.httpStatus(), 403);
+        }
+    } else {
+        QCOMPARE(client.SepetGuncelle(oturum(kullanici, carino), carino, stokno, QString(),
+                                      QString(), miktar, 18, yeniFiyat, 0, 1, sirano),
+                 0);
+    }
     QCOMPARE(sepet(1), once1);
     QCOMPARE(sepet(2), once2);
+    fiyat.bind(1, sirano);
+    QCOMPARE(fiyat.step() ? fiyat.real(0) : -1, fiyatOnce);
 }
 
 QTEST_GUILESS_MAIN(TestKatalogSunucu)

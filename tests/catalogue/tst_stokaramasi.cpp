@@ -85,9 +85,7 @@ TestServer::Options demo()
 
 void oturumAc(TForm1 &form, TestServer &server, const QString &user)
 {
-    std::unique_ptr<Connection> c = server.connection();
-    c->open();
-    form.sbilgi().Kopyala(*TestServer::signIn(*c, user));
+    form.sbilgi().Kopyala(*TestServer::signIn(form.bagc(), user));
     form.SutunlariUyarla();
 }
 

@@ -201,9 +201,7 @@ void TestUrunSecimi::cleanup()
 
 void TestUrunSecimi::oturumAc(const QString &user)
 {
-    std::unique_ptr<Connection> c = m_server->connection();
-    c->open();
-    m_form->sbilgi().Kopyala(*TestServer::signIn(*c, user));
+    m_form->sbilgi().Kopyala(*TestServer::signIn(m_form->bagc(), user));
     m_form->SutunlariUyarla();
 }
 
@@ -658,9 +656,7 @@ void TestUrunSecimi::baglantiYok()
     FakeSystemServices fake;
     TForm1 form;
     {
-        std::unique_ptr<Connection> c = server->connection();
-        c->open();
-        form.sbilgi().Kopyala(*TestServer::signIn(*c, QStringLiteral("BAYI")));
+        form.sbilgi().Kopyala(*TestServer::signIn(form.bagc(), QStringLiteral("BAYI")));
     }
     QSignalSpy spy(form.stokAramasi(), &StokAramasi::aramaBitti);
     form.araeditAra(QStringLiteral("FREN"));

@@ -197,6 +197,11 @@ void testHandlers(MethodRegistry &r)
     r.add("CariDurumVer", [](const CallArgs &, CallResult &res, Database &) {
         res.value = json::array({1}); // not a string
     });
+    // Stand-ins for the server's methods that answer whoever calls: this file is about the
+    // transport; who may call what is tested where the real methods answer (tst_session,
+    // tst_yetki).
+    for (const MethodDef &def : methodCatalogue())
+        r.setAccess(def.name, AccessRule{Entry::Open});
 }
 
 TestServer::Options quietOptions()

@@ -203,19 +203,25 @@ void TestKullaniciKayit::dogrulamaSirasi()
 void TestKullaniciKayit::sifreDegistirmeDoldurulur_data()
 {
     QTest::addColumn<QString>("bilgisayar");
+    QTest::addColumn<QString>("kullanici"); // signed in as
     QTest::addColumn<bool>("kart");
-    QTest::newRow("registered dealer computer") << "DEMO-BAYI" << true;
-    QTest::newRow("unknown computer: no card") << "KAYITSIZ-PC" << false;
-    QTest::newRow("salesperson: no customer card") << "DEMO-SATICI1" << false;
+    QTest::newRow("registered dealer computer") << "DEMO-BAYI"
+                                                << "BAYI" << true;
+    QTest::newRow("unknown computer: no card") << "KAYITSIZ-PC"
+                                               << "BAYI" << false;
+    QTest::newRow("salesperson: no customer card") << "DEMO-SATICI1"
+                                                   << "SATICI1" << false;
 }
 
 void TestKullaniciKayit::sifreDegistirmeDoldurulur()
 {
     QFETCH(QString, bilgisayar);
+    QFETCH(QString, kullanici);
     QFETCH(bool, kart);
     FakeSystemServices fake;
     fake.diskDatabase[0] = bilgisayar;
     auto c = m_server->connection();
+    TestServer::signIn(*c, kullanici);
     auto k = Tkullanicikayit::Ac(nullptr, m_bilgi, *c);
     QCOMPARE(k->windowTitle(), QStringLiteral("Şifre Değiştirme İsteği"));
     QCOMPARE(k->durum(), TIstek::teski);
@@ -245,17 +251,25 @@ void TestKullaniciKayit::ikiKezGonder_data()
 {
     QTest::addColumn<bool>("yeni");
     QTest::addColumn<QString>("konu");
-    QTest::newRow("new user") << true << QStringLiteral("B2B Yeni Kullanıcı İstek");
-    QTest::newRow("password change") << false << QStringLiteral("Şifre Değiştirme İsteği");
+    QTest::addColumn<QString>("bilgisayar");
+    // A new account is asked for from a computer without one; a new password from a signed-in
+    // session.
+    QTest::newRow("new user") << true << QStringLiteral("B2B Yeni Kullanıcı İstek")
+                              << QStringLiteral("KAYITSIZ-PC");
+    QTest::newRow("password change")
+        << false << QStringLiteral("Şifre Değiştirme İsteği") << QStringLiteral("DEMO-BAYI");
 }
 
 void TestKullaniciKayit::ikiKezGonder()
 {
     QFETCH(bool, yeni);
     QFETCH(QString, konu);
+    QFETCH(QString, bilgisayar);
     FakeSystemServices fake;
-    fake.diskDatabase[0] = QStringLiteral("DEMO-BAYI");
+    fake.diskDatabase[0] = bilgisayar;
     auto c = m_server->connection();
+    if (!yeni)
+        TestServer::signIn(*c, QStringLiteral("BAYI"));
     auto k = yeni ? Tkullanicikayit::Yeni(nullptr, m_bilgi, *c)
                   : Tkullanicikayit::Ac(nullptr, m_bilgi, *c);
     k->show();
@@ -274,7 +288,7 @@ void TestKullaniciKayit::ikiKezGonder()
     for (const Mail &mail : m) {
         QCOMPARE(mail.baslik, konu);
         QCOMPARE(mail.tur, QStringLiteral("istek"));
-        QCOMPARE(mail.bilgisayar, QStringLiteral("DEMO-BAYI"));
+        QCOMPARE(mail.bilgisayar, bilgisayar);
         QCOMPARE(mail.firma, QStringLiteral("X-firmaadi"));
         QCOMPARE(mail.kullanici, QStringLiteral("X-kullaniciadi"));
         // Kept only as the hash of the password as typed.

@@ -1,11 +1,13 @@
 #include "testserver.h"
 
+#include "admin.h"
 #include "database.h"
 #include "httpendpoint.h"
 #include "platform/rpc/connection.h"
 #include "schema.h"
 #include "server/servermethods1client.h"
 #include "server/sunucuadresi.h"
+#include "servertime.h"
 #include "wire/sonucbilgisi.h"
 
 #include <QtGlobal>
@@ -106,15 +108,36 @@ void TestServer::stop()
 
 namespace kervo {
 
+void TestServer::addAccount(const QString &user)
+{
+    appserver::Database &db = database();
+    db.exec("INSERT INTO saticilar (SATICINO, ADI) VALUES (1, 'TEST') ON CONFLICT DO NOTHING");
+    appserver::NewAccount a;
+    a.name = user;
+    a.kind = 2;
+    a.salesperson = 1;
+    a.computerId = appserver::demoComputerId(user);
+    appserver::addAccount(
+        db, a, appserver::hashPassword(appserver::kDemoPassword, appserver::PasswordCost::Minimal),
+        appserver::nowIso());
+}
+
 std::unique_ptr<TSonucBilgisi> TestServer::signIn(Connection &connection, const QString &user,
                                                   const QString &password)
 {
     connection.identity().clear();
     connection.identity().setCredentials(user, password);
-    TServerMethods1Client client(connection);
+    const bool wasOpen = connection.isOpen();
+    if (!wasOpen)
+        connection.open();
     auto record = std::make_unique<TSonucBilgisi>();
-    if (const TSonucBilgisi *answer = client.BuyukGetir(appserver::demoComputerId(user)))
-        record->Kopyala(*answer);
+    {
+        TServerMethods1Client client(connection);
+        if (const TSonucBilgisi *answer = client.BuyukGetir(appserver::demoComputerId(user)))
+            record->Kopyala(*answer);
+    }
+    if (!wasOpen)
+        connection.close();
     return record;
 }
 

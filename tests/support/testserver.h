@@ -59,9 +59,15 @@ public:
     // Stops serving before destruction (for tests of an unreachable server); idempotent.
     void stop();
 
-    // Signs the open connection (and its clones) in as the login does: the name and password
-    // as the caller's credentials, then BuyukGetir for the user's demo computer. Answers the
-    // session record (nothing secret in it when the server refused).
+    // For a database without the demo data: an account of its own, a salesperson of kind 2 with
+    // the demo password registered to demoComputerId(user), as whom signIn can sign in (when the
+    // server's BuyukGetir answers).
+    void addAccount(const QString &user);
+
+    // Signs the connection (and its clones) in as the login does: the name and password as the
+    // caller's credentials, then BuyukGetir for the user's demo computer (a closed connection is
+    // opened for it and closed again). Answers the session record (nothing secret in it when the
+    // server refused).
     static std::unique_ptr<TSonucBilgisi>
     signIn(Connection &connection, const QString &user,
            const QString &password = appserver::kDemoPassword);

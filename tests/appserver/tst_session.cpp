@@ -1,0 +1,279 @@
+// Who calls: the session a verified sign-in opens, the caller its token names, and the session
+// of a call taken from that caller rather than from the session record it carries.
+#include "admin.h"
+#include "database.h"
+#include "httpendpoint.h"
+#include "methodregistry.h"
+#include "schema.h"
+#include "secrets.h"
+#include "servertime.h"
+#include "session.h"
+#include "wire/sonucbilgisi.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+using namespace kervo;
+using namespace kervo::appserver;
+
+class TestSession : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup();
+    void tokenNamesItsAccount();
+    void tokenEnds_data();
+    void tokenEnds();
+    void sessionOfTheCaller_data();
+    void sessionOfTheCaller();
+    void overTheWire_data();
+    void overTheWire();
+
+private:
+    std::string token(const char *user);
+    // A call of the endpoint: its status and error class ("" for a success).
+    std::pair<int, std::string> call(const std::string &method,
+                                     const nlohmann::ordered_json &params,
+                                     const std::string &authorization);
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<Database> m_db;
+    QString m_hash;
+    QDateTime m_now = QDateTime(QDate(2024, 5, 6), QTime(9, 0));
+};
+
+void TestSession::initTestCase()
+{
+    m_db = std::make_unique<Database>(m_dir.filePath(QStringLiteral("s.sqlite")).toStdString());
+    createSchema(*m_db);
+    m_db->exec("INSERT INTO saticilar (SATICINO, ADI) VALUES (7, 'SATICI YEDİ'), (8, 'SEKİZ')");
+    m_db->exec("INSERT INTO cariler (CARINO, CARIKOD, CARIADI, INDIRIM, SATICINO) VALUES"
+               " (10, '120.01.0010', 'ON', 5, 7), (11, '120.BDM.0011', 'ON BIR', 0, 7),"
+               " (12, '120.01.0012', 'ON İKİ', 0, 8)");
+    m_hash = hashPassword(QStringLiteral("pw"), PasswordCost::Minimal);
+    const QString &hash = m_hash;
+    const auto add = [&](const char *name, int kind, int customer, int salesperson) {
+        NewAccount a;
+        a.name = QString::fromUtf8(name);
+        a.kind = kind;
+        a.customer = customer;
+        a.salesperson = salesperson;
+        a.computerId = QStringLiteral("PC-") + a.name;
+        return addAccount(*m_db, a, hash, QStringLiteral("2024-05-01T09:00:00"));
+    };
+    QCOMPARE(add("BAYI", 0, 10, 0), 1);
+    QCOMPARE(add("SATICI", 2, 0, 7), 2);
+    QCOMPARE(add("SATICI1", 1, 0, 8), 3);
+    setServerClock([this] { return m_now; });
+}
+
+void TestSession::cleanup()
+{
+    m_now = QDateTime(QDate(2024, 5, 6), QTime(9, 0));
+    m_db->exec("UPDATE kullanicilar SET AKTIF = 1");
+    Statement st = m_db->prepare("UPDATE kullanicilar SET SIFREOZETI = ?");
+    st.bind(1, m_hash);
+    st.run();
+}
+
+std::string TestSession::token(const char *user)
+{
+    return openSession(*m_db, findAccount(*m_db, QString::fromUtf8(user)),
+                       QStringLiteral("PC-") + QString::fromUtf8(user), m_now);
+}
+
+void TestSession::tokenNamesItsAccount()
+{
+    const std::string t = token("SATICI");
+    QCOMPARE(t.size(), size_t(64)); // 256 random bits as hex
+    QVERIFY(t.find_first_not_of("0123456789abcdef") == std::string::npos);
+    QVERIFY(token("SATICI") != t); // every sign-in a new one
+    const std::optional<Caller> c = callerOfToken(*m_db, t, m_now);
+    QVERIFY(c);
+    QCOMPARE(c->userNo, 2);
+    QCOMPARE(c->userName, QStringLiteral("SATICI"));
+    QCOMPARE(c->kind, 2);
+    QCOMPARE(c->customer, 0);
+    QCOMPARE(c->salesperson, 7);
+    const std::optional<Caller> dealer = callerOfToken(*m_db, token("BAYI"), m_now);
+    QVERIFY(dealer);
+    QCOMPARE(dealer->customer, 10);
+    QCOMPARE(dealer->salesperson, 0);
+    // The database keeps the digest only.
+    Statement st = m_db->prepare("SELECT COUNT(*) FROM oturumlar WHERE TOKENOZETI = ?");
+    st.bind(1, t);
+    QVERIFY(st.step());
+    QCOMPARE(st.int32(0), 0);
+}
+
+void TestSession::tokenEnds_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("a minute before the end") << "11:59" << true;
+    QTest::newRow("at the end") << "12:00" << false;
+    QTest::newRow("account deactivated") << "deactivate" << false;
+    QTest::newRow("new password") << "password" << false;
+    QTest::newRow("another token") << "other" << false;
+    QTest::newRow("empty") << "empty" << false;
+}
+
+void TestSession::tokenEnds()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, accepted);
+    std::string t = token("BAYI");
+    QDateTime at = m_now;
+    if (how.contains(u':'))
+        at = m_now.addSecs(QTime::fromString(how, QStringLiteral("HH:mm")).msecsSinceStartOfDay() /
+                           1000);
+    else if (how == QLatin1String("deactivate"))
+        setAccountActive(*m_db, QStringLiteral("BAYI"), false);
+    else if (how == QLatin1String("password"))
+        setAccountPassword(*m_db, QStringLiteral("BAYI"), QStringLiteral("başka özet"));
+    else if (how == QLatin1String("other"))
+        t[0] = t[0] == 'a' ? 'b' : 'a';
+    else if (how == QLatin1String("empty"))
+        t.clear();
+    QCOMPARE(callerOfToken(*m_db, t, at).has_value(), accepted);
+}
+
+void TestSession::sessionOfTheCaller_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<int>("chosen");
+    QTest::addColumn<int>("carino");
+    QTest::addColumn<QString>("carikod");
+    QTest::addColumn<double>("discount");
+    QTest::addColumn<bool>("bdm");
+    QTest::newRow("dealer: its own customer whatever the record names")
+        << "BAYI" << 11 << 10 << "120.01.0010" << 5.0 << false;
+    QTest::newRow("salesperson: a customer of his")
+        << "SATICI" << 11 << 11 << "120.BDM.0011" << 0.0 << true;
+    QTest::newRow("salesperson: another's customer is no choice")
+        << "SATICI" << 12 << 0 << "" << 0.0 << false;
+    QTest::newRow("salesperson: no such customer") << "SATICI" << 999 << 0 << "" << 0.0 << false;
+    QTest::newRow("salesperson: none chosen") << "SATICI" << 0 << 0 << "" << 0.0 << false;
+}
+
+void TestSession::sessionOfTheCaller()
+{
+    QFETCH(QString, user);
+    QFETCH(int, chosen);
+    QFETCH(int, carino);
+    QFETCH(QString, carikod);
+    QFETCH(double, discount);
+    QFETCH(bool, bdm);
+    const Caller caller = *callerOfToken(*m_db, token(user.toUtf8().constData()), m_now);
+    const SessionContext s = sessionOfCaller(*m_db, caller, chosen);
+    QCOMPARE(s.userNo, caller.userNo);
+    QCOMPARE(s.musteriTipi, caller.kind);
+    QCOMPARE(s.carino, carino);
+    QCOMPARE(s.carikod, carikod);
+    QCOMPARE(s.customerDiscount, discount);
+    QCOMPARE(s.bdm, bdm);
+}
+
+std::pair<int, std::string> TestSession::call(const std::string &method,
+                                              const nlohmann::ordered_json &params,
+                                              const std::string &authorization)
+{
+    MethodRegistry registry;
+    registerAllMethods(registry);
+    HttpEndpoint endpoint(m_db->path(), registry);
+    endpoint.setLogging(false);
+    if (!endpoint.start("127.0.0.1", 0))
+        return {-1, "start"};
+    httplib::Client client("127.0.0.1", endpoint.port());
+    httplib::Headers headers;
+    if (!authorization.empty())
+        headers.emplace("Authorization", authorization);
+    const nlohmann::ordered_json body = {{"_parameters", params}};
+    const auto res = client.Post("/datasnap/rest/TServerMethods1/" + method, headers, body.dump(),
+                                 "application/json; charset=utf-8");
+    endpoint.stop();
+    if (!res)
+        return {-1, "transport"};
+    if (res->status == 200)
+        return {200, res->get_header_value("X-Kervo-Session").empty() ? "" : "token"};
+    const auto j = nlohmann::ordered_json::parse(res->body, nullptr, false);
+    return {res->status, j.is_object() ? j.value("class", std::string("?")) : "not json"};
+}
+
+void TestSession::overTheWire_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("authorization");
+    QTest::addColumn<QString>("record"); // user of the record sent as the session; "" for none
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("answer");
+    const QString basic = QStringLiteral("Basic ") + QByteArray("BAYI:pw").toBase64();
+    QTest::newRow("sign-in with the account's name and password")
+        << "BuyukGetir" << basic << "" << 200 << "token";
+    QTest::newRow("sign-in with a wrong password")
+        << "BuyukGetir" << QStringLiteral("Basic ") + QByteArray("BAYI:PW").toBase64() << "" << 200
+        << "";
+    QTest::newRow("open method without a token") << "EchoString"
+                                                 << ""
+                                                 << "" << 200 << "";
+    QTest::newRow("no token") << "KurlariAl"
+                              << ""
+                              << "" << 401 << "EKervoOturum";
+    QTest::newRow("name and password instead of a token")
+        << "KurlariAl" << basic << "" << 401 << "EKervoOturum";
+    QTest::newRow("unknown token") << "KurlariAl"
+                                   << "Bearer 00ff"
+                                   << "" << 401 << "EKervoOturum";
+    QTest::newRow("expired token") << "KurlariAl"
+                                   << "expired"
+                                   << "" << 401 << "EKervoOturum";
+    QTest::newRow("valid token") << "StokAraKervo"
+                                 << "BAYI"
+                                 << "BAYI" << 200 << "";
+    QTest::newRow("record of the default values") << "StokAraKervo"
+                                                  << "BAYI"
+                                                  << "-" << 200 << "";
+    QTest::newRow("record of another user") << "StokAraKervo"
+                                            << "BAYI"
+                                            << "SATICI" << 403 << "EKervoYetki";
+}
+
+// The endpoint makes out the caller before any handler: an open method answers anyone, every other
+// call needs a valid token (401 otherwise), and a session record naming another user is refused.
+void TestSession::overTheWire()
+{
+    QFETCH(QString, method);
+    QFETCH(QString, authorization);
+    QFETCH(QString, record);
+    QFETCH(int, status);
+    QFETCH(QString, answer);
+    std::string header = authorization.toStdString();
+    if (authorization == QLatin1String("expired")) {
+        header = "Bearer " + token("BAYI");
+        m_now = m_now.addSecs(kSessionHours * 3600);
+    } else if (!authorization.contains(u' ') && !authorization.isEmpty()) {
+        header = "Bearer " + token(authorization.toUtf8().constData());
+    }
+    nlohmann::ordered_json params = nlohmann::ordered_json::array();
+    if (method == QLatin1String("BuyukGetir")) {
+        params.push_back("PC-BAYI");
+    } else if (method == QLatin1String("EchoString")) {
+        params.push_back("x");
+    } else if (method == QLatin1String("KurlariAl")) {
+        params = {nullptr, nullptr};
+    } else {
+        TSonucBilgisi r;
+        if (record != QLatin1String("-"))
+            r.SetSirano(findAccount(*m_db, record));
+        params = {"FREN", wire::marshal(&r)};
+    }
+    const auto [gotStatus, gotAnswer] = call(method.toStdString(), params, header);
+    QCOMPARE(gotStatus, status);
+    QCOMPARE(QString::fromStdString(gotAnswer), answer);
+}
+
+QTEST_GUILESS_MAIN(TestSession)
+#include "tst_session.moc"
