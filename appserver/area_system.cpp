@@ -10,6 +10,8 @@
 
 #include <QTextBoundaryFinder>
 
+#include <cstdio>
+
 namespace kervo::appserver {
 
 QString reverseText(const QString &text)
@@ -86,6 +88,63 @@ SignInAnswer signInAnswer(Database &db, const QString &computerId,
     return {std::move(bare), 0};
 }
 
+namespace {
+
+// Whether the computer's last failed sign-ins refuse it now.
+bool tooManyFailures(Database &db, const QString &computerId, const QDateTime &now)
+{
+    Statement st = db.prepare(
+        "SELECT ZAMAN FROM giris_hatalari WHERE BILGISAYARID = ? ORDER BY ZAMAN DESC LIMIT ?");
+    st.bind(1, computerId).bind(2, kMostFailedSignIns);
+    QList<QDateTime> last;
+    while (st.step())
+        last << QDateTime::fromString(st.qstring(0), Qt::ISODate);
+    constexpr qint64 kWindow = qint64(kFailedSignInMinutes) * 60;
+    return last.size() == kMostFailedSignIns && last.last().secsTo(last.first()) <= kWindow &&
+           last.first().secsTo(now) < kWindow;
+}
+
+void log(const QString &text)
+{
+    std::fprintf(stderr, "kervo-appserver: %s\n", text.toUtf8().constData());
+}
+
+} // namespace
+
+SignInAnswer signIn(Database &db, const QString &computerId,
+                    const std::optional<Credentials> &credentials, const QDateTime &now)
+{
+    const QString &id = computerId;
+    if (!credentials || !accountOfComputer(db, id).Varmi())
+        return signInAnswer(db, id, credentials);
+    const bool refused = db.transaction([&] {
+        if (tooManyFailures(db, id, now))
+            return true;
+        Statement attempt =
+            db.prepare("INSERT INTO giris_hatalari (BILGISAYARID, ZAMAN) VALUES (?, ?)");
+        attempt.bind(1, id).bind(2, isoMoment(now));
+        attempt.run();
+        return false;
+    });
+    if (refused) {
+        log(QStringLiteral("giriş reddedildi: bilgisayar %1, %2 dakikada %3 hatalı giriş")
+                .arg(id)
+                .arg(kFailedSignInMinutes)
+                .arg(kMostFailedSignIns));
+        return signInAnswer(db, id, std::nullopt);
+    }
+    SignInAnswer answer = signInAnswer(db, id, credentials);
+    if (answer.userNo != 0) {
+        Statement clear = db.prepare("DELETE FROM giris_hatalari WHERE BILGISAYARID = ?");
+        clear.bind(1, id);
+        clear.run();
+    } else {
+        log(QStringLiteral("hatalı giriş: bilgisayar %1, kullanıcı adı %2")
+                .arg(id, credentials->name));
+    }
+    return answer;
+}
+
 void registerSystemMethods(MethodRegistry &registry)
 {
     registry.add("EchoString", [](const CallArgs &args, CallResult &result, Database &) {
@@ -96,9 +155,10 @@ void registerSystemMethods(MethodRegistry &registry)
     });
     registry.add("BuyukGetir", [](const CallArgs &args, CallResult &result, Database &db) {
         const QString computer = args.string("idsi");
-        const SignInAnswer answer = signInAnswer(db, computer, args.credentials());
+        const QDateTime now = serverNow();
+        const SignInAnswer answer = signIn(db, computer, args.credentials(), now);
         if (answer.userNo != 0)
-            result.sessionToken = openSession(db, answer.userNo, computer, serverNow());
+            result.sessionToken = openSession(db, answer.userNo, computer, now);
         result.value = wire::marshal(&answer.record);
     });
 }

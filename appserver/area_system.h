@@ -3,6 +3,7 @@
 #include "methodregistry.h"
 #include "wire/sonucbilgisi.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <optional>
@@ -33,5 +34,18 @@ struct SignInAnswer
 };
 SignInAnswer signInAnswer(Database &db, const QString &computerId,
                           const std::optional<Credentials> &credentials);
+
+// Repeated wrong passwords: after kMostFailedSignIns sign-ins of one computer that were not the
+// account's name and password within kFailedSignInMinutes, its sign-ins are refused (answered as
+// a wrong password, without a check, and logged) for kFailedSignInMinutes after the last of them.
+// Other computers sign in as before.
+inline constexpr int kMostFailedSignIns = 5;
+inline constexpr int kFailedSignInMinutes = 15;
+
+// What BuyukGetir does: signInAnswer for a computer that is not refused, the outcome kept for
+// the limit above (an attempt counts as failed from its start, so that attempts made at once
+// cannot pass the limit together; a correct one clears its computer's count).
+SignInAnswer signIn(Database &db, const QString &computerId,
+                    const std::optional<Credentials> &credentials, const QDateTime &now);
 
 } // namespace kervo::appserver

@@ -98,6 +98,14 @@ constexpr std::array kTables = {
         ACILIS       VARCHAR(19) NOT NULL,
         BITIS        VARCHAR(19) NOT NULL))",
 
+    // Sign-ins with a name and password that were not the account's, per computer (ZAMAN: when),
+    // kept to refuse a computer that tries too many (area_system.h); a correct sign-in clears
+    // its computer's rows.
+    R"(CREATE TABLE IF NOT EXISTS giris_hatalari (
+        SIRANO       {KEY},
+        BILGISAYARID VARCHAR(200) NOT NULL,
+        ZAMAN        VARCHAR(19) NOT NULL))",
+
     // Computers registered to a user account (BuyukGetir looks the computer up here).
     R"(CREATE TABLE IF NOT EXISTS bilgisayarlar (
         BILGISAYARID VARCHAR(200) PRIMARY KEY,
@@ -439,6 +447,7 @@ constexpr std::array kIndexes = {
     "CREATE INDEX IF NOT EXISTS bilgisayarlar_kullanici ON bilgisayarlar(KULLANICINO)",
     "CREATE INDEX IF NOT EXISTS oturumlar_kullanici ON oturumlar(KULLANICINO)",
     "CREATE INDEX IF NOT EXISTS oturumlar_bitis ON oturumlar(BITIS)",
+    "CREATE INDEX IF NOT EXISTS giris_hatalari_bilgisayar ON giris_hatalari(BILGISAYARID, ZAMAN)",
     "CREATE INDEX IF NOT EXISTS stok_kod ON stok(KOD)",
     "CREATE INDEX IF NOT EXISTS stok_barkod ON stok(BARKOD)",
     "CREATE INDEX IF NOT EXISTS stok_yeni ON stok(STOKNO) WHERE YENI = 1",

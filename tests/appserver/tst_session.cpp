@@ -1,6 +1,7 @@
 // Who calls: the session a verified sign-in opens, the caller its token names, and the session
 // of a call taken from that caller rather than from the session record it carries.
 #include "admin.h"
+#include "area_system.h"
 #include "database.h"
 #include "httpendpoint.h"
 #include "methodregistry.h"
@@ -31,6 +32,8 @@ private slots:
     void sessionOfTheCaller();
     void overTheWire_data();
     void overTheWire();
+    void repeatedWrongPasswords_data();
+    void repeatedWrongPasswords();
 
 private:
     std::string token(const char *user);
@@ -74,6 +77,7 @@ void TestSession::cleanup()
 {
     m_now = QDateTime(QDate(2024, 5, 6), QTime(9, 0));
     m_db->exec("UPDATE kullanicilar SET AKTIF = 1");
+    m_db->exec("DELETE FROM giris_hatalari");
     Statement st = m_db->prepare("UPDATE kullanicilar SET SIFREOZETI = ?");
     st.bind(1, m_hash);
     st.run();
@@ -273,6 +277,44 @@ void TestSession::overTheWire()
     const auto [gotStatus, gotAnswer] = call(method.toStdString(), params, header);
     QCOMPARE(gotStatus, status);
     QCOMPARE(QString::fromStdString(gotAnswer), answer);
+}
+
+void TestSession::repeatedWrongPasswords_data()
+{
+    // Sign-ins in order: minute, computer's account (B: BAYI's computer, S: SATICI's) and whether
+    // the password is right (+) or wrong (-). The outcome is that of the last one.
+    QTest::addColumn<QString>("attempts");
+    QTest::addColumn<bool>("signedIn");
+    QTest::newRow("four wrong, then right") << "0B- 1B- 2B- 3B- 4B+" << true;
+    QTest::newRow("five wrong, then right") << "0B- 1B- 2B- 3B- 4B- 5B+" << false;
+    QTest::newRow("five wrong, right just before a quarter of an hour")
+        << "0B- 1B- 2B- 3B- 4B- 18B+" << false;
+    QTest::newRow("five wrong, right a quarter of an hour after the last")
+        << "0B- 1B- 2B- 3B- 4B- 19B+" << true;
+    QTest::newRow("five wrong in more than a quarter of an hour")
+        << "0B- 4B- 8B- 12B- 16B- 17B+" << true;
+    QTest::newRow("refused attempts do not count") << "0B- 1B- 2B- 3B- 4B- 5B+ 10B+ 19B+" << true;
+    QTest::newRow("a right one clears the count") << "0B- 1B- 2B- 3B- 4B+ 5B- 6B+" << true;
+    QTest::newRow("another computer signs in") << "0B- 1B- 2B- 3B- 4B- 5S+" << true;
+}
+
+// After five wrong passwords for a computer within a quarter of an hour, its sign-ins are refused
+// for a quarter of an hour (the clock is the server's, set here); other computers go on.
+void TestSession::repeatedWrongPasswords()
+{
+    QFETCH(QString, attempts);
+    QFETCH(bool, signedIn);
+    const QDateTime start = m_now;
+    bool last = false;
+    for (const QString &a : attempts.split(u' ')) {
+        const QString user =
+            a.at(a.size() - 2) == u'B' ? QStringLiteral("BAYI") : QStringLiteral("SATICI");
+        const QDateTime at = start.addSecs(a.left(a.size() - 2).toInt() * 60);
+        const bool right = a.endsWith(u'+');
+        const Credentials c{user, right ? QStringLiteral("pw") : QStringLiteral("yanlış")};
+        last = signIn(*m_db, QStringLiteral("PC-") + user, c, at).userNo != 0;
+    }
+    QCOMPARE(last, signedIn);
 }
 
 QTEST_GUILESS_MAIN(TestSession)
