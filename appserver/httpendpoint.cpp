@@ -194,7 +194,7 @@ struct HttpEndpoint::Impl
 {
     std::string databasePath;
     const MethodRegistry &registry;
-    httplib::Server server;
+    std::unique_ptr<httplib::Server> server;
     std::thread listener;
     int port = 0;
     std::atomic<bool> logging{true};
@@ -208,9 +208,12 @@ struct HttpEndpoint::Impl
     std::mutex dbMutex;
     std::unordered_map<std::thread::id, Connection> databases;
 
-    Impl(std::string path, const MethodRegistry &r)
+    Impl(std::string path, const MethodRegistry &r, const std::optional<TlsFiles> &tls)
         : databasePath(std::move(path))
         , registry(r)
+        , server(tls ? std::make_unique<httplib::SSLServer>(tls->certificate.c_str(),
+                                                            tls->privateKey.c_str())
+                     : std::make_unique<httplib::Server>())
     {
     }
 
@@ -407,11 +410,12 @@ void HttpEndpoint::Impl::call(const MethodDef &def, const MethodHandler &handler
     }
 }
 
-HttpEndpoint::HttpEndpoint(std::string databasePath, const MethodRegistry &registry)
-    : m_impl(std::make_unique<Impl>(std::move(databasePath), registry))
+HttpEndpoint::HttpEndpoint(std::string databasePath, const MethodRegistry &registry,
+                           const std::optional<TlsFiles> &tls)
+    : m_impl(std::make_unique<Impl>(std::move(databasePath), registry, tls))
 {
     Impl *impl = m_impl.get();
-    httplib::Server &svr = impl->server;
+    httplib::Server &svr = *impl->server;
     svr.new_task_queue = [] { return new httplib::ThreadPool(kThreads); };
     svr.set_tcp_nodelay(true);
     // httplib's default is SO_REUSEPORT, which lets a second server share the port silently
@@ -481,23 +485,28 @@ HttpEndpoint::~HttpEndpoint()
     stop();
 }
 
+bool HttpEndpoint::isValid() const
+{
+    return m_impl->server->is_valid();
+}
+
 bool HttpEndpoint::start(const std::string &bindAddress, int port)
 {
     Impl &impl = *m_impl;
-    if (impl.listener.joinable())
+    if (impl.listener.joinable() || !isValid())
         return false;
     int bound = 0;
     if (port == 0)
-        bound = impl.server.bind_to_any_port(bindAddress);
+        bound = impl.server->bind_to_any_port(bindAddress);
     else
-        bound = impl.server.bind_to_port(bindAddress, port) ? port : -1;
+        bound = impl.server->bind_to_port(bindAddress, port) ? port : -1;
     if (bound <= 0)
         return false;
     impl.port = bound;
-    impl.listener = std::thread([&impl] { impl.server.listen_after_bind(); });
+    impl.listener = std::thread([&impl] { impl.server->listen_after_bind(); });
     // The socket listens already; waiting for the accept loop makes stop() right after start()
     // safe.
-    for (int i = 0; i < 2000 && !impl.server.is_running(); ++i)
+    for (int i = 0; i < 2000 && !impl.server->is_running(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return true;
 }
@@ -509,7 +518,7 @@ int HttpEndpoint::port() const
 
 bool HttpEndpoint::isRunning() const
 {
-    return m_impl->listener.joinable() && m_impl->server.is_running();
+    return m_impl->listener.joinable() && m_impl->server->is_running();
 }
 
 void HttpEndpoint::stop()
@@ -517,7 +526,7 @@ void HttpEndpoint::stop()
     Impl &impl = *m_impl;
     if (!impl.listener.joinable())
         return;
-    impl.server.stop();
+    impl.server->stop();
     impl.listener.join();
     std::lock_guard lock(impl.dbMutex);
     impl.databases.clear();
@@ -536,7 +545,7 @@ void HttpEndpoint::addStaticFile(const std::string &urlPath, const std::string &
             pattern += '\\';
         pattern += c;
     }
-    m_impl->server.Get(pattern, [filePath](const httplib::Request &, httplib::Response &res) {
+    m_impl->server->Get(pattern, [filePath](const httplib::Request &, httplib::Response &res) {
         auto file = std::make_shared<std::ifstream>(filePath, std::ios::binary);
         if (!*file) {
             res.status = 404;

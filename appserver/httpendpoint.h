@@ -1,27 +1,40 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace kervo::appserver {
 
 class MethodRegistry;
 
+// The certificate (PEM, the server's first, then any intermediate ones) and private key (PEM) of
+// an endpoint that speaks TLS.
+struct TlsFiles
+{
+    std::string certificate;
+    std::string privateKey;
+};
+
 // The HTTP face of the server: POST /datasnap/rest/TServerMethods1/{Method} with
 // {"_parameters": [...]}, checked against the method catalogue and answered by the registry's
 // handlers (see protocol.md). Serves on a pool of background threads, each with its own database
 // connection on databasePath, opened when the thread first needs it. The registry must outlive
-// the endpoint and not change while it serves.
+// the endpoint and not change while it serves. With TLS files it speaks HTTPS (OpenSSL), else
+// plain HTTP (loopback: the demo and the tests).
 class HttpEndpoint
 {
 public:
-    HttpEndpoint(std::string databasePath, const MethodRegistry &registry);
+    HttpEndpoint(std::string databasePath, const MethodRegistry &registry,
+                 const std::optional<TlsFiles> &tls = std::nullopt);
     ~HttpEndpoint();
     HttpEndpoint(const HttpEndpoint &) = delete;
     HttpEndpoint &operator=(const HttpEndpoint &) = delete;
 
+    // False when the TLS certificate or key could not be read or do not belong together.
+    bool isValid() const;
     // Binds and starts serving in the background; port 0 picks a free port. False when the
-    // address cannot be bound (or the endpoint already serves).
+    // address cannot be bound, the endpoint is not valid, or it serves already.
     bool start(const std::string &bindAddress, int port);
     // The bound port (0 before start).
     int port() const;

@@ -43,8 +43,11 @@ const char *const kHelp =
     "      faturalar ve BAYI, BAYI3, BAYI4, BDMBAYI, SATICI1, SATICI2 kullanıcıları (şifre 1234;\n"
     "      her biri \"DEMO-\" + kullanıcı adı bilgisayar kimliğine kayıtlı).\n"
     "  serve --db DOSYA [--port 9093] [--bind 127.0.0.1] [--release-file DOSYA]\n"
+    "        [--tls-cert DOSYA --tls-key DOSYA]\n"
     "      Sunucuyu başlatır; SIGINT (Ctrl+C) veya SIGTERM gelene kadar çalışır, sonra düzgünce\n"
     "      durur. --port 0 boş bir port seçer; dinlenen adres standart çıktıya yazılır.\n"
+    "      --tls-cert ve --tls-key (PEM: sertifika zinciri ve özel anahtar) ile TLS (https)\n"
+    "      konuşur; üretimde böyle çalışır, düz HTTP yalnızca yerel deneme içindir.\n"
     "      --release-file verilen dosyayı GET /program/IKervoOtomotivSetup.exe adresinde sunar\n"
     "      (demoda güncelleme indirmesi için).\n"
     "  register --db DOSYA --computer-id KİMLİK --user AD\n"
@@ -312,9 +315,18 @@ int commandServe(const std::vector<std::string> &args)
 {
     Options o;
     std::string message, path;
-    if (!parseOptions(args, {"db", "port", "bind", "release-file"}, {}, o, message) ||
+    if (!parseOptions(args, {"db", "port", "bind", "release-file", "tls-cert", "tls-key"}, {}, o,
+                      message) ||
         !requireValue(o, "db", path, message))
         return usageError("serve: " + message);
+    std::optional<TlsFiles> tls;
+    if (o.has("tls-cert") || o.has("tls-key")) {
+        TlsFiles files;
+        if (!requireValue(o, "tls-cert", files.certificate, message) ||
+            !requireValue(o, "tls-key", files.privateKey, message))
+            return usageError("serve: TLS için ikisi de gerekli: " + message);
+        tls = files;
+    }
     const std::string portText = o.value("port").value_or("9093");
     const auto port = parseInt(portText, 0, 65535);
     if (!port)
@@ -343,7 +355,12 @@ int commandServe(const std::vector<std::string> &args)
 
     MethodRegistry registry;
     registerAllMethods(registry);
-    HttpEndpoint endpoint(path, registry);
+    HttpEndpoint endpoint(path, registry, tls);
+    if (!endpoint.isValid()) {
+        error("TLS sertifikası ya da anahtarı okunamadı ya da birbirine uymuyor: " +
+              tls->certificate + ", " + tls->privateKey);
+        return Failed;
+    }
     if (const auto releaseFile = o.value("release-file")) {
         if (!QFileInfo(QString::fromStdString(*releaseFile)).isFile()) {
             error("sürüm dosyası bulunamadı: " + *releaseFile);
@@ -355,8 +372,8 @@ int commandServe(const std::vector<std::string> &args)
         error("dinlenemiyor: " + bind + ":" + portText);
         return Failed;
     }
-    std::printf("Uygulama sunucusu dinliyor: %s:%d (veritabanı %s)\n", bind.c_str(),
-                endpoint.port(), path.c_str());
+    std::printf("Uygulama sunucusu dinliyor: %s%s:%d (veritabanı %s)\n", tls ? "https://" : "",
+                bind.c_str(), endpoint.port(), path.c_str());
     std::fflush(stdout);
 
     int received = 0;

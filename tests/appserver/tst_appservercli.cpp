@@ -3,6 +3,7 @@
 #include "database.h"
 #include "demodata.h"
 #include "methodregistry.h"
+#include "testcertificate.h"
 #include "wire/sonucbilgisi.h"
 
 #include <QCoreApplication>
@@ -43,6 +44,7 @@ private slots:
     void interruptStopsCleanly();
     void methodsListsTheCatalogue();
     void accountsAndRequests();
+    void serveWithTls();
 
 private:
     Run run(const QStringList &args, const QByteArray &input = {});
@@ -440,6 +442,44 @@ void TestAppServerCli::accountsAndRequests()
 
     server.terminate();
     QVERIFY(server.waitForFinished(10000));
+}
+
+// serve --tls-cert --tls-key: both or neither, files that make a certificate and its key, then
+// an https address.
+void TestAppServerCli::serveWithTls()
+{
+    const QString db = m_dir.filePath(QStringLiteral("tls.sqlite"));
+    QCOMPARE(run({"init", "--db", db}).exitCode, 0);
+    const TestCertificate cert = makeTestCertificate(m_dir.path(), QStringLiteral("cli"));
+    Run r = run({"serve", "--db", db, "--port", "0", "--tls-cert", cert.certificateFile});
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY2(r.err.contains(QStringLiteral("--tls-key gerekli")), qPrintable(r.err));
+    r = run({"serve", "--db", db, "--port", "0", "--tls-cert", cert.keyFile, "--tls-key",
+             cert.certificateFile});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("TLS sertifikası ya da anahtarı okunamadı")),
+             qPrintable(r.err));
+
+    QProcess server;
+    server.start(m_exe, {"serve", "--db", db, "--port", "0", "--tls-cert", cert.certificateFile,
+                         "--tls-key", cert.keyFile});
+    QVERIFY(server.waitForStarted(10000));
+    QString out;
+    for (int i = 0; i < 100 && !out.contains(u'\n'); ++i) {
+        server.waitForReadyRead(200);
+        out += QString::fromUtf8(server.readAllStandardOutput());
+    }
+    const auto m = QRegularExpression(QStringLiteral("https://127\\.0\\.0\\.1:(\\d+)")).match(out);
+    QVERIFY2(m.hasMatch(), qPrintable(out));
+    httplib::Client client("https://127.0.0.1:" + m.captured(1).toStdString());
+    client.set_ca_cert_path(cert.certificateFile.toStdString());
+    client.enable_server_certificate_verification(true);
+    const auto res = client.Post("/datasnap/rest/TServerMethods1/EchoString",
+                                 R"({"_parameters":["TLS"]})", "application/json");
+    server.terminate();
+    QVERIFY(server.waitForFinished(10000));
+    QVERIFY(res);
+    QCOMPARE(res->body, std::string(R"({"result":["TLS"]})"));
 }
 
 QTEST_GUILESS_MAIN(TestAppServerCli)

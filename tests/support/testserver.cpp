@@ -46,8 +46,9 @@ TestServer::TestServer(const Handlers &handlers, const Options &options)
     if (handlers)
         handlers(m_registry);
 
-    m_endpoint =
-        std::make_unique<appserver::HttpEndpoint>(m_databasePath.toStdString(), m_registry);
+    m_tls = options.tls.has_value();
+    m_endpoint = std::make_unique<appserver::HttpEndpoint>(m_databasePath.toStdString(), m_registry,
+                                                           options.tls);
     m_endpoint->setLogging(options.logging);
     if (!m_endpoint->start("127.0.0.1", 0))
         throw std::runtime_error("TestServer: the endpoint could not start");
@@ -80,7 +81,8 @@ QString TestServer::databasePath() const
 
 QString TestServer::address() const
 {
-    return QStringLiteral("127.0.0.1:%1").arg(m_port);
+    return (m_tls ? QStringLiteral("https://") : QString()) +
+           QStringLiteral("127.0.0.1:%1").arg(m_port);
 }
 
 appserver::Database &TestServer::database()
@@ -95,6 +97,8 @@ std::unique_ptr<Connection> TestServer::connection() const
     auto c = std::make_unique<Connection>();
     c->setParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
     c->setParam(QStringLiteral("Port"), QString::number(m_port));
+    if (m_tls)
+        c->setParam(QStringLiteral("CommunicationProtocol"), QStringLiteral("https"));
     return c;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "demodata.h"
+#include "httpendpoint.h"
 #include "methodregistry.h"
 
 #include <QByteArray>
@@ -36,6 +37,9 @@ public:
         appserver::DemoOptions demo = smallDemo();
         bool registerAll = true; // registerAllMethods before the test's own handlers
         bool logging = true;     // the endpoint's line per call on stderr
+        // Speak TLS with this certificate and key (KERVO_SERVER then is "https://..." and
+        // connection() asks for TLS); plain HTTP without.
+        std::optional<appserver::TlsFiles> tls;
     };
     static appserver::DemoOptions smallDemo();
 
@@ -49,7 +53,7 @@ public:
 
     int port() const;
     QString databasePath() const;
-    // "127.0.0.1:port", the value of KERVO_SERVER.
+    // "127.0.0.1:port" ("https://127.0.0.1:port" with TLS), the value of KERVO_SERVER.
     QString address() const;
     // A database connection of the test's own thread on the server's file (to seed or check
     // rows); opened on first use.
@@ -80,6 +84,7 @@ private:
     std::unique_ptr<appserver::Database> m_database;
     std::optional<QByteArray> m_previousServer;
     int m_port = 0;
+    bool m_tls = false;
 };
 
 } // namespace kervo
