@@ -43,43 +43,43 @@ std::optional<qint32> ownerOf(Database &db, Names names, qint32 key)
     return st.int32(0);
 }
 
-void checkParam(Database &db, const CallArgs &args, const ParamRule &p)
+// Checks one parameter of the rule; the customer it names (0 for none).
+qint32 checkParam(Database &db, const CallArgs &args, const ParamRule &p)
 {
     const Caller &caller = args.caller();
     const std::string what = std::string(args.method().name) + " " + p.param;
+    qint32 customer = 0;
     switch (p.names) {
-    case Names::Customer: {
-        const qint32 carino = args.int32(p.param);
-        if (carino != 0 && !reachesCustomer(db, caller, carino))
-            deny(what);
-        return;
-    }
+    case Names::Customer:
+        customer = args.int32(p.param);
+        break;
     case Names::CustomerText: {
         bool ok = false;
-        const qint32 carino = args.string(p.param).trimmed().toInt(&ok);
-        if (ok && carino != 0 && !reachesCustomer(db, caller, carino))
-            deny(what);
-        return;
+        customer = args.string(p.param).trimmed().toInt(&ok);
+        if (!ok)
+            customer = 0;
+        break;
     }
     case Names::User: {
         const qint32 user = args.int32(p.param);
         if (user != 0 && user != caller.userNo)
             deny(what);
-        return;
+        return 0;
     }
     case Names::Computer: {
         Statement st = db.prepare("SELECT KULLANICINO FROM bilgisayarlar WHERE BILGISAYARID = ?");
         st.bind(1, args.string(p.param).trimmed());
         if (st.step() && st.int32(0) != caller.userNo)
             deny(what);
-        return;
+        return 0;
     }
     default:
-        if (const auto owner = ownerOf(db, p.names, args.int32(p.param));
-            owner && !reachesCustomer(db, caller, *owner))
-            deny(what);
-        return;
+        customer = ownerOf(db, p.names, args.int32(p.param)).value_or(0);
+        break;
     }
+    if (customer != 0 && !reachesCustomer(db, caller, customer))
+        deny(what);
+    return customer;
 }
 
 } // namespace
@@ -95,11 +95,12 @@ bool reachesCustomer(Database &db, const Caller &caller, qint32 carino)
     return st.step();
 }
 
-void checkAccess(Database &db, const CallArgs &args, const AccessRule &rule)
+qint32 checkAccess(Database &db, const CallArgs &args, const AccessRule &rule)
 {
     const Caller &caller = args.caller();
     if (!caller.signedIn())
-        return; // an open call: its handler sees nobody
+        return 0; // an open call: its handler sees nobody
+    qint32 customer = 0;
     for (const ParamDef &p : args.method().params) {
         if (p.kind != ParamKind::Object || std::string_view(p.className) != "TSonucBilgisi")
             continue;
@@ -114,11 +115,17 @@ void checkAccess(Database &db, const CallArgs &args, const AccessRule &rule)
         if (caller.isSalesperson() && record->CARINO() != 0 &&
             !reachesCustomer(db, caller, record->CARINO()))
             deny(std::string(args.method().name) + " " + p.name + ": başka bir satıcının carisi");
+        if (customer == 0)
+            customer = caller.isSalesperson() ? record->CARINO() : caller.customer;
     }
-    for (const ParamRule &p : rule.params)
-        checkParam(db, args, p);
+    for (const ParamRule &p : rule.params) {
+        const qint32 named = checkParam(db, args, p);
+        if (named != 0)
+            customer = named;
+    }
     if (rule.changesPrices)
         requirePriceChange(caller);
+    return customer;
 }
 
 void requirePriceChange(const Caller &caller)

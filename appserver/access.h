@@ -27,7 +27,9 @@ bool reachesCustomer(Database &db, const Caller &caller, qint32 carino);
 // or a salesperson's record choosing a customer not his, is refused), that every number of the
 // rule's parameters names something of a customer the caller reaches (a number that names
 // nothing reaches nothing and passes), and a price-changing method's caller. Throws AccessDenied.
-void checkAccess(Database &db, const CallArgs &args, const AccessRule &rule);
+// Answers the customer the call is for: the one its parameters name, else its session record's
+// (0 for none).
+qint32 checkAccess(Database &db, const CallArgs &args, const AccessRule &rule);
 
 // A price change is allowed to a salesperson of kind 2 only: throws AccessDenied otherwise.
 void requirePriceChange(const Caller &caller);

@@ -48,6 +48,9 @@ struct AccessRule
     // The method's own handler keeps what it answers within the caller's customers (it has no
     // customer parameter to check).
     bool scopedByHandler = false;
+    // The method changes a customer's basket, orders or balances: what a salesperson does with it
+    // is recorded (audit.h).
+    bool audited = false;
 };
 
 // The rule of a catalogue method; nullptr for a name outside the catalogue.

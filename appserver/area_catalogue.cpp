@@ -23,6 +23,8 @@ namespace kervo::appserver {
 namespace {
 
 constexpr double kMaxQuantity = 10000;
+// What the record of a salesperson's change says of a price other than the item's own.
+const QString kPriceChangeNote = QStringLiteral("fiyat değişikliği");
 
 // Columns of the stock list in the grid's order; the statement below reads the stock record's
 // own fields and the price columns are computed per row.
@@ -263,7 +265,7 @@ bool ownPricing(const ItemPricing &p, double price, double discountRate)
 // record; a salesperson's price and discount are stored as sent, when they are the item's own
 // pricing or the salesperson may change prices (AccessDenied otherwise). Anything else refused
 // stores nothing and answers 0.
-qint32 addBasketLine(Database &db, const CallArgs &args)
+qint32 addBasketLine(Database &db, const CallArgs &args, bool &priceChanged)
 {
     const LineRequest r = lineRequest(args, db);
     if (!r.acceptable())
@@ -291,8 +293,10 @@ qint32 addBasketLine(Database &db, const CallArgs &args)
         l.rate = rates.of(f.currency);
         if (s->isSalesperson()) {
             const ItemPricing p = priceItem(f, s->customerDiscount, s->bdm, rates);
-            if (!ownPricing(p, r.price, r.discountRate))
+            if (!ownPricing(p, r.price, r.discountRate)) {
                 requirePriceChange(args.caller());
+                priceChanged = true;
+            }
             l.unitPrice = r.price;
             l.discountRate = r.discountRate;
             l.campaign = k > 0 && f.campaign;
@@ -345,7 +349,7 @@ qint32 addBasketLine(Database &db, const CallArgs &args)
 // SepetGuncelle: the line must belong to the session's customer. A dealer changes the quantity
 // only (the line keeps the price it was placed with); a salesperson also price and discount, when
 // he may change prices (AccessDenied for another price or discount otherwise).
-qint32 changeBasketLine(Database &db, const CallArgs &args)
+qint32 changeBasketLine(Database &db, const CallArgs &args, bool &priceChanged)
 {
     const LineRequest r = lineRequest(args, db);
     if (!r.acceptable())
@@ -369,8 +373,10 @@ qint32 changeBasketLine(Database &db, const CallArgs &args)
         l.unitPrice = s->isSalesperson() ? r.price : line.real(1);
         l.discountRate = s->isSalesperson() ? r.discountRate : line.real(2);
         if (s->isSalesperson() && (std::fabs(roundMoney(r.price) - line.real(1)) > 1e-9 ||
-                                   std::fabs(r.discountRate - line.real(2)) > 1e-9))
+                                   std::fabs(r.discountRate - line.real(2)) > 1e-9)) {
             requirePriceChange(args.caller());
+            priceChanged = true;
+        }
         Statement up = db.prepare(
             "UPDATE sepet SET MIKTAR = ?, BIRIMFIYAT = ?, INDIRIMORANI1 = ?, TUTAR = ?,"
             " INDIRIMTUTAR = ?, NETBIRIMFIYAT = ?, NETTUTAR = ?, KDV = ?, VERGITUTARI = ?,"
@@ -567,10 +573,16 @@ void registerCatalogueMethods(MethodRegistry &registry)
         writeOriginalPrices(*result.table, db, args.string("s"));
     });
     registry.add("SepetEkle", [](const CallArgs &args, CallResult &result, Database &db) {
-        result.value = addBasketLine(db, args);
+        bool priceChanged = false;
+        result.value = addBasketLine(db, args, priceChanged);
+        if (priceChanged)
+            result.auditNote = kPriceChangeNote;
     });
     registry.add("SepetGuncelle", [](const CallArgs &args, CallResult &result, Database &db) {
-        result.value = changeBasketLine(db, args);
+        bool priceChanged = false;
+        result.value = changeBasketLine(db, args, priceChanged);
+        if (priceChanged)
+            result.auditNote = kPriceChangeNote;
     });
 }
 

@@ -1,6 +1,7 @@
 #include "httpendpoint.h"
 
 #include "access.h"
+#include "audit.h"
 #include "database.h"
 #include "methodregistry.h"
 #include "servertime.h"
@@ -350,8 +351,16 @@ void HttpEndpoint::Impl::call(const MethodDef &def, const MethodHandler &handler
     try {
         CallArgs args(def, params, context);
         Database &db = database();
-        checkAccess(db, args, rule);
+        const qint32 customer = checkAccess(db, args, rule);
         handler(args, result, db);
+        if (rule.audited && context.caller.isSalesperson() && changedSomething(def, result)) {
+            try {
+                recordChange(db, context.caller, customer, def, params, result, nowIso());
+            } catch (const std::exception &e) {
+                // The change is made; that its record is missing must not go unnoticed.
+                std::fprintf(stderr, "kervo-appserver: %s kaydedilemedi: %s\n", def.name, e.what());
+            }
+        }
     } catch (const AccessDenied &e) {
         answerError(res, 403, e.className(), e.what());
         return;

@@ -2,6 +2,7 @@
 
 #include "admin.h"
 #include "area_signin.h"
+#include "audit.h"
 #include "database.h"
 #include "demodata.h"
 #include "httpendpoint.h"
@@ -79,6 +80,9 @@ const char *const kHelp =
     "      İsteği uygular: yeni şifre isteğinde istenen şifre hesabın şifresi olur; yeni hesap\n"
     "      isteğinde istenen ad, şifre ve bilgisayarla hesap açılır (tür ve cari/satıcı\n"
     "      yöneticiden; verilen ad ve bilgisayar isteğinkinin yerine geçer).\n"
+    "  audit --db DOSYA [--customer CARİNO] [--user AD]\n"
+    "      Satıcıların cariler için yaptığı değişiklikleri (sepet, sipariş, bakiye, fiyat)\n"
+    "      listeler: ne zaman, kim, hangi cari için, ne.\n"
     "  methods\n"
     "      Yöntem kataloğundaki her yöntemi bir satırda listeler: sıra numarası, adı, bu\n"
     "      sunucuda yanıtlayanı olup olmadığı (sunucuda var/yok), istemcinin onu çağırıp\n"
@@ -522,6 +526,35 @@ int commandUser(std::vector<std::string> args)
     return rc;
 }
 
+int commandAudit(const std::vector<std::string> &args)
+{
+    Options o;
+    std::string message, path;
+    if (!parseOptions(args, {"db", "customer", "user"}, {}, o, message) ||
+        !requireValue(o, "db", path, message))
+        return usageError("audit: " + message);
+    std::optional<qint32> customer;
+    if (const auto v = o.value("customer")) {
+        const auto n = parseInt(*v, 1, 999999999);
+        if (!n)
+            return usageError("audit: --customer bir cari numarası olmalı: " + *v);
+        customer = *n;
+    }
+    const auto db = openExisting(path);
+    if (!db)
+        return Failed;
+    try {
+        createSchema(*db);
+        const QString text =
+            listChanges(*db, customer, QString::fromStdString(o.value("user").value_or("")));
+        std::fputs(text.isEmpty() ? "Kayıt yok.\n" : text.toUtf8().constData(), stdout);
+        return Ok;
+    } catch (const DatabaseError &e) {
+        error(std::string("veritabanı hatası: ") + e.what());
+    }
+    return Failed;
+}
+
 int commandRequests(std::vector<std::string> args)
 {
     std::optional<qint64> accept;
@@ -623,5 +656,7 @@ int main(int argc, char **argv)
         return commandUser(args);
     if (command == "requests")
         return commandRequests(args);
+    if (command == "audit")
+        return commandAudit(args);
     return usageError("bilinmeyen komut: " + command);
 }

@@ -119,6 +119,7 @@ struct CallResult
     std::optional<TableWriter> table;         // table result
     std::optional<std::string> stream;        // stream result
     std::string sessionToken;                 // a sign-in's new token (header X-Kervo-Session)
+    QString auditNote; // what the record of a salesperson's change adds ("fiyat değişikliği")
 };
 
 using MethodHandler = std::function<void(const CallArgs &args, CallResult &result, Database &db)>;

@@ -106,6 +106,19 @@ constexpr std::array kTables = {
         BILGISAYARID VARCHAR(200) NOT NULL,
         ZAMAN        VARCHAR(19) NOT NULL))",
 
+    // Changes salespeople made for customers (audit.h, "kervo-appserver audit"): when, who (the
+    // account and its name at the time), for which customer, the method, and what it was sent
+    // (session records left out) and answered. No reference to the account: the record outlives
+    // it.
+    R"(CREATE TABLE IF NOT EXISTS denetim (
+        SIRANO      {KEY},
+        TARIH       VARCHAR(19) NOT NULL,
+        KULLANICINO INTEGER NOT NULL,
+        KULLANICI   VARCHAR(60) NOT NULL,
+        CARINO      INTEGER NOT NULL DEFAULT 0,
+        ISLEM       VARCHAR(60) NOT NULL,
+        AYRINTI     TEXT NOT NULL DEFAULT ''))",
+
     // Computers registered to a user account (BuyukGetir looks the computer up here).
     R"(CREATE TABLE IF NOT EXISTS bilgisayarlar (
         BILGISAYARID VARCHAR(200) PRIMARY KEY,
@@ -448,6 +461,7 @@ constexpr std::array kIndexes = {
     "CREATE INDEX IF NOT EXISTS oturumlar_kullanici ON oturumlar(KULLANICINO)",
     "CREATE INDEX IF NOT EXISTS oturumlar_bitis ON oturumlar(BITIS)",
     "CREATE INDEX IF NOT EXISTS giris_hatalari_bilgisayar ON giris_hatalari(BILGISAYARID, ZAMAN)",
+    "CREATE INDEX IF NOT EXISTS denetim_cari ON denetim(CARINO, SIRANO)",
     "CREATE INDEX IF NOT EXISTS stok_kod ON stok(KOD)",
     "CREATE INDEX IF NOT EXISTS stok_barkod ON stok(BARKOD)",
     "CREATE INDEX IF NOT EXISTS stok_yeni ON stok(STOKNO) WHERE YENI = 1",

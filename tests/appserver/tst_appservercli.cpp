@@ -345,7 +345,8 @@ void TestAppServerCli::methodsListsTheCatalogue()
                                           "carino: cari, idnosu: fatura")));
     QVERIFY(lines.contains(QStringLiteral("42 BakiyeFiyatDegistir sunucuda yok istemci çağırır "
                                           "oturum; sepetsirano: sipariş satırı, siparissirano: "
-                                          "sipariş satırı, fiyat değişikliği: satıcı tip 2")));
+                                          "sipariş satırı, fiyat değişikliği: satıcı tip 2, "
+                                          "satıcı değişikliği kaydedilir")));
     QVERIFY(lines.contains(QStringLiteral("2 EchoString sunucuda var istemci çağırmaz açık")));
     QVERIFY(lines.contains(QStringLiteral("61 MailGonserCari sunucuda var istemci çağırır yeni "
                                           "bilgisayara açık; idsi: bilgisayar")));

@@ -1,0 +1,117 @@
+// The record of what salespeople change for customers: who, for which customer, what and when,
+// for every change and nothing else; "kervo-appserver audit" lists it.
+#include "audit.h"
+#include "database.h"
+#include "platform/rpc/connection.h"
+#include "server/servermethods1client.h"
+#include "servertime.h"
+#include "testserver.h"
+#include "wire/sonucbilgisi.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTest>
+
+using namespace kervo;
+using appserver::Database;
+
+class TestDenetim : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void saticininDegisiklikleri();
+
+private:
+    std::unique_ptr<TSonucBilgisi> giris(const QString &user, int carino);
+
+    std::unique_ptr<TestServer> m_server;
+    std::unique_ptr<Connection> m_conn;
+};
+
+void TestDenetim::initTestCase()
+{
+    appserver::setServerClock([] { return QDateTime(QDate(2024, 5, 6), QTime(9, 0)); });
+    TestServer::Options o;
+    o.demoData = true;
+    o.logging = false;
+    m_server = std::make_unique<TestServer>(TestServer::Handlers(), o);
+    m_conn = m_server->connection();
+    m_conn->open();
+}
+
+void TestDenetim::cleanupTestCase()
+{
+    m_conn.reset();
+    m_server.reset();
+    appserver::setServerClock({});
+}
+
+std::unique_ptr<TSonucBilgisi> TestDenetim::giris(const QString &user, int carino)
+{
+    std::unique_ptr<TSonucBilgisi> b = TestServer::signIn(*m_conn, user);
+    b->SetCARINO(carino);
+    return b;
+}
+
+void TestDenetim::saticininDegisiklikleri()
+{
+    Database &db = m_server->database();
+    const int stokno = int(*db.scalarInt(
+        "SELECT MIN(STOKNO) FROM stok WHERE AKTIF = 1 AND KAMPANYALI = 0 AND STOKNO NOT IN"
+        " (SELECT STOKNO FROM sepet WHERE CARINO IN (1, 3))"));
+    TServerMethods1Client client(*m_conn);
+
+    // SATICI2 (kind 2) for his customer 3: a line at a price of his own, its quantity, its
+    // selection, its deletion.
+    QCOMPARE(client.SepetEkle(giris(QStringLiteral("SATICI2"), 3), 3, stokno, QString(), QString(),
+                              2, 18, 50, 5, 6, 0),
+             1);
+    const int sirano =
+        int(*db.scalarInt("SELECT MAX(SIRANO) FROM sepet WHERE CARINO = 3 AND VERENIDNO = 6"));
+    QCOMPARE(client.SepetGuncelle(giris(QStringLiteral("SATICI2"), 3), 3, 0, QString(), QString(),
+                                  3, 18, 50, 5, 6, sirano),
+             1);
+    client.SepetSecimGuncelle(sirano, 0);
+    QCOMPARE(client.SepetSatirSil(giris(QStringLiteral("SATICI2"), 3), sirano, QString()), 1);
+
+    // Not recorded: what changed nothing, what was refused, and a dealer's own changes.
+    QCOMPARE(client.SepetSatirSil(giris(QStringLiteral("SATICI2"), 3), 999999, QString()), 0);
+    QVERIFY_THROWS_EXCEPTION(RemoteError,
+                             client.SepetEkle(giris(QStringLiteral("SATICI2"), 1), 1, stokno,
+                                              QString(), QString(), 1, 18, 50, 0, 6, 0));
+    QCOMPARE(client.SepetEkle(giris(QStringLiteral("BAYI"), 1), 1, stokno, QString(), QString(), 1,
+                              18, 0, 0, 1, 0),
+             1);
+
+    const QString once = QStringLiteral("#%1  2024-05-06T09:00:00  SATICI2  cari 3 120.01.0003  ");
+    const QString expected =
+        once.arg(1) +
+        QStringLiteral("SepetEkle  carino=3, stokno=%1, barkod=\"\", stokadi=\"\", miktar=2.0, "
+                       "kdv=18.0, fiyat=50.0, indirim=5.0, verenid=6, k=0 -> 1 (fiyat "
+                       "değişikliği)\n")
+            .arg(stokno) +
+        once.arg(2) +
+        QStringLiteral("SepetGuncelle  carino=3, stokno=0, barkod=\"\", stokadi=\"\", miktar=3.0, "
+                       "kdv=18.0, fiyat=50.0, indirim=5.0, verenid=6, _sepetsirano=%1 -> 1\n")
+            .arg(sirano) +
+        once.arg(3) + QStringLiteral("SepetSecimGuncelle  sirano=%1, secim=0\n").arg(sirano) +
+        once.arg(4) +
+        QStringLiteral("SepetSatirSil  satirno=%1, aciklamam=\"\" -> 1\n").arg(sirano);
+    QCOMPARE(appserver::listChanges(db), expected);
+    QCOMPARE(appserver::listChanges(db, 1), QString());
+    QCOMPARE(appserver::listChanges(db, std::nullopt, QStringLiteral("SATICI1")), QString());
+
+    // The administrator's command lists the same.
+    QProcess audit;
+    audit.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../kervo-appserver"),
+                {QStringLiteral("audit"), QStringLiteral("--db"), m_server->databasePath(),
+                 QStringLiteral("--customer"), QStringLiteral("3")});
+    QVERIFY(audit.waitForFinished(60000));
+    QCOMPARE(audit.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(audit.readAllStandardOutput()), expected);
+}
+
+QTEST_GUILESS_MAIN(TestDenetim)
+#include "tst_denetim.moc"
