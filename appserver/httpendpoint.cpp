@@ -243,7 +243,7 @@ struct HttpEndpoint::Impl
 
     void handle(const httplib::Request &req, httplib::Response &res);
     void call(const MethodDef &def, const MethodHandler &handler, const AccessRule &rule,
-              const nlohmann::ordered_json &params, const CallContext &context,
+              const nlohmann::ordered_json &params, const CallContext &context, qint32 customer,
               httplib::Response &res);
 };
 
@@ -334,24 +334,32 @@ void HttpEndpoint::Impl::handle(const httplib::Request &req, httplib::Response &
             return;
         }
     }
+    // What the call names is checked before the handler is looked for as well: a method this
+    // server does not answer yet is refused like any other.
+    qint32 customer = 0;
+    try {
+        customer = checkAccess(database(), CallArgs(*def, params, context), *rule);
+    } catch (const AccessDenied &e) {
+        answerError(res, 403, e.className(), e.what());
+        return;
+    }
     const MethodHandler *handler = registry.find(methodName);
     if (!handler) {
         answerError(res, 501, "ENotImplemented",
                     "Bu yöntem henüz yazılmadı / not implemented yet: " + methodName);
         return;
     }
-    call(*def, *handler, *rule, params, context, res);
+    call(*def, *handler, *rule, params, context, customer, res);
 }
 
 void HttpEndpoint::Impl::call(const MethodDef &def, const MethodHandler &handler,
                               const AccessRule &rule, const nlohmann::ordered_json &params,
-                              const CallContext &context, httplib::Response &res)
+                              const CallContext &context, qint32 customer, httplib::Response &res)
 {
     CallResult result;
     try {
         CallArgs args(def, params, context);
         Database &db = database();
-        const qint32 customer = checkAccess(db, args, rule);
         handler(args, result, db);
         if (rule.audited && context.caller.isSalesperson() && changedSomething(def, result)) {
             try {

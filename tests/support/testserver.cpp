@@ -47,6 +47,8 @@ TestServer::TestServer(const Handlers &handlers, const Options &options)
         handlers(m_registry);
 
     m_tls = options.tls.has_value();
+    m_tlsFiles = options.tls;
+    m_logging = options.logging;
     m_endpoint = std::make_unique<appserver::HttpEndpoint>(m_databasePath.toStdString(), m_registry,
                                                            options.tls);
     m_endpoint->setLogging(options.logging);
@@ -106,6 +108,16 @@ void TestServer::stop()
 {
     if (m_endpoint)
         m_endpoint->stop();
+}
+
+void TestServer::restart()
+{
+    stop();
+    m_endpoint = std::make_unique<appserver::HttpEndpoint>(m_databasePath.toStdString(), m_registry,
+                                                           m_tlsFiles);
+    m_endpoint->setLogging(m_logging);
+    if (!m_endpoint->start("127.0.0.1", m_port))
+        throw std::runtime_error("TestServer: the endpoint could not start again");
 }
 
 } // namespace kervo

@@ -62,6 +62,9 @@ public:
     std::unique_ptr<Connection> connection() const;
     // Stops serving before destruction (for tests of an unreachable server); idempotent.
     void stop();
+    // A restart: stops serving and serves again on the same port and database, with a new
+    // endpoint (no connection, prepared query or remembered token of the old one is kept).
+    void restart();
 
     // For a database without the demo data: an account of its own, a salesperson of kind 2 with
     // the demo password registered to demoComputerId(user), as whom signIn can sign in (when the
@@ -85,6 +88,8 @@ private:
     std::optional<QByteArray> m_previousServer;
     int m_port = 0;
     bool m_tls = false;
+    bool m_logging = true;
+    std::optional<appserver::TlsFiles> m_tlsFiles;
 };
 
 } // namespace kervo
