@@ -48,14 +48,16 @@ void TestTls::cleanupTestCase()
     m_tls.reset();
 }
 
-// The client's own path: the address "https://host:port" asks for TLS, the settings name the
+// The client's own path: the address "https://host:port" asks for TLS, KERVO_CA_FILE names the
 // certificate to trust; the sign-in and the calls after it go through.
 void TestTls::clientOverTls()
 {
     Connection c;
+    qputenv("KERVO_CA_FILE", m_server.certificateFile.toLocal8Bit());
     pointAtApplicationServer(c);
+    qunsetenv("KERVO_CA_FILE");
     QCOMPARE(c.param(QStringLiteral("CommunicationProtocol")), QStringLiteral("https"));
-    c.setParam(QStringLiteral("CertificateFile"), m_server.certificateFile);
+    QCOMPARE(c.param(QStringLiteral("CertificateFile")), m_server.certificateFile);
     const std::unique_ptr<TSonucBilgisi> record = TestServer::signIn(c, QStringLiteral("BAYI"));
     QCOMPARE(record->ADI(), QStringLiteral("BAYI"));
     QCOMPARE(record->SIFRE(), QStringLiteral("1234"));
