@@ -4,6 +4,7 @@
 #include "database.h"
 #include "methodregistry.h"
 #include "schema.h"
+#include "secrets.h"
 #include "servertime.h"
 
 #include <QDateTime>
@@ -41,7 +42,9 @@ OutgoingMail mailFromArgs(const CallArgs &args, const QString &kind)
     m.taxNumber = args.string("vn");
     m.contact = args.string("yetkili");
     m.userName = args.string("kullaniciadi");
-    m.password = args.string("sifre");
+    const QString password = args.string("sifre");
+    if (!password.isEmpty())
+        m.passwordHash = hashPassword(password);
     m.mail = args.string("mail");
     m.cargoDepot = args.string("kargoambar");
     if (kind == QLatin1String("mesaj"))
@@ -54,7 +57,7 @@ std::optional<OutgoingMail> loadMail(Database &db, qint64 mailNo, QString &times
 {
     Statement st = db.prepare(
         "SELECT TUR, BILGISAYARID, BASLIK, FIRMAADI, ADRES1, ADRES2, ILCE, SEHIR, TELEFON, FAX,"
-        " VERGIDAIRESI, VERGINO, YETKILI, KULLANICIADI, SIFRE, MAIL, KARGOAMBAR, KONU, TARIH,"
+        " VERGIDAIRESI, VERGINO, YETKILI, KULLANICIADI, SIFREOZETI, MAIL, KARGOAMBAR, KONU, TARIH,"
         " ALICI FROM giden_mail WHERE SIRANO = ?");
     st.bind(1, std::int64_t(mailNo));
     if (!st.step())
@@ -62,7 +65,7 @@ std::optional<OutgoingMail> loadMail(Database &db, qint64 mailNo, QString &times
     OutgoingMail m;
     QString *fields[] = {&m.kind,      &m.computerId, &m.subject, &m.firmName, &m.address1,
                          &m.address2,  &m.district,   &m.city,    &m.phone,    &m.fax,
-                         &m.taxOffice, &m.taxNumber,  &m.contact, &m.userName, &m.password,
+                         &m.taxOffice, &m.taxNumber,  &m.contact, &m.userName, &m.passwordHash,
                          &m.mail,      &m.cargoDepot, &m.message};
     for (int i = 0; i < int(std::size(fields)); ++i)
         *fields[i] = st.qstring(i);
@@ -342,14 +345,16 @@ qint64 storeOutgoingMail(Database &db, const OutgoingMail &m, const QString &tim
     const QString recipient = readSetting(db, kSettingMailRecipient).value_or(QString());
     Statement st = db.prepareInsert(
         "INSERT INTO giden_mail (TARIH, TUR, BILGISAYARID, BASLIK, FIRMAADI, ADRES1, ADRES2,"
-        " ILCE, SEHIR, TELEFON, FAX, VERGIDAIRESI, VERGINO, YETKILI, KULLANICIADI, SIFRE, MAIL,"
+        " ILCE, SEHIR, TELEFON, FAX, VERGIDAIRESI, VERGINO, YETKILI, KULLANICIADI, SIFREOZETI, "
+        "MAIL,"
         " KARGOAMBAR, KONU, ALICI, DURUM)"
         " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'bekliyor')",
         "SIRANO");
-    const QString *values[] = {&timestamp,  &m.kind,      &m.computerId, &m.subject, &m.firmName,
-                               &m.address1, &m.address2,  &m.district,   &m.city,    &m.phone,
-                               &m.fax,      &m.taxOffice, &m.taxNumber,  &m.contact, &m.userName,
-                               &m.password, &m.mail,      &m.cargoDepot, &m.message, &recipient};
+    const QString *values[] = {&timestamp,   &m.kind,       &m.computerId, &m.subject,
+                               &m.firmName,  &m.address1,   &m.address2,   &m.district,
+                               &m.city,      &m.phone,      &m.fax,        &m.taxOffice,
+                               &m.taxNumber, &m.contact,    &m.userName,   &m.passwordHash,
+                               &m.mail,      &m.cargoDepot, &m.message,    &recipient};
     for (int i = 0; i < int(std::size(values)); ++i)
         st.bind(i + 1, *values[i]);
     return st.runInsert();
@@ -376,7 +381,6 @@ QString outgoingMailBody(const OutgoingMail &m, const QString &timestamp)
     line(QStringLiteral("Vergi Dairesi / No"), pair(m.taxOffice, m.taxNumber));
     line(QStringLiteral("Yetkili"), m.contact);
     line(QStringLiteral("Kullanıcı Adı"), m.userName);
-    line(QStringLiteral("Şifre"), m.password);
     line(QStringLiteral("Mail"), m.mail);
     line(QStringLiteral("Kargo Ambar"), m.cargoDepot);
     if (!m.message.isEmpty())

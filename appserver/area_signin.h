@@ -21,17 +21,19 @@ void registerSigninMethods(MethodRegistry &registry);
 std::optional<TMobilCariBilgisi> customerCardOfComputer(Database &db, const QString &computerId);
 
 // An outgoing mail as a client asks for it: the 16 fields of an account request, and for a mail
-// to the company its message text.
+// to the company its message text. Of the password asked for only its hash is kept
+// (hashPassword), and it is never part of the mail's text.
 struct OutgoingMail
 {
     QString kind; // "istek" or "mesaj"
     QString computerId, subject, firmName, address1, address2, district, city, phone, fax,
-        taxOffice, taxNumber, contact, userName, password, mail, cargoDepot, message;
+        taxOffice, taxNumber, contact, userName, passwordHash, mail, cargoDepot, message;
 };
 
 // Stores the mail (state "bekliyor") with the time it was asked for; returns its number.
 qint64 storeOutgoingMail(Database &db, const OutgoingMail &mail, const QString &timestamp);
-// The text of the mail: the fields by their captions, then the message.
+// The text of the mail: the fields by their captions (the password's hash not among them), then
+// the message.
 QString outgoingMailBody(const OutgoingMail &mail, const QString &timestamp);
 
 // Settings that make the server hand stored mails to an SMTP relay ("host" or "host:port", no

@@ -4,6 +4,7 @@
 #include "database.h"
 #include "methodregistry.h"
 #include "schema.h"
+#include "secrets.h"
 
 #include <QTextBoundaryFinder>
 
@@ -31,7 +32,7 @@ TSonucBilgisi accountOfComputer(Database &db, const QString &computerId)
     r.SetVersion(releaseNumber(db));
     r.SetVarmi(false);
     Statement st =
-        db.prepare("SELECT u.SIRANO, u.ADI, u.SIFRE, u.AKTIF, u.MUSTERITIPI, u.KULLANICIMAIL,"
+        db.prepare("SELECT u.SIRANO, u.ADI, u.AKTIF, u.MUSTERITIPI, u.KULLANICIMAIL,"
                    " COALESCE(c.CARINO, 0), COALESCE(c.CARIKOD, ''), COALESCE(c.CARIADI, ''),"
                    " COALESCE(s.SATICINO, 0), COALESCE(s.ADI, ''), COALESCE(s.TELEFON, ''),"
                    " COALESCE(s.MAIL, '')"
@@ -45,18 +46,42 @@ TSonucBilgisi accountOfComputer(Database &db, const QString &computerId)
     r.SetVarmi(true);
     r.SetSirano(st.int32(0));
     r.SetADI(st.qstring(1));
-    r.SetSIFRE(st.qstring(2));
-    r.SetAKTIF(st.int32(3));
-    r.SetMusteriTipi(st.int32(4));
-    r.SetKullanicimail(st.qstring(5));
-    r.SetCARINO(st.int32(6));
-    r.Setcarikod(st.qstring(7));
-    r.SetCariAdi(st.qstring(8));
-    r.SetSaticiNo(st.int32(9));
-    r.SetSaticiAdi(st.qstring(10));
-    r.SetSaticiTelefon(st.qstring(11));
-    r.SetSaticiMail(st.qstring(12));
+    r.SetAKTIF(st.int32(2));
+    r.SetMusteriTipi(st.int32(3));
+    r.SetKullanicimail(st.qstring(4));
+    r.SetCARINO(st.int32(5));
+    r.Setcarikod(st.qstring(6));
+    r.SetCariAdi(st.qstring(7));
+    r.SetSaticiNo(st.int32(8));
+    r.SetSaticiAdi(st.qstring(9));
+    r.SetSaticiTelefon(st.qstring(10));
+    r.SetSaticiMail(st.qstring(11));
     return r;
+}
+
+SignInAnswer signInAnswer(Database &db, const QString &computerId,
+                          const std::optional<Credentials> &credentials)
+{
+    TSonucBilgisi account = accountOfComputer(db, computerId);
+    if (!account.Varmi())
+        return {std::move(account), 0};
+    if (credentials) {
+        Statement st = db.prepare("SELECT SIFREOZETI FROM kullanicilar WHERE SIRANO = ?");
+        st.bind(1, account.Sirano());
+        // The hash is checked whatever the name: a wrong name takes as long as a wrong password.
+        const bool passwordMatches =
+            st.step() && verifyPassword(st.qstring(0), credentials->password);
+        if (passwordMatches && credentials->name == account.ADI() && account.AKTIF() == 1) {
+            account.SetSIFRE(credentials->password);
+            const qint32 user = account.Sirano();
+            return {std::move(account), user};
+        }
+    }
+    TSonucBilgisi bare;
+    bare.SetVarmi(true);
+    bare.SetVersion(account.Version());
+    bare.SetBILGISAYARID(account.BILGISAYARID());
+    return {std::move(bare), 0};
 }
 
 void registerSystemMethods(MethodRegistry &registry)
@@ -68,8 +93,8 @@ void registerSystemMethods(MethodRegistry &registry)
         result.value = reverseText(args.string("Value")).toStdString();
     });
     registry.add("BuyukGetir", [](const CallArgs &args, CallResult &result, Database &db) {
-        const TSonucBilgisi record = accountOfComputer(db, args.string("idsi"));
-        result.value = wire::marshal(&record);
+        const SignInAnswer answer = signInAnswer(db, args.string("idsi"), args.credentials());
+        result.value = wire::marshal(&answer.record);
     });
 }
 

@@ -1,5 +1,6 @@
 #include "demodata.h"
 
+#include "admin.h"
 #include "database.h"
 #include "demofiles.h"
 #include "schema.h"
@@ -669,20 +670,22 @@ private:
         return name;
     }
 
+    // Through the account command's own code, with the one hash of the shared password.
     void users()
     {
-        Statement st = m_db.prepare(
-            "INSERT INTO kullanicilar (SIRANO, ADI, SIFRE, AKTIF, MUSTERITIPI, KULLANICIMAIL,"
-            " CARINO, SATICINO) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
-        Statement bind = m_db.prepare(
-            "INSERT INTO bilgisayarlar (BILGISAYARID, KULLANICINO, KAYITTARIHI) VALUES (?, ?, ?)");
+        const QString hash = hashPassword(kDemoPassword, m_opt.passwordCost);
+        const QString registeredAt = isoMoment(QDate(2022, 6, 1), 9 * 60);
         for (const DemoUser &user : kUsers) {
-            insertRow(st, user.sirano, u(user.name), kDemoPassword, user.active, user.type,
-                      u(user.mail),
-                      user.customer ? std::optional<int>(user.customer) : std::nullopt,
-                      user.salesperson ? std::optional<int>(user.salesperson) : std::nullopt);
-            insertRow(bind, demoComputerId(u(user.name)), user.sirano,
-                      isoMoment(QDate(2022, 6, 1), 9 * 60));
+            NewAccount a;
+            a.name = u(user.name);
+            a.kind = user.type;
+            a.customer = user.customer;
+            a.salesperson = user.salesperson;
+            a.mail = u(user.mail);
+            a.computerId = demoComputerId(a.name);
+            a.active = user.active != 0;
+            if (addAccount(m_db, a, hash, registeredAt) != user.sirano)
+                throw DemoDataError("demo kullanıcıları boş bir tabloya eklenmeli");
             if (user.customer && user.active)
                 m_dealerUser[user.customer] = user.sirano;
             if (user.salesperson)

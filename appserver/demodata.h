@@ -1,5 +1,7 @@
 #pragma once
 
+#include "secrets.h"
+
 #include <QString>
 #include <stdexcept>
 
@@ -14,6 +16,8 @@ struct DemoOptions
     int customers = 150;       // at least the five customers of the dealer demo users
     int originalPrices = 5000; // rows of the original-price list
     unsigned seed = 19;
+    // The hash of the demo password: Interactive as for any account; tests take Minimal.
+    PasswordCost passwordCost = PasswordCost::Interactive;
 };
 
 // Raised when demo data cannot be loaded (for example into a database that holds data).

@@ -7,14 +7,18 @@
 
 #include <sys/socket.h>
 
+#include <QByteArray>
+
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <unordered_map>
 
@@ -126,6 +130,25 @@ bool hasCallback(const MethodDef &def)
                        [](const ParamDef &p) { return p.kind == ParamKind::Callback; });
 }
 
+// The name and password of an "Authorization: Basic" header (UTF-8, split at the first colon);
+// nothing for another scheme or a malformed value.
+std::optional<Credentials> basicCredentials(const std::string &header)
+{
+    constexpr std::string_view kScheme = "Basic ";
+    if (header.size() <= kScheme.size() ||
+        !std::equal(kScheme.begin(), kScheme.end(), header.begin(),
+                    [](char a, char b) { return std::tolower(a) == std::tolower(b); }))
+        return std::nullopt;
+    const QByteArray decoded = QByteArray::fromBase64(
+        QByteArray::fromStdString(header.substr(kScheme.size())),
+        QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+    const qsizetype colon = decoded.indexOf(':');
+    if (colon < 0)
+        return std::nullopt;
+    return Credentials{QString::fromUtf8(decoded.left(colon)),
+                       QString::fromUtf8(decoded.mid(colon + 1))};
+}
+
 std::string defaultMessage(int status)
 {
     switch (status) {
@@ -180,7 +203,8 @@ struct HttpEndpoint::Impl
 
     void handle(const httplib::Request &req, httplib::Response &res);
     void call(const MethodDef &def, const MethodHandler &handler,
-              const nlohmann::ordered_json &params, httplib::Response &res);
+              const nlohmann::ordered_json &params, const CallContext &context,
+              httplib::Response &res);
 };
 
 void HttpEndpoint::Impl::handle(const httplib::Request &req, httplib::Response &res)
@@ -252,15 +276,18 @@ void HttpEndpoint::Impl::handle(const httplib::Request &req, httplib::Response &
                     "Bu yöntem henüz yazılmadı / not implemented yet: " + methodName);
         return;
     }
-    call(*def, *handler, params, res);
+    CallContext context;
+    context.credentials = basicCredentials(req.get_header_value("Authorization"));
+    call(*def, *handler, params, context, res);
 }
 
 void HttpEndpoint::Impl::call(const MethodDef &def, const MethodHandler &handler,
-                              const nlohmann::ordered_json &params, httplib::Response &res)
+                              const nlohmann::ordered_json &params, const CallContext &context,
+                              httplib::Response &res)
 {
     CallResult result;
     try {
-        CallArgs args(def, params);
+        CallArgs args(def, params, context);
         handler(args, result, database());
     } catch (const MethodError &e) {
         answerError(res, 500, e.className(), e.what());
@@ -309,6 +336,8 @@ void HttpEndpoint::Impl::call(const MethodDef &def, const MethodHandler &handler
         }
         out.append("]}");
         res.status = 200;
+        if (!result.sessionToken.empty())
+            res.set_header("X-Kervo-Session", result.sessionToken);
         res.set_content(std::move(out), kJsonType);
     } catch (const std::exception &e) {
         answerError(res, 500, "Exception", e.what());

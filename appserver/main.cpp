@@ -7,6 +7,7 @@
 #include "httpendpoint.h"
 #include "methodregistry.h"
 #include "schema.h"
+#include "secrets.h"
 #include "servertime.h"
 
 #include <QCoreApplication>
@@ -15,6 +16,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <iostream>
 #include <map>
 #include <optional>
 #include <pthread.h>
@@ -53,6 +55,27 @@ const char *const kHelp =
     "      sürümünden farklı bir numara, girişte güncellemeyi başlatır.\n"
     "  mails --db DOSYA\n"
     "      İstemcilerin gönderdiği hesap isteklerini ve mesajları (giden mailler) listeler.\n"
+    "  user add --db DOSYA --name AD --kind TÜR [--customer CARİNO] [--salesperson SATICINO]\n"
+    "           [--computer-id KİMLİK] [--mail ADRES] [--password ŞİFRE]\n"
+    "      Kullanıcı hesabı ekler. TÜR 0, 3, 4 bayi (--customer gerekli), 1, 2 satıcı\n"
+    "      (--salesperson gerekli; yalnızca 2 fiyat değiştirebilir). --computer-id verilirse\n"
+    "      bilgisayar hesaba bağlanır. --password verilmezse şifre standart girişten bir satır\n"
+    "      olarak okunur (komut satırında görünmesin diye). Şifrenin yalnızca özeti saklanır.\n"
+    "  user set-password --db DOSYA --name AD [--password ŞİFRE]\n"
+    "      Hesabın şifresini değiştirir; hesabın açık oturumları kapanır.\n"
+    "  user activate --db DOSYA --name AD\n"
+    "  user deactivate --db DOSYA --name AD\n"
+    "      Hesabın girişine izin verir / girişini kapatır (açık oturumları da kapanır).\n"
+    "  user list --db DOSYA\n"
+    "      Hesapları listeler (şifre ya da şifre özeti yazılmaz).\n"
+    "  requests --db DOSYA\n"
+    "      Hesap isteklerini listeler: yeni hesap istekleri ve oturum açmış hesapların yeni\n"
+    "      şifre istekleri.\n"
+    "  requests accept NUMARA --db DOSYA [--kind TÜR] [--customer CARİNO]\n"
+    "           [--salesperson SATICINO] [--name AD] [--computer-id KİMLİK] [--mail ADRES]\n"
+    "      İsteği uygular: yeni şifre isteğinde istenen şifre hesabın şifresi olur; yeni hesap\n"
+    "      isteğinde istenen ad, şifre ve bilgisayarla hesap açılır (tür ve cari/satıcı\n"
+    "      yöneticiden; verilen ad ve bilgisayar isteğinkinin yerine geçer).\n"
     "  methods\n"
     "      Yöntem kataloğundaki her yöntemi bir satırda listeler: sıra numarası, adı, bu\n"
     "      sunucuda yanıtlayanı olup olmadığı (sunucuda var/yok) ve istemcinin onu çağırıp\n"
@@ -362,6 +385,168 @@ int commandMails(const std::vector<std::string> &args)
     return Failed;
 }
 
+// A password as an option, or else one line of standard input (so that it need not show in the
+// process list); empty when none was given.
+QString passwordOption(const Options &o)
+{
+    if (const auto v = o.value("password"))
+        return QString::fromStdString(*v);
+    std::string line;
+    std::getline(std::cin, line);
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+        line.pop_back();
+    return QString::fromStdString(line);
+}
+
+// The options of a new account; false with a message for a number that is none.
+bool accountOptions(const Options &o, NewAccount &a, std::string &message)
+{
+    for (const auto &[name, target] : std::vector<std::pair<std::string, int *>>{
+             {"kind", &a.kind}, {"customer", &a.customer}, {"salesperson", &a.salesperson}}) {
+        if (const auto v = o.value(name)) {
+            const auto n = parseInt(*v, 0, 999999999);
+            if (!n) {
+                message = "--" + name + " bir sayı olmalı: " + *v;
+                return false;
+            }
+            *target = *n;
+        }
+    }
+    a.name = QString::fromStdString(o.value("name").value_or(""));
+    a.computerId = QString::fromStdString(o.value("computer-id").value_or(""));
+    a.mail = QString::fromStdString(o.value("mail").value_or(""));
+    return true;
+}
+
+// Runs an account change in one transaction; the exit code, after a message on failure.
+template<class F> int adminChange(const std::string &path, F &&change)
+{
+    const auto db = openExisting(path);
+    if (!db)
+        return Failed;
+    try {
+        createSchema(*db);
+        db->transaction([&] { change(*db); });
+        return Ok;
+    } catch (const AdminError &e) {
+        error(e.what());
+    } catch (const DatabaseError &e) {
+        error(std::string("veritabanı hatası: ") + e.what());
+    } catch (const std::exception &e) {
+        error(e.what());
+    }
+    return Failed;
+}
+
+int commandUser(std::vector<std::string> args)
+{
+    if (args.empty())
+        return usageError("user: alt komut eksik (add, set-password, activate, deactivate, list)");
+    const std::string sub = args.front();
+    args.erase(args.begin());
+    Options o;
+    std::string message, path;
+    const std::set<std::string> names =
+        sub == "add" ? std::set<std::string>{"db",          "name",        "kind", "customer",
+                                             "salesperson", "computer-id", "mail", "password"}
+        : sub == "set-password"                    ? std::set<std::string>{"db", "name", "password"}
+        : sub == "activate" || sub == "deactivate" ? std::set<std::string>{"db", "name"}
+        : sub == "list"                            ? std::set<std::string>{"db"}
+                                                   : std::set<std::string>{};
+    if (names.empty())
+        return usageError("user: bilinmeyen alt komut: " + sub);
+    std::string name;
+    if (!parseOptions(args, names, {}, o, message) || !requireValue(o, "db", path, message) ||
+        (sub != "list" && !requireValue(o, "name", name, message)))
+        return usageError("user " + sub + ": " + message);
+    const QString user = QString::fromStdString(name);
+
+    if (sub == "list") {
+        const auto db = openExisting(path);
+        if (!db)
+            return Failed;
+        try {
+            createSchema(*db);
+            const QString text = listAccounts(*db);
+            std::fputs(text.isEmpty() ? "Kullanıcı yok.\n" : text.toUtf8().constData(), stdout);
+            return Ok;
+        } catch (const DatabaseError &e) {
+            error(std::string("veritabanı hatası: ") + e.what());
+        }
+        return Failed;
+    }
+    if (sub == "activate" || sub == "deactivate") {
+        const bool active = sub == "activate";
+        const int rc = adminChange(path, [&](Database &db) { setAccountActive(db, user, active); });
+        if (rc == Ok)
+            std::printf("%s hesabı %s.\n", name.c_str(), active ? "açıldı" : "kapatıldı");
+        return rc;
+    }
+    NewAccount account;
+    if (sub == "add" && (!accountOptions(o, account, message) || !o.has("kind")))
+        return usageError("user add: " + (message.empty() ? "--kind gerekli" : message));
+    const QString password = passwordOption(o);
+    if (password.isEmpty())
+        return usageError("user " + sub + ": şifre boş olamaz");
+    const QString hash = hashPassword(password);
+    if (sub == "set-password") {
+        const int rc = adminChange(path, [&](Database &db) { setAccountPassword(db, user, hash); });
+        if (rc == Ok)
+            std::printf("%s hesabının şifresi değiştirildi.\n", name.c_str());
+        return rc;
+    }
+    int number = 0;
+    const int rc =
+        adminChange(path, [&](Database &db) { number = addAccount(db, account, hash, nowIso()); });
+    if (rc == Ok)
+        std::printf("%s hesabı eklendi (kayıt no %d).\n", name.c_str(), number);
+    return rc;
+}
+
+int commandRequests(std::vector<std::string> args)
+{
+    std::optional<qint64> accept;
+    if (!args.empty() && args.front() == "accept") {
+        if (args.size() < 2)
+            return usageError("requests accept: istek numarası eksik");
+        const auto n = parseInt(args[1], 1, 999999999);
+        if (!n)
+            return usageError("requests accept: istek numarası bir sayı olmalı: " + args[1]);
+        accept = *n;
+        args.erase(args.begin(), args.begin() + 2);
+    }
+    Options o;
+    std::string message, path;
+    const std::set<std::string> names =
+        accept ? std::set<std::string>{"db",   "kind",        "customer", "salesperson",
+                                       "name", "computer-id", "mail"}
+               : std::set<std::string>{"db"};
+    NewAccount details;
+    if (!parseOptions(args, names, {}, o, message) || !requireValue(o, "db", path, message) ||
+        !accountOptions(o, details, message))
+        return usageError(std::string(accept ? "requests accept: " : "requests: ") + message);
+    if (!accept) {
+        const auto db = openExisting(path);
+        if (!db)
+            return Failed;
+        try {
+            createSchema(*db);
+            const QString text = listAccountRequests(*db);
+            std::fputs(text.isEmpty() ? "Hesap isteği yok.\n" : text.toUtf8().constData(), stdout);
+            return Ok;
+        } catch (const DatabaseError &e) {
+            error(std::string("veritabanı hatası: ") + e.what());
+        }
+        return Failed;
+    }
+    int user = 0;
+    const int rc = adminChange(
+        path, [&](Database &db) { user = acceptAccountRequest(db, *accept, details, nowIso()); });
+    if (rc == Ok)
+        std::printf("İstek %lld uygulandı (kullanıcı kayıt no %d).\n", (long long)*accept, user);
+    return rc;
+}
+
 // Whether the client calls a method is what the catalogue that client and server share says
 // (MethodDef::calledByClient): the methods the client's screens call.
 int commandMethods(const std::vector<std::string> &args)
@@ -414,5 +599,9 @@ int main(int argc, char **argv)
         return commandMails(args);
     if (command == "methods")
         return commandMethods(args);
+    if (command == "user")
+        return commandUser(args);
+    if (command == "requests")
+        return commandRequests(args);
     return usageError("bilinmeyen komut: " + command);
 }

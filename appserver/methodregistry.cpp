@@ -7,9 +7,11 @@ namespace kervo::appserver {
 // --- CallArgs: the endpoint has checked count and kinds already, so a mismatch here is a bug in
 // a handler (asking the wrong name or kind) and answers 500.
 
-CallArgs::CallArgs(const MethodDef &method, const nlohmann::ordered_json &params)
+CallArgs::CallArgs(const MethodDef &method, const nlohmann::ordered_json &params,
+                   const CallContext &context)
     : m_method(method)
     , m_params(params)
+    , m_context(context)
 {
 }
 

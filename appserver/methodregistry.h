@@ -1,5 +1,6 @@
 #pragma once
 
+#include "wire/kurallar.h"
 #include "wire/methodcatalogue.h"
 #include "wire/tablewriter.h"
 #include "wire/transferobject.h"
@@ -33,15 +34,44 @@ private:
     std::string m_className;
 };
 
-// The parameters of one call, already checked against the catalogue (count and kinds). Handlers
-// read them by the catalogue's parameter names, written as the catalogue writes them
-// (args.int32("carino")); a name the method does not have is a mistake in the handler and throws
-// std::logic_error naming the method and its parameters.
+// Who calls, as the endpoint made it out once for the request, before any handler runs.
+struct Caller
+{
+    qint32 userNo = 0; // kullanicilar.SIRANO; 0 when nobody signed in
+    QString userName;
+    qint32 kind = 0;        // MUSTERITIPI: 0, 3, 4 dealer; 1, 2 salesperson
+    qint32 customer = 0;    // a dealer's own customer (0 for a salesperson)
+    qint32 salesperson = 0; // a salesperson's SATICINO (for a dealer: the customer's salesperson)
+    bool signedIn() const { return userNo != 0; }
+    bool isSalesperson() const { return saticiHesabi(kind); }
+};
+
+// The name and password of a sign-in, as the call's "Authorization: Basic" header carries them.
+struct Credentials
+{
+    QString name;
+    QString password;
+};
+
+// What the endpoint knows of a request besides its parameters.
+struct CallContext
+{
+    Caller caller;
+    std::optional<Credentials> credentials;
+};
+
+// The parameters of one call, already checked against the catalogue (count and kinds), and who
+// makes it. Handlers read the parameters by the catalogue's names, written as the catalogue
+// writes them (args.int32("carino")); a name the method does not have is a mistake in the handler
+// and throws std::logic_error naming the method and its parameters.
 class CallArgs
 {
 public:
-    CallArgs(const MethodDef &method, const nlohmann::ordered_json &params);
+    CallArgs(const MethodDef &method, const nlohmann::ordered_json &params,
+             const CallContext &context = CallContext());
     const MethodDef &method() const { return m_method; }
+    const Caller &caller() const { return m_context.caller; }
+    const std::optional<Credentials> &credentials() const { return m_context.credentials; }
     qint32 int32(std::string_view name) const;
     double number(std::string_view name) const;
     bool boolean(std::string_view name) const;
@@ -73,6 +103,7 @@ private:
     int ordinalOf(std::string_view name) const;
     const MethodDef &m_method;
     const nlohmann::ordered_json &m_params;
+    CallContext m_context;
 };
 
 // Result tables are written with the wire format's writer.
@@ -86,6 +117,7 @@ struct CallResult
     nlohmann::ordered_json value;             // scalar, object (wire::marshal) or JSON array result
     std::optional<TableWriter> table;         // table result
     std::optional<std::string> stream;        // stream result
+    std::string sessionToken;                 // a sign-in's new token (header X-Kervo-Session)
 };
 
 using MethodHandler = std::function<void(const CallArgs &args, CallResult &result, Database &db)>;

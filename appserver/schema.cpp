@@ -1,6 +1,7 @@
 #include "schema.h"
 
 #include "database.h"
+#include "secrets.h"
 
 #include <array>
 #include <string>
@@ -75,12 +76,12 @@ constexpr std::array kTables = {
         ARAMA          TEXT NOT NULL DEFAULT ''))",
 
     // User accounts. SIRANO is the session record's Sirano. Dealer accounts (MUSTERITIPI 0, 3,
-    // 4) belong to one customer; salesperson accounts (1, 2) to a salesperson. The password is
-    // kept as typed: the login compares it on the client, which receives it from BuyukGetir.
+    // 4) belong to one customer; salesperson accounts (1, 2) to a salesperson. Of the password
+    // only its memory-hard hash is kept (secrets.h), written by the account commands (admin.h).
     R"(CREATE TABLE IF NOT EXISTS kullanicilar (
         SIRANO        {KEY},
         ADI           VARCHAR(60) NOT NULL UNIQUE,
-        SIFRE         VARCHAR(60) NOT NULL,
+        SIFREOZETI    VARCHAR(200) NOT NULL,
         AKTIF         INTEGER NOT NULL DEFAULT 1,
         MUSTERITIPI   INTEGER NOT NULL DEFAULT 0,
         KULLANICIMAIL VARCHAR(100) NOT NULL DEFAULT '',
@@ -388,7 +389,10 @@ constexpr std::array kTables = {
 
     // Mails the server sends on behalf of clients (account requests, mails to the company).
     // TUR: "istek" (MailGonserCari) or "mesaj" (MailGonserCariNormal); DURUM: "bekliyor",
-    // "gonderildi" or "hata" (HATA then holds the reason).
+    // "gonderildi" or "hata" (HATA then holds the reason). The password a request asks for is
+    // kept only as its hash (SIFREOZETI) and never mailed. KULLANICINO is the signed-in account
+    // that asked (a new password), NULL for a computer without an account (a new account);
+    // KABULTARIHI the moment the administrator accepted the request ("requests accept").
     R"(CREATE TABLE IF NOT EXISTS giden_mail (
         SIRANO         {KEY},
         TARIH          VARCHAR(19) NOT NULL,
@@ -406,14 +410,16 @@ constexpr std::array kTables = {
         VERGINO        VARCHAR(20) NOT NULL DEFAULT '',
         YETKILI        VARCHAR(100) NOT NULL DEFAULT '',
         KULLANICIADI   VARCHAR(60) NOT NULL DEFAULT '',
-        SIFRE          VARCHAR(60) NOT NULL DEFAULT '',
+        SIFREOZETI     VARCHAR(200) NOT NULL DEFAULT '',
         MAIL           VARCHAR(100) NOT NULL DEFAULT '',
         KARGOAMBAR     VARCHAR(100) NOT NULL DEFAULT '',
         KONU           TEXT NOT NULL DEFAULT '',
         ALICI          VARCHAR(200) NOT NULL DEFAULT '',
         DURUM          VARCHAR(20) NOT NULL DEFAULT 'bekliyor',
         GONDERIMTARIHI VARCHAR(19) NOT NULL DEFAULT '',
-        HATA           TEXT NOT NULL DEFAULT ''))",
+        HATA           TEXT NOT NULL DEFAULT '',
+        KULLANICINO    INTEGER REFERENCES kullanicilar(SIRANO) ON DELETE SET NULL,
+        KABULTARIHI    VARCHAR(19) NOT NULL DEFAULT ''))",
 };
 
 constexpr std::array kIndexes = {
@@ -460,7 +466,7 @@ constexpr std::array kFixedRows = {
     " (6, 'Hazırlandı'), (7, 'Sevk Edildi'), (8, 'Tamamlandı'), (9, 'İptal Edildi')"
     " ON CONFLICT (DURUMNO) DO NOTHING",
     "INSERT INTO ayarlar (ADI, DEGER) VALUES ('release', '19'), ('kayanyazi', ''),"
-    " ('schema', '1') ON CONFLICT (ADI) DO NOTHING",
+    " ('schema', '2') ON CONFLICT (ADI) DO NOTHING",
 };
 
 // The table's statement with the dialect's column types in place of {KEY}, {KEY_NEVER_REUSED}
@@ -485,11 +491,55 @@ void execAll(Database &db, const std::vector<std::string> &statements)
         db.exec(sql);
 }
 
+bool hasColumn(Database &db, const char *table, const char *column)
+{
+    Statement st = db.prepare(db.dialect().columnExists());
+    st.bind(1, table).bind(2, column);
+    return st.step();
+}
+
+// A password column of schema 1, kept as typed, becomes the column of its hashes: every
+// non-empty password is hashed, the clear column dropped.
+void hashClearPasswords(Database &db, const char *table, const char *key)
+{
+    if (!hasColumn(db, table, "SIFRE"))
+        return;
+    const std::string t = table;
+    if (!hasColumn(db, table, "SIFREOZETI"))
+        db.exec("ALTER TABLE " + t + " ADD COLUMN SIFREOZETI VARCHAR(200) NOT NULL DEFAULT ''");
+    std::vector<std::pair<std::int64_t, QString>> clear;
+    Statement read =
+        db.prepare("SELECT " + std::string(key) + ", SIFRE FROM " + t + " WHERE SIFRE <> ''");
+    while (read.step())
+        clear.emplace_back(read.int64(0), read.qstring(1));
+    Statement write =
+        db.prepare("UPDATE " + t + " SET SIFREOZETI = ? WHERE " + std::string(key) + " = ?");
+    for (const auto &[number, password] : clear) {
+        write.reset();
+        write.bind(1, hashPassword(password)).bind(2, number);
+        write.run();
+    }
+    db.exec("ALTER TABLE " + t + " DROP COLUMN SIFRE");
+}
+
+// What a database of an earlier schema lacks; nothing for a database of this one.
+void migrate(Database &db)
+{
+    hashClearPasswords(db, "kullanicilar", "SIRANO");
+    hashClearPasswords(db, "giden_mail", "SIRANO");
+    for (const auto &[column, definition] :
+         {std::pair{"KULLANICINO", "INTEGER REFERENCES kullanicilar(SIRANO) ON DELETE SET NULL"},
+          std::pair{"KABULTARIHI", "VARCHAR(19) NOT NULL DEFAULT ''"}})
+        if (!hasColumn(db, "giden_mail", column))
+            db.exec(std::string("ALTER TABLE giden_mail ADD COLUMN ") + column + ' ' + definition);
+    writeSetting(db, kSettingSchemaVersion, QString::number(kSchemaVersion));
+}
+
 } // namespace
 
 void createSchema(Database &db)
 {
-    static_assert(kDefaultRelease == 19 && kSchemaVersion == 1, "keep the fixed rows in step");
+    static_assert(kDefaultRelease == 19 && kSchemaVersion == 2, "keep the fixed rows in step");
     const SqlDialect &dialect = db.dialect();
     db.transaction([&] {
         for (const char *sql : kTables)
@@ -501,6 +551,7 @@ void createSchema(Database &db)
         execAll(db, dialect.createStockSearchIndex());
         for (const char *sql : kFixedRows)
             db.exec(sql);
+        migrate(db);
     });
 }
 

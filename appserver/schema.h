@@ -14,10 +14,11 @@ inline constexpr std::string_view kSettingNewsLine = "kayanyazi";   // the scrol
 inline constexpr std::string_view kSettingSchemaVersion = "schema"; // version of this schema
 inline constexpr std::string_view kSettingDemoSeed = "demo";        // seed of loaded demo data
 inline constexpr int kDefaultRelease = 19;
-inline constexpr int kSchemaVersion = 1;
+inline constexpr int kSchemaVersion = 2; // 2: passwords kept as hashes
 
 // Creates every table, index, view and trigger of the server's database and the default
-// settings (idempotent: existing objects and values are left as they are).
+// settings (idempotent: existing objects and values are left as they are), and brings a database
+// of an earlier schema up to this one (passwords kept in clear become their hashes).
 void createSchema(Database &db);
 
 // Loading many stock items at once, inside the caller's transaction: begin stops keeping the

@@ -1,6 +1,7 @@
 #include "serverutil.h"
 
 #include "database.h"
+#include "secrets.h"
 #include "wire/sonucbilgisi.h"
 
 #include <QDate>
@@ -136,12 +137,12 @@ LineAmounts lineAmounts(double quantity, double unitPrice, double discountRate, 
 
 std::optional<SessionContext> resolveSession(Database &db, const TSonucBilgisi &record)
 {
-    Statement st = db.prepare("SELECT u.SIRANO, u.ADI, u.SIFRE, u.MUSTERITIPI, u.CARINO,"
+    Statement st = db.prepare("SELECT u.SIRANO, u.ADI, u.SIFREOZETI, u.MUSTERITIPI, u.CARINO,"
                               " COALESCE(u.SATICINO, c.SATICINO, 0)"
                               " FROM kullanicilar u LEFT JOIN cariler c ON c.CARINO = u.CARINO"
                               " WHERE u.SIRANO = ? AND u.AKTIF = 1");
     st.bind(1, record.Sirano());
-    if (!st.step() || st.qstring(2) != record.SIFRE())
+    if (!st.step() || !verifyPassword(st.qstring(2), record.SIFRE()))
         return std::nullopt;
     SessionContext s;
     s.userNo = st.int32(0);

@@ -30,6 +30,9 @@ public:
     virtual std::string_view createView() const = 0;
     // A query with one parameter, a table name, that answers a row when that table exists.
     virtual std::string_view tableExists() const = 0;
+    // A query with two parameters, a table and a column name, that answers a row when that table
+    // has that column.
+    virtual std::string_view columnExists() const = 0;
 
     // --- transactions and locks
     // Starts a transaction that is going to write.

@@ -68,6 +68,10 @@ public:
     {
         return "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?";
     }
+    std::string_view columnExists() const override
+    {
+        return "SELECT 1 FROM pragma_table_info(?) WHERE name = ?";
+    }
     std::string_view beginWrite() const override { return "BEGIN IMMEDIATE"; }
     std::string_view lockRows() const override { return {}; }
     GeneratedKeys generatedKeys() const override { return GeneratedKeys::LastInsert; }

@@ -20,6 +20,9 @@ TestServer &server()
             r.add("EchoString", [](const CallArgs &a, CallResult &res, Database &) {
                 res.value = a.string("Value").toStdString();
             });
+            r.add("KayanYaziGetir", [](const CallArgs &, CallResult &res, Database &) {
+                res.value = "Merhaba ğüşıöç";
+            });
             r.add("SepetVer", [](const CallArgs &a, CallResult &res, Database &) {
                 TableWriter &w = res.table.emplace();
                 w.addColumn("SIRANO", ColumnType::Int32);
@@ -56,6 +59,20 @@ void BM_EchoStringKeepAlive(benchmark::State &state)
     state.SetItemsProcessed(int64_t(state.iterations()));
 }
 BENCHMARK(BM_EchoStringKeepAlive)->Unit(benchmark::kMicrosecond);
+
+// The same small call on a method that is no open one.
+void BM_SmallCallKeepAlive(benchmark::State &state)
+{
+    auto connection = server().connection();
+    connection->open();
+    TServerMethods1Client client(*connection);
+    for (auto _ : state) {
+        const QString answer = client.KayanYaziGetir();
+        benchmark::DoNotOptimize(answer);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()));
+}
+BENCHMARK(BM_SmallCallKeepAlive)->Unit(benchmark::kMicrosecond);
 
 // The call pattern of the screens: clone, open (a fresh TCP connection), client, call, close.
 void BM_EchoStringFreshConnection(benchmark::State &state)

@@ -66,10 +66,7 @@ std::unique_ptr<TSonucBilgisi> session(const TestServer &s, const QString &user)
 {
     std::unique_ptr<Connection> c = s.connection();
     c->open();
-    TServerMethods1Client client(*c);
-    auto r = std::make_unique<TSonucBilgisi>();
-    r->Kopyala(*client.BuyukGetir(demoComputerId(user)));
-    return r;
+    return TestServer::signIn(*c, user);
 }
 
 // The search as the method runs it: index lookup, prices, the table's JSON text.

@@ -42,14 +42,19 @@ private slots:
     void unusableDatabase();
     void interruptStopsCleanly();
     void methodsListsTheCatalogue();
+    void accountsAndRequests();
 
 private:
-    Run run(const QStringList &args);
+    Run run(const QStringList &args, const QByteArray &input = {});
     QString initDemo(const QString &name);
     // Starts "serve" on a free port; returns the port, 0 on failure.
     int startServer(QProcess &server, const QString &db);
     nlohmann::ordered_json post(int port, const std::string &method,
-                                const nlohmann::ordered_json &params);
+                                const nlohmann::ordered_json &params,
+                                const std::string &credentials = {});
+    // BuyukGetir for the computer with "name:password": the record's name and password when the
+    // server verified them, "-" when it answered a record without them.
+    QString signIn(int port, const std::string &computer, const std::string &credentials);
 
     QString m_exe;
     QTemporaryDir m_dir;
@@ -62,10 +67,12 @@ void TestAppServerCli::initTestCase()
              qPrintable(QStringLiteral("build kervo-appserver first: ") + m_exe));
 }
 
-Run TestAppServerCli::run(const QStringList &args)
+Run TestAppServerCli::run(const QStringList &args, const QByteArray &input)
 {
     QProcess p;
     p.start(m_exe, args);
+    p.write(input);
+    p.closeWriteChannel();
     Run r;
     if (!p.waitForFinished(60000)) {
         p.kill();
@@ -105,15 +112,32 @@ int TestAppServerCli::startServer(QProcess &server, const QString &db)
 }
 
 nlohmann::ordered_json TestAppServerCli::post(int port, const std::string &method,
-                                              const nlohmann::ordered_json &params)
+                                              const nlohmann::ordered_json &params,
+                                              const std::string &credentials)
 {
     httplib::Client client("127.0.0.1", port);
     const nlohmann::ordered_json body = {{"_parameters", params}};
-    const auto res = client.Post("/datasnap/rest/TServerMethods1/" + method, body.dump(),
+    httplib::Headers headers;
+    if (!credentials.empty())
+        headers.emplace("Authorization",
+                        "Basic " + QByteArray::fromStdString(credentials).toBase64().toStdString());
+    const auto res = client.Post("/datasnap/rest/TServerMethods1/" + method, headers, body.dump(),
                                  "application/json; charset=utf-8");
     if (!res || res->status != 200)
         return nullptr;
     return nlohmann::ordered_json::parse(res->body);
+}
+
+QString TestAppServerCli::signIn(int port, const std::string &computer,
+                                 const std::string &credentials)
+{
+    const nlohmann::ordered_json j = post(port, "BuyukGetir", {computer}, credentials);
+    if (j.is_null())
+        return QStringLiteral("(yanıt yok)");
+    const auto record = wire::unmarshalAs<TSonucBilgisi>(j["result"][0]);
+    if (!record || record->ADI().isEmpty())
+        return QStringLiteral("-");
+    return record->ADI() + u':' + record->SIFRE();
 }
 
 void TestAppServerCli::help()
@@ -197,7 +221,7 @@ void TestAppServerCli::initRegisterSetAndServe()
 
     nlohmann::ordered_json j = post(port, "EchoString", {"Merhaba"});
     QCOMPARE(j.dump(), std::string(R"({"result":["Merhaba"]})"));
-    j = post(port, "BuyukGetir", {"WD-CLI-1"});
+    j = post(port, "BuyukGetir", {"WD-CLI-1"}, "BAYI3:1234");
     QVERIFY(!j.is_null());
     auto record = wire::unmarshalAs<TSonucBilgisi>(j["result"][0]);
     QVERIFY(record && record->Varmi());
@@ -312,6 +336,99 @@ void TestAppServerCli::methodsListsTheCatalogue()
     QVERIFY(lines.contains(QStringLiteral("1 DSServerModuleCreate sunucuda yok istemci çağırmaz")));
     QVERIFY(lines.contains(QStringLiteral("58 MobilStokara sunucuda var istemci çağırmaz")));
     QVERIFY(lines.contains(QStringLiteral("37 FaturaGetir sunucuda yok istemci çağırır")));
+}
+
+// Accounts and account requests as the administrator keeps them: added, listed without a trace of
+// a password, given a new password, deactivated and activated; a request of a new computer
+// turned into an account that signs in with the password it asked for.
+void TestAppServerCli::accountsAndRequests()
+{
+    const QString db = initDemo(QStringLiteral("accounts.sqlite"));
+    QVERIFY(!db.isEmpty());
+    Run r = run({"user", "add", "--db", db, "--name", "YENIBAYI", "--kind", "0", "--customer", "6",
+                 "--computer-id", "WD-YENI", "--mail", "yeni@oto.com.tr", "--password", "Gizli1"});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.out.contains(QStringLiteral("YENIBAYI hesabı eklendi")), qPrintable(r.out));
+    struct Refused
+    {
+        QStringList args;
+        const char *message;
+    };
+    for (const Refused &bad :
+         {Refused{{"--name", "YENIBAYI", "--kind", "0", "--customer", "6"}, "zaten var"},
+          Refused{{"--name", "S3", "--kind", "1", "--customer", "6"}, "satıcı numarası"},
+          Refused{{"--name", "B9", "--kind", "0", "--customer", "999"}, "cari numarası"},
+          Refused{{"--name", "B9", "--kind", "7", "--customer", "6"}, "0 ile 4"},
+          Refused{{"--name", "B9", "--kind", "0", "--customer", "6", "--computer-id", "DEMO-BAYI"},
+                  "başka bir hesaba kayıtlı"}}) {
+        r = run(QStringList{"user", "add", "--db", db} + bad.args + QStringList{"--password", "x"});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(QString::fromUtf8(bad.message)), qPrintable(r.err));
+    }
+    r = run({"user", "add", "--db", db, "--name", "B9", "--kind", "0", "--customer", "6"}, "\n");
+    QCOMPARE(r.exitCode, 2); // no password on standard input either
+
+    r = run({"user", "list", "--db", db});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.out.contains(QStringLiteral("YENIBAYI  bayi  aktif  cari 120.01.0006  "
+                                           "yeni@oto.com.tr  bilgisayar WD-YENI")),
+             qPrintable(r.out));
+    QVERIFY(r.out.contains(QStringLiteral("SATICI2  satıcı (fiyat değiştirir)  aktif")));
+    QVERIFY(!r.out.contains(QStringLiteral("Gizli1")) && !r.out.contains(QStringLiteral("1234")));
+    QVERIFY(!r.out.contains(QStringLiteral("argon2")));
+
+    QProcess server;
+    const int port = startServer(server, db);
+    QVERIFY(port > 0);
+    QCOMPARE(signIn(port, "WD-YENI", "YENIBAYI:Gizli1"), QStringLiteral("YENIBAYI:Gizli1"));
+    QCOMPARE(signIn(port, "WD-YENI", "YENIBAYI:gizli1"), QStringLiteral("-"));
+
+    // A new password from standard input.
+    r = run({"user", "set-password", "--db", db, "--name", "yenibayi"}, "Yeni Şifre 2\n");
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(signIn(port, "WD-YENI", "YENIBAYI:Gizli1"), QStringLiteral("-"));
+    QCOMPARE(signIn(port, "WD-YENI", "YENIBAYI:Yeni Şifre 2"),
+             QStringLiteral("YENIBAYI:Yeni Şifre 2"));
+    QCOMPARE(run({"user", "deactivate", "--db", db, "--name", "YENIBAYI"}).exitCode, 0);
+    QCOMPARE(signIn(port, "WD-YENI", "YENIBAYI:Yeni Şifre 2"), QStringLiteral("-"));
+    QCOMPARE(run({"user", "activate", "--db", db, "--name", "YENIBAYI"}).exitCode, 0);
+    QCOMPARE(signIn(port, "WD-YENI", "YENIBAYI:Yeni Şifre 2"),
+             QStringLiteral("YENIBAYI:Yeni Şifre 2"));
+    QCOMPARE(run({"user", "deactivate", "--db", db, "--name", "KIMSE"}).exitCode, 1);
+
+    // A computer without an account asks for one.
+    nlohmann::ordered_json params = nlohmann::ordered_json::array();
+    params.push_back("WD-ISTEK");
+    for (const char *field :
+         {"B2B Yeni Kullanıcı İstek", "ISTEK OTO", "ADRES", "", "ÇANKAYA", "ANKARA", "0312", "",
+          "VD", "123", "AYŞE", "ISTEKCI", "Parola 9", "istek@oto.com.tr", "AMBAR"})
+        params.push_back(field);
+    QCOMPARE(post(port, "MailGonserCari", params).dump(), std::string(R"({"result":[1]})"));
+    r = run({"requests", "--db", db});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.out.contains(QStringLiteral("yeni hesap: ISTEKCI  bilgisayar WD-ISTEK  firma ISTEK "
+                                           "OTO  bekliyor")),
+             qPrintable(r.out));
+    QVERIFY(!run({"mails", "--db", db}).out.contains(QStringLiteral("Parola 9")));
+    {
+        appserver::Database d(db.toStdString());
+        QCOMPARE(d.scalarInt("SELECT COUNT(*) FROM giden_mail WHERE instr(SIFREOZETI, 'Parola')"
+                             " OR instr(KONU, 'Parola')")
+                     .value_or(-1),
+                 std::int64_t(0));
+    }
+    QCOMPARE(signIn(port, "WD-ISTEK", "ISTEKCI:Parola 9"), QStringLiteral("-")); // no account yet
+    r = run({"requests", "accept", "1", "--db", db, "--kind", "3", "--customer", "7"});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(signIn(port, "WD-ISTEK", "ISTEKCI:Parola 9"), QStringLiteral("ISTEKCI:Parola 9"));
+    QVERIFY(run({"requests", "--db", db}).out.contains(QStringLiteral("kabul edildi")));
+    r = run({"requests", "accept", "1", "--db", db, "--kind", "3", "--customer", "7"});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("zaten kabul edildi")), qPrintable(r.err));
+    QCOMPARE(run({"requests", "accept", "9", "--db", db}).exitCode, 1);
+
+    server.terminate();
+    QVERIFY(server.waitForFinished(10000));
 }
 
 QTEST_GUILESS_MAIN(TestAppServerCli)

@@ -25,6 +25,7 @@ DemoOptions small(unsigned seed = 19)
     o.customers = 10;
     o.originalPrices = 60;
     o.seed = seed;
+    o.passwordCost = PasswordCost::Minimal;
     return o;
 }
 
@@ -39,11 +40,20 @@ qint64 count(Database &db, const QString &sql)
     return qint64(db.scalarInt(sql.toStdString()).value_or(-1));
 }
 
-// A digest of every row of a table, in key order, cells with their types.
+// A digest of every row of a table, in key order, cells with their types. Password hashes are
+// left out: each is salted anew, so two loads never agree on them (demoUsersAndTheirComputers
+// checks what they hash).
 QByteArray digest(Database &db, const QString &table)
 {
+    QStringList columns;
+    Statement names = db.prepare("SELECT name FROM pragma_table_info(?) ORDER BY cid");
+    names.bind(1, table);
+    while (names.step())
+        if (names.qstring(0) != QLatin1String("SIFREOZETI"))
+            columns << names.qstring(0);
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    Statement st = db.prepare(("SELECT * FROM " + table + " ORDER BY 1").toStdString());
+    Statement st = db.prepare(
+        ("SELECT " + columns.join(u", ") + " FROM " + table + " ORDER BY 1").toStdString());
     while (st.step()) {
         for (int c = 0; c < st.columnCount(); ++c) {
             hash.addData(QByteArray::number(int(st.columnType(c))));
@@ -133,16 +143,18 @@ void TestDemoData::demoUsersAndTheirComputers()
                               {"SATICI1", 1, 1, false}, {"SATICI2", 2, 1, false},
                               {"PASIFBAYI", 0, 0, true}};
     for (const Expected &e : users) {
-        Statement st = m_db->prepare(
-            "SELECT u.MUSTERITIPI, u.AKTIF, u.SIFRE, u.CARINO IS NOT NULL, u.SATICINO IS NOT NULL,"
-            " COALESCE(c.CARIKOD, ''), b.BILGISAYARID"
-            " FROM kullanicilar u LEFT JOIN cariler c ON c.CARINO = u.CARINO"
-            " JOIN bilgisayarlar b ON b.KULLANICINO = u.SIRANO WHERE u.ADI = ?");
+        Statement st =
+            m_db->prepare("SELECT u.MUSTERITIPI, u.AKTIF, u.SIFREOZETI, u.CARINO IS NOT NULL,"
+                          " u.SATICINO IS NOT NULL,"
+                          " COALESCE(c.CARIKOD, ''), b.BILGISAYARID"
+                          " FROM kullanicilar u LEFT JOIN cariler c ON c.CARINO = u.CARINO"
+                          " JOIN bilgisayarlar b ON b.KULLANICINO = u.SIRANO WHERE u.ADI = ?");
         st.bind(1, e.name);
         QVERIFY2(st.step(), e.name);
         QCOMPARE(st.int32(0), e.type);
         QCOMPARE(st.int32(1), e.active);
-        QCOMPARE(st.qstring(2), QStringLiteral("1234"));
+        QVERIFY(st.qstring(2).startsWith(QStringLiteral("$argon2id$"))); // only the hash
+        QVERIFY(verifyPassword(st.qstring(2), QStringLiteral("1234")));
         QCOMPARE(st.int32(3) != 0, e.customer);
         QCOMPARE(st.int32(4) != 0, !e.customer); // salespeople have their salesperson record
         QCOMPARE(st.qstring(5).contains(QStringLiteral("BDM")), QByteArray(e.name) == "BDMBAYI");

@@ -71,10 +71,7 @@ void TestExtraMethods::cleanupTestCase()
 
 std::unique_ptr<TSonucBilgisi> TestExtraMethods::oturum(const QString &user)
 {
-    TServerMethods1Client client(*m_conn);
-    auto copy = std::make_unique<TSonucBilgisi>();
-    copy->Kopyala(*client.BuyukGetir(appserver::demoComputerId(user)));
-    return copy;
+    return TestServer::signIn(*m_conn, user);
 }
 
 std::unique_ptr<LocalTable> TestExtraMethods::cagir(const QString &method, qint32 carino)

@@ -1,5 +1,6 @@
 #include "database.h"
 #include "schema.h"
+#include "secrets.h"
 #include "serverutil.h"
 
 #include <QTemporaryDir>
@@ -19,6 +20,7 @@ private slots:
     void bulkLoadRebuildsTheIndex();
     void foreignKeysHold();
     void insertAnswersTheGeneratedKey();
+    void clearPasswordsBecomeHashes();
 
 private:
     QStringList objects();
@@ -99,7 +101,7 @@ void TestSchema::settingsAndRelease()
 {
     createSchema(*m_db);
     QCOMPARE(releaseNumber(*m_db), 19);
-    QCOMPARE(readSetting(*m_db, kSettingSchemaVersion).value_or(QString()), QStringLiteral("1"));
+    QCOMPARE(readSetting(*m_db, kSettingSchemaVersion).value_or(QString()), QStringLiteral("2"));
     QVERIFY(!readSetting(*m_db, "yok"));
     writeSetting(*m_db, kSettingRelease, QStringLiteral("20"));
     QCOMPARE(releaseNumber(*m_db), 20);
@@ -166,7 +168,7 @@ void TestSchema::foreignKeysHold()
     QVERIFY_THROWS_EXCEPTION(
         DatabaseError,
         m_db->exec("INSERT INTO bilgisayarlar (BILGISAYARID, KULLANICINO) VALUES ('X', 99)"));
-    m_db->exec("INSERT INTO kullanicilar (SIRANO, ADI, SIFRE) VALUES (1, 'BAYI', '1234')");
+    m_db->exec("INSERT INTO kullanicilar (SIRANO, ADI, SIFREOZETI) VALUES (1, 'BAYI', 'x')");
     m_db->exec("INSERT INTO bilgisayarlar (BILGISAYARID, KULLANICINO) VALUES ('X', 1)");
     m_db->exec("DELETE FROM kullanicilar WHERE SIRANO = 1");
     QCOMPARE(qint64(m_db->scalarInt("SELECT COUNT(*) FROM bilgisayarlar").value_or(-1)), qint64(0));
@@ -204,6 +206,48 @@ void TestSchema::insertAnswersTheGeneratedKey()
     const qint64 basketLine = line();
     m_db->exec("DELETE FROM sepet");
     QVERIFY(line() > basketLine);
+}
+
+// A database of schema 1 kept passwords as typed, in users and in account requests: the next
+// start of the server keeps only their hashes.
+void TestSchema::clearPasswordsBecomeHashes()
+{
+    m_db->exec("CREATE TABLE kullanicilar (SIRANO INTEGER PRIMARY KEY, ADI VARCHAR(60) NOT NULL"
+               " UNIQUE, SIFRE VARCHAR(60) NOT NULL, AKTIF INTEGER NOT NULL DEFAULT 1,"
+               " MUSTERITIPI INTEGER NOT NULL DEFAULT 0, KULLANICIMAIL VARCHAR(100) NOT NULL"
+               " DEFAULT '', CARINO INTEGER, SATICINO INTEGER)");
+    m_db->exec("CREATE TABLE giden_mail (SIRANO INTEGER PRIMARY KEY, TARIH VARCHAR(19) NOT NULL,"
+               " TUR VARCHAR(20) NOT NULL, KULLANICIADI VARCHAR(60) NOT NULL DEFAULT '',"
+               " SIFRE VARCHAR(60) NOT NULL DEFAULT '')");
+    m_db->exec("INSERT INTO kullanicilar (SIRANO, ADI, SIFRE) VALUES (1, 'BAYI', '1234'),"
+               " (2, 'ŞAHİN', 'Gizli ş')");
+    m_db->exec("INSERT INTO giden_mail (SIRANO, TARIH, TUR, KULLANICIADI, SIFRE) VALUES"
+               " (1, '2022-11-30T10:00:00', 'istek', 'YENI', 'parola'),"
+               " (2, '2022-11-30T10:05:00', 'mesaj', '', '')");
+    createSchema(*m_db);
+    const auto hashOf = [&](const char *sql) {
+        Statement st = m_db->prepare(sql);
+        return st.step() ? st.qstring(0) : QStringLiteral("(yok)");
+    };
+    const QString bayi = hashOf("SELECT SIFREOZETI FROM kullanicilar WHERE SIRANO = 1");
+    const QString sahin = hashOf("SELECT SIFREOZETI FROM kullanicilar WHERE SIRANO = 2");
+    const QString istek = hashOf("SELECT SIFREOZETI FROM giden_mail WHERE SIRANO = 1");
+    QVERIFY2(bayi.startsWith(QStringLiteral("$argon2id$")), qPrintable(bayi));
+    QVERIFY(verifyPassword(bayi, QStringLiteral("1234")));
+    QVERIFY(verifyPassword(sahin, QStringLiteral("Gizli ş")));
+    QVERIFY(!verifyPassword(sahin, QStringLiteral("1234")));
+    QVERIFY(verifyPassword(istek, QStringLiteral("parola")));
+    QCOMPARE(hashOf("SELECT SIFREOZETI FROM giden_mail WHERE SIRANO = 2"), QString());
+    for (const char *table : {"kullanicilar", "giden_mail"}) {
+        Statement clear = m_db->prepare("SELECT 1 FROM pragma_table_info(?) WHERE name = 'SIFRE'");
+        clear.bind(1, table);
+        QVERIFY2(!clear.step(), table);
+    }
+    QCOMPARE(readSetting(*m_db, kSettingSchemaVersion),
+             std::optional<QString>(QStringLiteral("2")));
+    // Again: nothing left to change.
+    createSchema(*m_db);
+    QCOMPARE(hashOf("SELECT SIFREOZETI FROM kullanicilar WHERE SIRANO = 1"), bayi);
 }
 
 QTEST_GUILESS_MAIN(TestSchema)

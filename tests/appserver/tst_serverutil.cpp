@@ -1,6 +1,7 @@
 #include "database.h"
 #include "methodregistry.h"
 #include "schema.h"
+#include "secrets.h"
 #include "serverutil.h"
 #include "wire/sonucbilgisi.h"
 
@@ -176,9 +177,11 @@ void TestServerUtil::sessionComesFromTheUserRecord()
     db.exec("INSERT INTO saticilar (SATICINO, ADI) VALUES (7, 'SATICI YEDİ')");
     db.exec("INSERT INTO cariler (CARINO, CARIKOD, CARIADI, INDIRIM, SATICINO) VALUES"
             " (10, '120.01.0010', 'ON', 5, 7), (11, '120.BDM.0011', 'ON BIR', 0, 7)");
-    db.exec("INSERT INTO kullanicilar (SIRANO, ADI, SIFRE, AKTIF, MUSTERITIPI, CARINO, SATICINO)"
-            " VALUES (1, 'BAYI', 'pw', 1, 0, 10, NULL), (2, 'SATICI', 'pw', 1, 2, NULL, 7),"
-            " (3, 'PASIF', 'pw', 0, 0, 10, NULL)");
+    const std::string pw = hashPassword(QStringLiteral("pw"), PasswordCost::Minimal).toStdString();
+    db.exec("INSERT INTO kullanicilar (SIRANO, ADI, SIFREOZETI, AKTIF, MUSTERITIPI, CARINO,"
+            " SATICINO) VALUES (1, 'BAYI', '" +
+            pw + "', 1, 0, 10, NULL), (2, 'SATICI', '" + pw + "', 1, 2, NULL, 7), (3, 'PASIF', '" +
+            pw + "', 0, 0, 10, NULL)");
 
     TSonucBilgisi dealer;
     dealer.SetSirano(1);

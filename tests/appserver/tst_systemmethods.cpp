@@ -25,13 +25,15 @@ private slots:
     void registeredComputerGetsItsAccount_data();
     void registeredComputerGetsItsAccount();
     void unknownComputer();
+    void signIn_data();
+    void signIn();
     void registerBindsAndMoves();
     void registerRefuses();
     void overTheWire();
 
 private:
     nlohmann::ordered_json call(const std::string &method, const nlohmann::ordered_json &params,
-                                int *status = nullptr);
+                                int *status = nullptr, const std::string &credentials = {});
 
     QTemporaryDir m_dir;
     std::string m_path;
@@ -49,6 +51,7 @@ void TestSystemMethods::initTestCase()
     demo.pictures = 1;
     demo.customers = 8;
     demo.originalPrices = 5;
+    demo.passwordCost = PasswordCost::Minimal;
     loadDemoData(*m_db, demo);
     registerAllMethods(m_registry);
     m_endpoint = std::make_unique<HttpEndpoint>(m_path, m_registry);
@@ -62,11 +65,16 @@ void TestSystemMethods::cleanupTestCase()
 }
 
 nlohmann::ordered_json TestSystemMethods::call(const std::string &method,
-                                               const nlohmann::ordered_json &params, int *status)
+                                               const nlohmann::ordered_json &params, int *status,
+                                               const std::string &credentials)
 {
     httplib::Client client("127.0.0.1", m_endpoint->port());
     const nlohmann::ordered_json body = {{"_parameters", params}};
-    auto res = client.Post("/datasnap/rest/TServerMethods1/" + method, body.dump(),
+    httplib::Headers headers;
+    if (!credentials.empty())
+        headers.emplace("Authorization",
+                        "Basic " + QByteArray::fromStdString(credentials).toBase64().toStdString());
+    auto res = client.Post("/datasnap/rest/TServerMethods1/" + method, headers, body.dump(),
                            "application/json; charset=utf-8");
     if (!res)
         return nullptr;
@@ -131,7 +139,7 @@ void TestSystemMethods::registeredComputerGetsItsAccount()
     QVERIFY(r.Varmi());
     QCOMPARE(r.BILGISAYARID(), demoComputerId(user));
     QCOMPARE(r.ADI(), user);
-    QCOMPARE(r.SIFRE(), QStringLiteral("1234"));
+    QVERIFY(r.SIFRE().isEmpty()); // only its hash is kept
     QCOMPARE(r.AKTIF(), 1);
     QCOMPARE(r.MusteriTipi(), type);
     QVERIFY(r.Sirano() > 0);
@@ -161,6 +169,65 @@ void TestSystemMethods::unknownComputer()
     const TSonucBilgisi inactive = accountOfComputer(*m_db, demoComputerId("PASIFBAYI"));
     QVERIFY(inactive.Varmi());
     QCOMPARE(inactive.AKTIF(), 0);
+}
+
+void TestSystemMethods::signIn_data()
+{
+    QTest::addColumn<QString>("computer");
+    QTest::addColumn<bool>("hasCredentials");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("verified");
+    const QString bayi = demoComputerId(QStringLiteral("BAYI"));
+    QTest::newRow("name and password of the computer's account") << bayi << true << "BAYI"
+                                                                 << "1234" << true;
+    QTest::newRow("wrong password") << bayi << true << "BAYI"
+                                    << "1235" << false;
+    QTest::newRow("empty password") << bayi << true << "BAYI"
+                                    << "" << false;
+    QTest::newRow("another account's name and password") << bayi << true << "BAYI3"
+                                                         << "1234" << false;
+    QTest::newRow("name in other case") << bayi << true << "bayi"
+                                        << "1234" << false;
+    QTest::newRow("no credentials") << bayi << false << ""
+                                    << "" << false;
+    QTest::newRow("inactive account")
+        << demoComputerId(QStringLiteral("PASIFBAYI")) << true << "PASIFBAYI"
+        << "1234" << false;
+    QTest::newRow("unknown computer") << "WD-YOK" << true << "BAYI"
+                                      << "1234" << false;
+}
+
+// The record carries the account, and the password just verified, only when name and password
+// are the account's; otherwise nothing secret.
+void TestSystemMethods::signIn()
+{
+    QFETCH(QString, computer);
+    QFETCH(bool, hasCredentials);
+    QFETCH(QString, name);
+    QFETCH(QString, password);
+    QFETCH(bool, verified);
+    std::optional<Credentials> credentials;
+    if (hasCredentials)
+        credentials = Credentials{name, password};
+    const SignInAnswer a = signInAnswer(*m_db, computer, credentials);
+    const TSonucBilgisi full = accountOfComputer(*m_db, computer);
+    QCOMPARE(a.userNo, verified ? full.Sirano() : 0);
+    QCOMPARE(a.record.Varmi(), full.Varmi());
+    QCOMPARE(a.record.Version(), 19);
+    QCOMPARE(a.record.BILGISAYARID(), computer);
+    if (verified) {
+        QCOMPARE(a.record.SIFRE(), password);
+        QCOMPARE(a.record.ADI(), full.ADI());
+        QCOMPARE(a.record.CARINO(), full.CARINO());
+        QCOMPARE(a.record.Sirano(), full.Sirano());
+        return;
+    }
+    TSonucBilgisi bare;
+    bare.SetVarmi(full.Varmi());
+    bare.SetVersion(19);
+    bare.SetBILGISAYARID(computer);
+    QCOMPARE(wire::marshal(&a.record).dump(), wire::marshal(&bare).dump());
 }
 
 void TestSystemMethods::registerBindsAndMoves()
@@ -195,7 +262,7 @@ void TestSystemMethods::registerRefuses()
                                                           QStringLiteral("BAYI"), QString()));
     QVERIFY(!accountOfComputer(*m_db, QStringLiteral("WD-9")).Varmi());
     // Two names that fold alike: only the exact one is taken.
-    m_db->exec("INSERT INTO kullanicilar (SIRANO, ADI, SIFRE) VALUES (101, 'ŞAHİN', '1'),"
+    m_db->exec("INSERT INTO kullanicilar (SIRANO, ADI, SIFREOZETI) VALUES (101, 'ŞAHİN', '1'),"
                " (102, 'SAHIN', '1')");
     QVERIFY_THROWS_EXCEPTION(AdminError, registerComputer(*m_db, QStringLiteral("WD-9"),
                                                           QStringLiteral("şahin"), QString()));
@@ -217,7 +284,7 @@ void TestSystemMethods::overTheWire()
     QCOMPARE(status, 200);
     QCOMPARE(j["result"][0].get<std::string>(), std::string("tfaŞ"));
 
-    j = call("BuyukGetir", {demoComputerId("BAYI").toStdString()}, &status);
+    j = call("BuyukGetir", {demoComputerId("BAYI").toStdString()}, &status, "BAYI:1234");
     QCOMPARE(status, 200);
     QCOMPARE(j["result"].size(), size_t(1));
     QCOMPARE(j["result"][0]["type"].get<std::string>(), std::string("baglantiu.TSonucBilgisi"));

@@ -101,10 +101,7 @@ void TestKatalogSunucu::cleanupTestCase()
 
 std::unique_ptr<TSonucBilgisi> TestKatalogSunucu::oturum(const QString &user, qint32 carino)
 {
-    TServerMethods1Client client(*m_conn);
-    TSonucBilgisi *r = client.BuyukGetir(appserver::demoComputerId(user));
-    auto copy = std::make_unique<TSonucBilgisi>();
-    copy->Kopyala(*r);
+    std::unique_ptr<TSonucBilgisi> copy = TestServer::signIn(*m_conn, user);
     if (carino >= 0)
         copy->SetCARINO(carino);
     return copy;

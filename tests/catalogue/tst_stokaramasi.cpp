@@ -87,8 +87,7 @@ void oturumAc(TForm1 &form, TestServer &server, const QString &user)
 {
     std::unique_ptr<Connection> c = server.connection();
     c->open();
-    TServerMethods1Client client(*c);
-    form.sbilgi().Kopyala(*client.BuyukGetir(appserver::demoComputerId(user)));
+    form.sbilgi().Kopyala(*TestServer::signIn(*c, user));
     form.SutunlariUyarla();
 }
 

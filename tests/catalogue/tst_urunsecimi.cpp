@@ -203,8 +203,7 @@ void TestUrunSecimi::oturumAc(const QString &user)
 {
     std::unique_ptr<Connection> c = m_server->connection();
     c->open();
-    TServerMethods1Client client(*c);
-    m_form->sbilgi().Kopyala(*client.BuyukGetir(appserver::demoComputerId(user)));
+    m_form->sbilgi().Kopyala(*TestServer::signIn(*c, user));
     m_form->SutunlariUyarla();
 }
 
@@ -661,9 +660,7 @@ void TestUrunSecimi::baglantiYok()
     {
         std::unique_ptr<Connection> c = server->connection();
         c->open();
-        TServerMethods1Client client(*c);
-        form.sbilgi().Kopyala(
-            *client.BuyukGetir(appserver::demoComputerId(QStringLiteral("BAYI"))));
+        form.sbilgi().Kopyala(*TestServer::signIn(*c, QStringLiteral("BAYI")));
     }
     QSignalSpy spy(form.stokAramasi(), &StokAramasi::aramaBitti);
     form.araeditAra(QStringLiteral("FREN"));

@@ -366,10 +366,10 @@ void TestGirisform::pasifHesap()
     QCOMPARE(g.fake.messageTexts(), QStringList{kHatali});
     QVERIFY(f.isVisible());
     QVERIFY(f.Button1()->isEnabled());
-    // The name and password were right, so the settings were written all the same.
-    const QByteArray dosya = dosyaIcerigi(girisAyarDosyasiYolu());
-    QVERIFY(dosya.contains("isim=PASIFBAYI\n"));
-    QVERIFY(dosya.contains("hatırla=0\n"));
+    // The server confirms the name and password of an active account only: the answer carries
+    // nothing of the inactive one, so the login writes no settings for it.
+    QVERIFY(g.sbilgi.ADI().isEmpty());
+    QVERIFY(!QFile::exists(girisAyarDosyasiYolu()));
 }
 
 void TestGirisform::bilinmeyenBilgisayar()

@@ -22,7 +22,7 @@ namespace {
 
 struct Mail
 {
-    QString baslik, firma, adres2, fax, vd, vn, kargo, kullanici, sifre, bilgisayar, tur;
+    QString baslik, firma, adres2, fax, vd, vn, kargo, kullanici, sifreOzeti, bilgisayar, tur;
 };
 
 QList<Mail> mailler(appserver::Database &db)
@@ -30,7 +30,7 @@ QList<Mail> mailler(appserver::Database &db)
     QList<Mail> out;
     appserver::Statement st = db.prepare(
         "SELECT BASLIK, FIRMAADI, ADRES2, FAX, VERGIDAIRESI, VERGINO, KARGOAMBAR, KULLANICIADI,"
-        " SIFRE, BILGISAYARID, TUR FROM giden_mail ORDER BY SIRANO");
+        " SIFREOZETI, BILGISAYARID, TUR FROM giden_mail ORDER BY SIRANO");
     while (st.step())
         out.append({st.qstring(0), st.qstring(1), st.qstring(2), st.qstring(3), st.qstring(4),
                     st.qstring(5), st.qstring(6), st.qstring(7), st.qstring(8), st.qstring(9),
@@ -277,7 +277,9 @@ void TestKullaniciKayit::ikiKezGonder()
         QCOMPARE(mail.bilgisayar, QStringLiteral("DEMO-BAYI"));
         QCOMPARE(mail.firma, QStringLiteral("X-firmaadi"));
         QCOMPARE(mail.kullanici, QStringLiteral("X-kullaniciadi"));
-        QCOMPARE(mail.sifre, QStringLiteral("Yeni Şifre 1")); // as typed
+        // Kept only as the hash of the password as typed.
+        QVERIFY(appserver::verifyPassword(mail.sifreOzeti, QStringLiteral("Yeni Şifre 1")));
+        QVERIFY(!mail.sifreOzeti.contains(QStringLiteral("Yeni")));
         for (const QString &bos : {mail.adres2, mail.fax, mail.vd, mail.vn, mail.kargo})
             QVERIFY(bos.isEmpty());
     }

@@ -4,7 +4,9 @@
 #include "httpendpoint.h"
 #include "platform/rpc/connection.h"
 #include "schema.h"
+#include "server/servermethods1client.h"
 #include "server/sunucuadresi.h"
+#include "wire/sonucbilgisi.h"
 
 #include <QtGlobal>
 
@@ -17,6 +19,7 @@ appserver::DemoOptions TestServer::smallDemo()
     appserver::DemoOptions o;
     o.stockItems = 300;
     o.pictures = 10;
+    o.passwordCost = appserver::PasswordCost::Minimal;
     return o;
 }
 
@@ -97,6 +100,22 @@ void TestServer::stop()
 {
     if (m_endpoint)
         m_endpoint->stop();
+}
+
+} // namespace kervo
+
+namespace kervo {
+
+std::unique_ptr<TSonucBilgisi> TestServer::signIn(Connection &connection, const QString &user,
+                                                  const QString &password)
+{
+    connection.identity().clear();
+    connection.identity().setCredentials(user, password);
+    TServerMethods1Client client(connection);
+    auto record = std::make_unique<TSonucBilgisi>();
+    if (const TSonucBilgisi *answer = client.BuyukGetir(appserver::demoComputerId(user)))
+        record->Kopyala(*answer);
+    return record;
 }
 
 } // namespace kervo

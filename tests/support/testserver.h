@@ -14,6 +14,7 @@
 namespace kervo {
 
 class Connection;
+class TSonucBilgisi;
 
 namespace appserver {
 class Database;
@@ -57,6 +58,13 @@ public:
     std::unique_ptr<Connection> connection() const;
     // Stops serving before destruction (for tests of an unreachable server); idempotent.
     void stop();
+
+    // Signs the open connection (and its clones) in as the login does: the name and password
+    // as the caller's credentials, then BuyukGetir for the user's demo computer. Answers the
+    // session record (nothing secret in it when the server refused).
+    static std::unique_ptr<TSonucBilgisi>
+    signIn(Connection &connection, const QString &user,
+           const QString &password = appserver::kDemoPassword);
 
 private:
     QTemporaryDir m_dir;
