@@ -60,6 +60,11 @@ Tayrinti_siparis::Tayrinti_siparis(QWidget *parent)
     m_grid = new DataGrid(this);
     m_grid->setObjectName(QStringLiteral("cxGridDBTableView1"));
     m_grid->setColumns(SiparisSatirSutunlari(SiparisSatirIzgarasi::Ayrinti));
+    // Twenty-one weight units share the width: a smaller type keeps amounts of the one-unit
+    // columns readable.
+    QFont yazi = m_grid->font();
+    yazi.setPointSizeF(yazi.pointSizeF() * 0.9);
+    m_grid->setFont(yazi);
     m_grid->setReadOnly(true);
     m_grid->setIncrementalSearch(true);
     m_grid->setRowHeight(40);

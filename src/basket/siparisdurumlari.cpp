@@ -163,6 +163,8 @@ void SiparisDurumlari::yukle()
                 m_ONCEKILER->swapContents(*sonuc);
             m_grid->endLoad(m_ONCEKILER);
             m_grid->setEnabled(true);
+            if (!hata)
+                m_grid->bestFit(); // dates and amounts whole; the notes get their fixed width
             m_grid->setColumnWidth(QStringLiteral("VERENINNOTU"), kNotGenisligi);
             m_grid->setColumnWidth(QStringLiteral("ALANNOTU"), kNotGenisligi);
             saticiNotuKurali();

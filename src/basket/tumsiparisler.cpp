@@ -9,9 +9,11 @@
 #include "server/servermethods1client.h"
 #include "wire/sonucbilgisi.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScreen>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace kervo {
@@ -36,6 +38,8 @@ Ttumsiparisler::Ttumsiparisler(QWidget *parent)
     m_grid->setAutoWidth(true);
     m_grid->setTable(m_bakiyesepet);
     dikey->addWidget(m_grid, 1);
+    // The stretch follows the rows' area: the grid itself is resized before its viewport is.
+    m_grid->view()->viewport()->installEventFilter(this);
 
     auto *tuslar = new QHBoxLayout;
     tuslar->addStretch(1);
@@ -83,6 +87,8 @@ void Ttumsiparisler::Getir()
         m_bakiyesepet->copyFrom(*sonuc);
     ParaBicimle(*m_bakiyesepet);
     m_grid->endUpdate();
+    // The widths the contents ask for are the proportions the stretch to the grid's width keeps.
+    m_grid->bestFit();
 }
 
 void Ttumsiparisler::Goster()
@@ -90,6 +96,13 @@ void Ttumsiparisler::Goster()
     const QScreen *ekran = screen();
     const QRect alan = ekran ? ekran->availableGeometry() : QRect(0, 0, 1366, 768);
     setGeometry(alan.left() + 50, alan.top() + 50, alan.width() - 100, alan.height() - 150);
+}
+
+bool Ttumsiparisler::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_grid->view()->viewport() && event->type() == QEvent::Resize)
+        m_grid->setAutoWidth(true);
+    return QDialog::eventFilter(watched, event);
 }
 
 void Ttumsiparisler::excelKaydet()

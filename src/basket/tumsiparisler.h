@@ -48,6 +48,9 @@ public:
     QPushButton *kapat() const { return m_kapat; }
     QPushButton *excel() const { return m_excel; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     LocalTable *m_bakiyesepet;
     DataGrid *m_grid = nullptr;
