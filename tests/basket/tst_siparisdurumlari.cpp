@@ -150,6 +150,7 @@ private slots:
     void baskaCarininSiparisi();
     void ayrintiBaglantiYok();
     void ayrintiSunucuHatasi();
+    void dipSunucuHatasi();
     void ayrintiGenislikleri();
     void excelKaydet();
     void tumSiparisler();
@@ -172,6 +173,7 @@ private:
     std::atomic<bool> m_listeyiTut{false};
     QSemaphore m_listeKapisi;
     std::atomic<int> m_ayrintiHatasi{0};
+    std::atomic<int> m_dipHatasi{0};
     std::atomic<int> m_hareketStokNo{-1};
 };
 
@@ -199,6 +201,13 @@ void TestSiparisDurumlari::initTestCase()
                               throw appserver::MethodError("EDatabaseError", "Sipariş okunamadı");
                           satirlar(a, res, d);
                       });
+            const appserver::MethodHandler dip = *r.find("SiparisAytintisiDip");
+            r.replace("SiparisAytintisiDip", [this, dip](const appserver::CallArgs &a,
+                                                         appserver::CallResult &res, Database &d) {
+                if (a.int32("siranosu") == m_dipHatasi)
+                    throw appserver::MethodError("EDatabaseError", "Sipariş dipi okunamadı");
+                dip(a, res, d);
+            });
             const appserver::MethodHandler hareketler = *r.find("TumSiparislerVer");
             r.replace("TumSiparislerVer", [this, hareketler](const appserver::CallArgs &a,
                                                              appserver::CallResult &res,
@@ -222,6 +231,7 @@ void TestSiparisDurumlari::init()
     m_listeCagrilari = 0;
     m_listeyiTut = false;
     m_ayrintiHatasi = 0;
+    m_dipHatasi = 0;
     m_hareketStokNo = -1;
 }
 
@@ -612,6 +622,25 @@ void TestSiparisDurumlari::ayrintiSunucuHatasi()
     QVERIFY(!a.acildi);
     QCOMPARE(fake.messages.size(), 1);
     QVERIFY2(fake.messages.first().text.contains(QStringLiteral("Sipariş okunamadı")),
+             qPrintable(fake.messages.first().text));
+    QCOMPARE(fake.messages.first().kind, MessageKind::Error);
+    QVERIFY(!form.bagc().isOpen());
+}
+
+void TestSiparisDurumlari::dipSunucuHatasi()
+{
+    // The lines came, the footer call failed: the action ends with the error, no window.
+    FakeSystemServices fake;
+    const int idno = siparisKur({{10, 0}});
+    m_dipHatasi = idno;
+    GirisliForm form;
+    Ayrinti a;
+    ayrintiyiTopla(form.ekran(), a);
+    QVERIFY(sekmeyiYukle(form));
+    ac(form, idno);
+    QVERIFY(!a.acildi);
+    QCOMPARE(fake.messages.size(), 1);
+    QVERIFY2(fake.messages.first().text.contains(QStringLiteral("Sipariş dipi okunamadı")),
              qPrintable(fake.messages.first().text));
     QCOMPARE(fake.messages.first().kind, MessageKind::Error);
     QVERIFY(!form.bagc().isOpen());
