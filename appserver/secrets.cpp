@@ -2,9 +2,11 @@
 
 #include <sodium.h>
 
+#include <mutex>
 #include <semaphore>
 #include <stdexcept>
 #include <string>
+#include <unordered_set>
 
 namespace kervo::appserver {
 
@@ -55,6 +57,41 @@ QString hashPassword(const QString &password, PasswordCost cost)
     return QString::fromLatin1(out);
 }
 
+// Pairs of stored hash and password that were checked and matched, as keyed digests: the
+// methods that carry a session record present the same password on every call, and a memory-hard
+// check each time would cost 64 MiB and a tenth of a second per call. A wrong password is never
+// remembered, so guessing still pays the full price; a new hash (password changed) misses.
+struct VerifiedPairs
+{
+    std::mutex mutex;
+    std::unordered_set<std::string> digests;
+    std::string key = [] {
+        std::string k(crypto_generichash_KEYBYTES, '\0');
+        randombytes_buf(k.data(), k.size());
+        return k;
+    }();
+
+    std::string digestOf(const QByteArray &stored, const QByteArray &password) const
+    {
+        crypto_generichash_state state;
+        const auto *k = reinterpret_cast<const unsigned char *>(key.data());
+        crypto_generichash_init(&state, k, key.size(), crypto_generichash_BYTES);
+        crypto_generichash_update(&state, reinterpret_cast<const unsigned char *>(stored.data()),
+                                  size_t(stored.size()) + 1); // with its terminating zero
+        crypto_generichash_update(&state, reinterpret_cast<const unsigned char *>(password.data()),
+                                  size_t(password.size()));
+        std::string out(crypto_generichash_BYTES, '\0');
+        crypto_generichash_final(&state, reinterpret_cast<unsigned char *>(out.data()), out.size());
+        return out;
+    }
+};
+
+VerifiedPairs &verifiedPairs()
+{
+    static VerifiedPairs pairs;
+    return pairs;
+}
+
 bool verifyPassword(const QString &hash, const QString &password)
 {
     initialiseSodium();
@@ -62,11 +99,24 @@ bool verifyPassword(const QString &hash, const QString &password)
     if (stored.isEmpty() || stored.size() >= crypto_pwhash_STRBYTES)
         return false;
     const QByteArray utf8 = password.toUtf8();
+    VerifiedPairs &pairs = verifiedPairs();
+    const std::string digest = pairs.digestOf(stored, utf8);
+    {
+        std::lock_guard lock(pairs.mutex);
+        if (pairs.digests.count(digest))
+            return true;
+    }
     checks().acquire();
     const int rc =
         crypto_pwhash_str_verify(stored.constData(), utf8.constData(), size_t(utf8.size()));
     checks().release();
-    return rc == 0;
+    if (rc != 0)
+        return false;
+    std::lock_guard lock(pairs.mutex);
+    if (pairs.digests.size() >= 100000)
+        pairs.digests.clear();
+    pairs.digests.insert(digest);
+    return true;
 }
 
 std::string randomHex(size_t bytes)

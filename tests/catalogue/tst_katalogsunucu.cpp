@@ -428,9 +428,11 @@ void TestKatalogSunucu::herKalemdeAyniKurus()
     auto baglanti = tam.connection();
     baglanti->open();
     TServerMethods1Client client(*baglanti);
+    const std::unique_ptr<TSonucBilgisi> oturumu =
+        TestServer::signIn(*baglanti, QStringLiteral("BAYI"));
     auto bayi = [&] {
         auto r = std::make_unique<TSonucBilgisi>();
-        r->Kopyala(*client.BuyukGetir(appserver::demoComputerId(QStringLiteral("BAYI"))));
+        r->Kopyala(*oturumu);
         return r;
     };
     Database &db = tam.database();
