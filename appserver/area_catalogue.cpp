@@ -486,9 +486,9 @@ ItemPricing priceItem(const ItemPriceFields &item, double customerDiscount, bool
         p.netPrice = roundMoney(item.campaignPrice * rate);
     } else {
         p.discountRate = std::max(item.itemDiscount, customerDiscount);
-        p.netPrice = roundMoney(p.listPrice - roundMoney(p.listPrice * p.discountRate / 100.0));
+        p.netPrice = netUnitPrice(p.listPrice, p.discountRate);
     }
-    p.withVat = roundMoney(p.netPrice * (1.0 + item.vatRate / 100.0));
+    p.withVat = priceWithVat(p.netPrice, item.vatRate);
     return p;
 }
 

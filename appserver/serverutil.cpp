@@ -121,13 +121,16 @@ std::optional<double> isoToOleDate(QStringView iso)
 
 LineAmounts lineAmounts(double quantity, double unitPrice, double discountRate, double vatRate)
 {
+    // The unit prices as the add-to-basket dialog computes them, the line from those: what the
+    // dialog showed is what the line stores, to the kuruş.
     LineAmounts a;
+    a.netUnitPrice = netUnitPrice(unitPrice, discountRate);
+    const double withVatUnit = priceWithVat(a.netUnitPrice, vatRate);
     a.gross = roundMoney(quantity * unitPrice);
-    a.discount = roundMoney(a.gross * discountRate / 100.0);
-    a.net = roundMoney(a.gross - a.discount);
-    a.netUnitPrice = roundMoney(unitPrice * (1.0 - discountRate / 100.0));
-    a.vat = roundMoney(a.net * vatRate / 100.0);
-    a.total = roundMoney(a.net + a.vat);
+    a.net = roundMoney(quantity * a.netUnitPrice);
+    a.discount = roundMoney(a.gross - a.net);
+    a.total = roundMoney(quantity * withVatUnit);
+    a.vat = roundMoney(a.total - a.net);
     return a;
 }
 

@@ -40,9 +40,10 @@ std::optional<double> isoToOleDate(QStringView iso);
 // written as (1.005 -> 1.01, -0.125 -> -0.13): the rounding the client applies too.
 using kervo::roundMoney;
 
-// Amounts of one basket or order line, each rounded with roundMoney:
-// gross = quantity x unit price; discount = gross x rate / 100; net = gross - discount;
-// net unit price = unit price x (1 - rate / 100); VAT = net x VAT rate / 100; total = net + VAT.
+// Amounts of one basket or order line, from the unit prices of the shared price rule
+// (netUnitPrice, priceWithVat), each rounded with roundMoney: gross = quantity x unit price;
+// net = quantity x net unit price; discount = gross - net; total = quantity x unit price with
+// VAT; VAT = total - net.
 struct LineAmounts
 {
     double gross = 0;        // TUTAR

@@ -1,6 +1,7 @@
 #include "app/form1.h"
 
 #include "basket/sepetekrani.h"
+#include "basket/siparisdurumlari.h"
 #include "buildconfig.h"
 #include "catalogue/orjinalfiyatlar.h"
 #include "catalogue/stokaramasi.h"
@@ -162,7 +163,6 @@ TForm1::TForm1(QWidget *parent)
         t->setObjectName(QLatin1String(name));
         return t;
     };
-    m_ONCEKILER = tablo("ONCEKILER");
     m_EKSTRE = tablo("EKSTRE");
     m_YENILER = tablo("YENILER");
     m_kampstok = tablo("kampstok");
@@ -196,6 +196,9 @@ void TForm1::ekranlariKur()
     m_sepetEkrani = new SepetEkrani(o, k, *m_urunSecimi, ssepet());
     m_stokAramasi = new StokAramasi(o, k, *m_urunSecimi, sstoklistesi());
     m_orjinalFiyatlar = new OrjinalFiyatlar(o, k, sTabSheet2());
+    m_siparisDurumlari = new SiparisDurumlari(o, k, sonceki());
+    connect(m_stokAramasi, &StokAramasi::siparisleriGosterIstendi, m_siparisDurumlari,
+            &SiparisDurumlari::siparisleriGoster);
     m_urunSecimi->setSepet(&m_sepetEkrani->sepet());
     m_urunSecimi->setListe(UrunSecimi::Liste::Stok, m_stokAramasi->stok());
     m_urunSecimi->setListe(UrunSecimi::Liste::Yeniler, m_YENILER);
@@ -234,6 +237,11 @@ const HesapTuruKurallari &TForm1::hesapKurallari() const
 LocalTable *TForm1::stok() const
 {
     return m_stokAramasi->stok();
+}
+
+LocalTable *TForm1::ONCEKILER() const
+{
+    return m_siparisDurumlari->ONCEKILER();
 }
 
 LocalTable *TForm1::KERVOLISTE() const

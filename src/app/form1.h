@@ -26,6 +26,7 @@ class MarqueeLine;
 class OrjinalFiyatlar;
 class Oturum;
 class SepetEkrani;
+class SiparisDurumlari;
 class StokAramasi;
 class TSonucBilgisi;
 class UpperCaseLineEdit;
@@ -76,12 +77,12 @@ public:
     // The open-balances window while it is embedded in the "Bakiyeler" tab.
     QPointer<QWidget> benimbakiyesiparisler;
 
-    // --- local tables of the tabs (the first four belong to their screens)
+    // --- local tables of the tabs (the first five belong to their screens)
     LocalTable *stok() const;
     LocalTable *KERVOLISTE() const;
     LocalTable *sepet() const;
     LocalTable *kargo() const;
-    LocalTable *ONCEKILER() const { return m_ONCEKILER; }
+    LocalTable *ONCEKILER() const;
     LocalTable *EKSTRE() const { return m_EKSTRE; }
     LocalTable *YENILER() const { return m_YENILER; }
     LocalTable *kampstok() const { return m_kampstok; }
@@ -132,6 +133,8 @@ public:
     QWidget *sanalkart() const { return m_sayfa[10]; }
     // The screen of the "Sepet" tab; SepetYukle reloads the basket, its badge and totals.
     SepetEkrani *sepetEkrani() const { return m_sepetEkrani; }
+    // The screen of the "Sipariş Durumları" tab: the order list, order detail and order lines.
+    SiparisDurumlari *siparisDurumlari() const { return m_siparisDurumlari; }
     // The screens of the "Stok Listesi" and "Orjinal Fiyatlar" tabs, and the product pick.
     StokAramasi *stokAramasi() const { return m_stokAramasi; }
     OrjinalFiyatlar *orjinalFiyatlar() const { return m_orjinalFiyatlar; }
@@ -188,7 +191,6 @@ private:
     Tema m_tema = Tema::Standart;
     bool m_ilkGosterim = true;
 
-    LocalTable *m_ONCEKILER = nullptr;
     LocalTable *m_EKSTRE = nullptr;
     LocalTable *m_YENILER = nullptr;
     LocalTable *m_kampstok = nullptr;
@@ -213,6 +215,7 @@ private:
     MarqueeLine *m_resimSeridi = nullptr;
     QPixmap m_image1;
     SepetEkrani *m_sepetEkrani = nullptr;
+    SiparisDurumlari *m_siparisDurumlari = nullptr;
     StokAramasi *m_stokAramasi = nullptr;
     OrjinalFiyatlar *m_orjinalFiyatlar = nullptr;
     UrunSecimi *m_urunSecimi = nullptr;

@@ -127,12 +127,11 @@ double tutarYaz(std::optional<double> adet, double kdvlifiyat)
 
 Hesaplama hesapla(double birimfiyat, double indoran, double kdvoran, double adet)
 {
+    // The price rule every list, the basket and the order share (net: the rounded discount
+    // subtracted; with VAT: rounded), so the dialog shows the kuruş the server stores.
     Hesaplama h;
-    double net = birimfiyat;
-    if (indoran > kIndirimEsigi)
-        net = birimfiyat - IkiHaneYuvarla(birimfiyat * indoran / 100.0);
-    h.indtutar = net;
-    h.kdvdahiltutar = IkiHaneYuvarla((kdvoran / 100.0 + 1.0) * h.indtutar);
+    h.indtutar = netUnitPrice(birimfiyat, indoran);
+    h.kdvdahiltutar = priceWithVat(h.indtutar, kdvoran);
     h.geneltutar = IkiHaneYuvarla(h.kdvdahiltutar * adet);
     return h;
 }

@@ -75,7 +75,4 @@ struct Hesaplama
 };
 Hesaplama hesapla(double birimfiyat, double indoran, double kdvoran, double adet);
 
-// Discount rates at or below this are no discount.
-inline constexpr double kIndirimEsigi = 0.0001;
-
 } // namespace kervo

@@ -19,6 +19,18 @@ double roundMoney(double value)
     return value < 0 ? -rounded : rounded;
 }
 
+double netUnitPrice(double price, double discountRate)
+{
+    if (discountRate <= 0.0001)
+        return price;
+    return roundMoney(price - roundMoney(price * discountRate / 100.0));
+}
+
+double priceWithVat(double netPrice, double vatRate)
+{
+    return roundMoney((vatRate / 100.0 + 1.0) * netPrice);
+}
+
 QChar buyukHarf(QChar c)
 {
     if (c == QChar(0x0131)) // ı

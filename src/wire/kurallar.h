@@ -36,6 +36,13 @@ inline bool maliyetliCari(const QString &carikod)
 // half; -0.125 -> -0.13. Not finite: returned as it is.
 double roundMoney(double value);
 
+// The net unit price of a price at a discount rate: the discount amount is rounded, then
+// subtracted (9.99 at 12.5 % -> 9.99 - 1.25 = 8.74); a rate of 0.0001 or less is no discount.
+// Every list, the add-to-basket dialog, the basket line and the order use it.
+double netUnitPrice(double price, double discountRate);
+// A net price with its VAT, rounded: round(net x (1 + VAT rate / 100)).
+double priceWithVat(double netPrice, double vatRate);
+
 // --- letter case
 
 // The upper case of the boxes that turn typed letters to capitals (names, passwords, searches):

@@ -233,8 +233,9 @@ void TestExtraMethods::ekstreTarihAraligi()
     LocalTable baslik;
     baslik.copyFrom(*client.CariEkstreVer2Baslik(m_carino, t1));
     QCOMPARE(baslik.rowCount(), 1);
-    QCOMPARE(baslik.asDouble(0, baslik.fieldIndex(QStringLiteral("BAKIYE"))),
-             appserver::roundMoney(devir));
+    // Money as whole kuruş: sums of two-decimal amounts compare exactly.
+    auto kurus = [](double tl) { return qRound64(tl * 100); };
+    QCOMPARE(kurus(baslik.asDouble(0, baslik.fieldIndex(QStringLiteral("BAKIYE")))), kurus(devir));
 
     LocalTable t;
     t.copyFrom(*client.CariEkstreVer2(m_carino, t1, t2));
@@ -244,12 +245,13 @@ void TestExtraMethods::ekstreTarihAraligi()
     const int borc = t.fieldIndex(QStringLiteral("BORC"));
     const int alacak = t.fieldIndex(QStringLiteral("ALACAK"));
     const int bakiye = t.fieldIndex(QStringLiteral("BAKIYE"));
-    double beklenen = devir;
+    qint64 beklenen = kurus(devir);
     for (int r = 0; r < t.rowCount(); ++r) {
         const QString gun = t.asString(r, tarih).left(10);
         QVERIFY2(gun >= ilk && gun <= son, qPrintable(gun));
-        beklenen += t.asDouble(r, borc) - t.asDouble(r, alacak);
-        QVERIFY(qAbs(t.asDouble(r, bakiye) - beklenen) < 0.011);
+        beklenen += kurus(t.asDouble(r, borc)) - kurus(t.asDouble(r, alacak));
+        QCOMPARE(kurus(t.asDouble(r, bakiye)), beklenen);
+        QCOMPARE(t.asDouble(r, bakiye), beklenen / 100.0);
     }
 }
 

@@ -153,14 +153,19 @@ void TestServerUtil::roundMoney()
 
 void TestServerUtil::lineAmountsOfALine()
 {
-    // 3 x 99.99 at 12.5 % discount and 18 % VAT.
+    // 3 x 99.99 at 12.5 % discount and 18 % VAT: the unit prices as the add-to-basket dialog
+    // shows them (99.99 - 12.50 = 87.49; 87.49 x 1.18 = 103.2382 -> 103.24), the line from them.
     const LineAmounts a = lineAmounts(3, 99.99, 12.5, 18);
     QCOMPARE(a.gross, 299.97);
     QCOMPARE(a.discount, 37.5);
     QCOMPARE(a.net, 262.47);
     QCOMPARE(a.netUnitPrice, 87.49);
-    QCOMPARE(a.vat, 47.24);
-    QCOMPARE(a.total, 309.71);
+    QCOMPARE(a.vat, 47.25);
+    QCOMPARE(a.total, 309.72);
+    // 9.90 at 15 %: the net unit price is 9.90 - 1.49, not round(9.90 x 0.85) = 8.42.
+    QCOMPARE(lineAmounts(1, 9.90, 15, 18).netUnitPrice, 8.41);
+    // No discount below 0.0001 %.
+    QCOMPARE(lineAmounts(1, 9.90, 0.0001, 18).netUnitPrice, 9.90);
 }
 
 void TestServerUtil::writeTableTypesEveryCell()

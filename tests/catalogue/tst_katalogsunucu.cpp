@@ -2,6 +2,7 @@
 // case folding, blanks, short words, codes), its prices per customer, the original-price list,
 // item pictures, and the checks of SepetEkle and SepetGuncelle.
 #include "area_catalogue.h"
+#include "catalogue/fiyathesap.h"
 #include "database.h"
 #include "demodata.h"
 #include "platform/rpc/connection.h"
@@ -62,6 +63,7 @@ private slots:
     void aramaSutunlari();
     void fiyatlar_data();
     void fiyatlar();
+    void herKalemdeAyniKurus();
     void gecersizOturum();
     void eskiStokAra();
     void orjinalFiyatlar();
@@ -274,45 +276,138 @@ void TestKatalogSunucu::aramaSutunlari()
     }
 }
 
+// Puts an item's price fields and a customer's discount where a test wants them, and back
+// afterwards: expected amounts are then written out, not computed.
+class FiyatDuzeni
+{
+public:
+    FiyatDuzeni(Database &db, int stokno, int carino)
+        : m_db(db)
+        , m_stokno(stokno)
+        , m_carino(carino)
+    {
+        Statement st = db.prepare("SELECT KUR, LISTEFIYATI, INDIRIM, KAMPANYALI, KAMPANYAFIYATI,"
+                                  " MALIYET, KDV FROM stok WHERE STOKNO = ?");
+        st.bind(1, stokno);
+        st.step();
+        m_kur = st.qstring(0);
+        for (int c = 1; c < 7; ++c)
+            m_stok[c - 1] = st.real(c);
+        Statement c = db.prepare("SELECT INDIRIM FROM cariler WHERE CARINO = ?");
+        c.bind(1, carino);
+        c.step();
+        m_cariIndirim = c.real(0);
+    }
+    ~FiyatDuzeni()
+    {
+        yaz(m_kur, m_stok[0], m_stok[1], m_stok[2] != 0, m_stok[3], m_stok[4], m_stok[5],
+            m_cariIndirim);
+    }
+    void yaz(const QString &kur, double liste, double indirim, bool kampanyali, double kampFiyat,
+             double maliyet, double kdv, double cariIndirim)
+    {
+        Statement st =
+            m_db.prepare("UPDATE stok SET KUR = ?, LISTEFIYATI = ?, INDIRIM = ?, KAMPANYALI = ?,"
+                         " KAMPANYAFIYATI = ?, MALIYET = ?, KDV = ? WHERE STOKNO = ?");
+        st.bind(1, kur).bind(2, liste).bind(3, indirim).bind(4, kampanyali ? 1 : 0);
+        st.bind(5, kampFiyat).bind(6, maliyet).bind(7, kdv).bind(8, m_stokno);
+        st.run();
+        Statement c = m_db.prepare("UPDATE cariler SET INDIRIM = ? WHERE CARINO = ?");
+        c.bind(1, cariIndirim).bind(2, m_carino);
+        c.run();
+    }
+
+private:
+    Database &m_db;
+    int m_stokno;
+    int m_carino;
+    QString m_kur;
+    double m_stok[6] = {};
+    double m_cariIndirim = 0;
+};
+
 void TestKatalogSunucu::fiyatlar_data()
 {
     QTest::addColumn<QString>("kullanici");
-    QTest::addColumn<QString>("kosul");
-    QTest::newRow("dealer, TL item") << "BAYI"
-                                     << "KUR = 'TL' AND KAMPANYALI = 0";
-    QTest::newRow("dealer, USD item") << "BAYI"
-                                      << "KUR = 'USD' AND KAMPANYALI = 0";
-    QTest::newRow("dealer, campaign item") << "BAYI"
-                                           << "KAMPANYALI = 1";
-    QTest::newRow("BDM, EUR item") << "BDMBAYI"
-                                   << "KUR = 'EUR'";
-    QTest::newRow("BDM, campaign item") << "BDMBAYI"
-                                        << "KAMPANYALI = 1";
+    QTest::addColumn<QString>("kur");
+    QTest::addColumn<double>("liste");
+    QTest::addColumn<double>("kalemIndirimi");
+    QTest::addColumn<double>("cariIndirimi");
+    QTest::addColumn<bool>("kampanyali");
+    QTest::addColumn<double>("kampFiyat");
+    QTest::addColumn<double>("maliyet");
+    QTest::addColumn<double>("kdv");
+    // What the list shows:
+    QTest::addColumn<double>("fiyat");
+    QTest::addColumn<double>("indirim");
+    QTest::addColumn<double>("netfiyat");
+    QTest::addColumn<double>("kdvdahil");
+    QTest::addColumn<int>("k");
+    QTest::addColumn<QString>("maliyetMetni"); // empty: the cost is not sent (a dealer's list)
+    // The rounded discount is subtracted; the net with VAT is rounded. Rates: USD 18.65, EUR 19.9.
+    QTest::newRow("9,90 at 15 %: 1,485 rounds up")
+        << "BAYI"
+        << "TL" << 9.90 << 15.0 << 0.0 << false << 0.0 << 5.0 << 18.0 << 9.90 << 15.0 << 8.41
+        << 9.92 << 0 << "";
+    QTest::newRow("16,90 at 15 %: 2,535 rounds up")
+        << "BAYI"
+        << "TL" << 16.90 << 15.0 << 0.0 << false << 0.0 << 5.0 << 18.0 << 16.90 << 15.0 << 14.36
+        << 16.94 << 0 << "";
+    QTest::newRow("50,25 with VAT is 59,295: up")
+        << "BAYI"
+        << "TL" << 50.25 << 0.0 << 0.0 << false << 0.0 << 5.0 << 18.0 << 50.25 << 0.0 << 50.25
+        << 59.30 << 0 << "";
+    QTest::newRow("100 at 25 %") << "BAYI"
+                                 << "TL" << 100.0 << 25.0 << 0.0 << false << 0.0 << 5.0 << 18.0
+                                 << 100.0 << 25.0 << 75.00 << 88.50 << 0 << "";
+    QTest::newRow("9,99 at 12,5 %") << "BAYI"
+                                    << "TL" << 9.99 << 12.5 << 0.0 << false << 0.0 << 5.0 << 18.0
+                                    << 9.99 << 12.5 << 8.74 << 10.31 << 0 << "";
+    QTest::newRow("the customer's larger discount")
+        << "BAYI"
+        << "TL" << 200.0 << 5.0 << 20.0 << false << 0.0 << 5.0 << 8.0 << 200.0 << 20.0 << 160.00
+        << 172.80 << 0 << "";
+    QTest::newRow("USD item") << "BAYI"
+                              << "USD" << 10.0 << 10.0 << 0.0 << false << 0.0 << 4.72 << 18.0
+                              << 186.50 << 10.0 << 167.85 << 198.06 << 0 << "";
+    QTest::newRow("campaign item") << "BAYI"
+                                   << "TL" << 120.0 << 10.0 << 0.0 << true << 99.90 << 5.0 << 18.0
+                                   << 120.0 << 0.0 << 99.90 << 117.88 << 1 << "";
+    QTest::newRow("BDM, EUR item at cost")
+        << "BDMBAYI"
+        << "EUR" << 50.0 << 10.0 << 0.0 << false << 0.0 << 11.80 << 18.0 << 995.00 << 0.0 << 199.00
+        << 234.82 << 0 << "11.80 €";
+    QTest::newRow("BDM, campaign item at cost")
+        << "BDMBAYI"
+        << "TL" << 80.0 << 0.0 << 0.0 << true << 60.0 << 47.20 << 18.0 << 80.0 << 0.0 << 40.00
+        << 47.20 << 0 << "47.20 TL";
 }
 
 void TestKatalogSunucu::fiyatlar()
 {
     QFETCH(QString, kullanici);
-    QFETCH(QString, kosul);
+    QFETCH(QString, kur);
+    QFETCH(double, liste);
+    QFETCH(double, kalemIndirimi);
+    QFETCH(double, cariIndirimi);
+    QFETCH(bool, kampanyali);
+    QFETCH(double, kampFiyat);
+    QFETCH(double, maliyet);
+    QFETCH(double, kdv);
     Database &db = m_server->database();
-    Statement st = db.prepare(
-        "SELECT s.STOKNO, s.KOD, s.KUR, s.LISTEFIYATI, s.INDIRIM, s.KAMPANYALI, s.KAMPANYAFIYATI,"
-        " s.MALIYET, s.KDV, s.YENI, s.DURUM, c.INDIRIM, c.CARIKOD FROM stok s, kullanicilar u"
-        " JOIN cariler c ON c.CARINO = u.CARINO WHERE u.ADI = ? AND s." +
-        kosul.toStdString() + " ORDER BY s.STOKNO LIMIT 1");
+    Statement st =
+        db.prepare("SELECT s.STOKNO, s.KOD, s.YENI, s.DURUM, u.CARINO FROM stok s, kullanicilar u"
+                   " WHERE u.ADI = ? AND s.AKTIF = 1 ORDER BY s.STOKNO LIMIT 1");
     st.bind(1, kullanici);
     QVERIFY(st.step());
     const int stokno = st.int32(0);
-    const QString kur = st.qstring(2);
-    const double liste = st.real(3), itemInd = st.real(4), kampFiyat = st.real(6),
-                 maliyet = st.real(7), kdv = st.real(8), cariInd = st.real(11);
-    const bool kampanyali = st.int32(5) == 1;
-    const bool bdm = st.qstring(12).contains(QStringLiteral("BDM"));
-    const double oran = kur == QLatin1String("USD")   ? 18.65
-                        : kur == QLatin1String("EUR") ? 19.9
-                                                      : 1;
+    const QString kod = st.qstring(1);
+    const int yeni = st.int32(2), durum = st.int32(3), carino = st.int32(4);
+    st.reset();
+    FiyatDuzeni duzen(db, stokno, carino);
+    duzen.yaz(kur, liste, kalemIndirimi, kampanyali, kampFiyat, maliyet, kdv, cariIndirimi);
 
-    const auto t = ara(st.qstring(1), kullanici);
+    const auto t = ara(kod, kullanici);
     int row = -1;
     for (int r = 0; r < t->rowCount(); ++r)
         if (t->asInt(r, t->fieldIndex(QStringLiteral("STOK_STOKNO"))) == stokno)
@@ -320,32 +415,90 @@ void TestKatalogSunucu::fiyatlar()
     QVERIFY(row >= 0);
     auto d = [&](const char *f) { return t->asDouble(row, t->fieldIndex(QLatin1String(f))); };
     auto s = [&](const char *f) { return t->asString(row, t->fieldIndex(QLatin1String(f))); };
-
-    const double fiyat = std::round(liste * oran * 100) / 100;
-    QCOMPARE(d("FIYAT"), fiyat);
-    double net, indirim = 0;
-    if (bdm) {
-        net = std::round(maliyet / 1.18 * oran * 100) / 100;
-    } else if (kampanyali) {
-        net = std::round(kampFiyat * oran * 100) / 100;
-    } else {
-        indirim = std::max(itemInd, cariInd);
-        net = fiyat - std::round(fiyat * indirim) / 100;
-    }
-    QCOMPARE(d("INDIRIM"), indirim);
-    QVERIFY(std::fabs(d("NETFIYAT") - net) < 0.0051);
-    QVERIFY(std::fabs(d("KDVDAHIL") - d("NETFIYAT") * (1 + kdv / 100)) < 0.0051);
-    QCOMPARE(int(d("K")), kampanyali && !bdm ? 1 : 0);
-    QCOMPARE(int(d("Y")), st.int32(9));
-    QCOMPARE(int(d("DURUM")), st.int32(10));
-    const QString isaret = kur == QLatin1String("USD")   ? QStringLiteral("$")
-                           : kur == QLatin1String("EUR") ? QStringLiteral("€")
-                                                         : QStringLiteral("TL");
-    if (bdm)
-        QCOMPARE(s("MALIYET"), QString::number(maliyet, 'f', 2) + u' ' + isaret);
+    QTEST(d("FIYAT"), "fiyat");
+    QTEST(d("INDIRIM"), "indirim");
+    QTEST(d("NETFIYAT"), "netfiyat");
+    QTEST(d("KDVDAHIL"), "kdvdahil");
+    QTEST(int(d("K")), "k");
+    QCOMPARE(int(d("Y")), yeni);
+    QCOMPARE(int(d("DURUM")), durum);
+    QFETCH(QString, maliyetMetni);
+    if (maliyetMetni.isEmpty())
+        QCOMPARE(t->fieldIndex(QStringLiteral("MALIYET")), -1);
     else
-        QCOMPARE(t->fieldIndex(QStringLiteral("MALIYET")), -1); // not sent to a dealer
-    QVERIFY(s("LISTEFIYATI").endsWith(u' ' + isaret));
+        QCOMPARE(s("MALIYET"), maliyetMetni);
+    QVERIFY(s("LISTEFIYATI")
+                .endsWith(u' ' + (kur == QLatin1String("TL")    ? QStringLiteral("TL")
+                                  : kur == QLatin1String("USD") ? QStringLiteral("$")
+                                                                : QStringLiteral("€"))));
+}
+
+// Every item of the demo data, as a dealer sees it: the add-to-basket dialog's recompute from
+// the list's price and discount gives the list's net and VAT-inclusive prices to the kuruş, and
+// an add stores those very prices in the basket line.
+void TestKatalogSunucu::herKalemdeAyniKurus()
+{
+    // The whole demo data, as the program ships it.
+    TestServer::Options o = demoOptions();
+    o.demo = appserver::DemoOptions();
+    o.demo.pictures = 10;
+    TestServer tam(TestServer::Handlers(), o);
+    auto baglanti = tam.connection();
+    baglanti->open();
+    TServerMethods1Client client(*baglanti);
+    const std::unique_ptr<TSonucBilgisi> oturumu =
+        TestServer::signIn(*baglanti, QStringLiteral("BAYI"));
+    auto bayi = [&] {
+        auto r = std::make_unique<TSonucBilgisi>();
+        r->Kopyala(*oturumu);
+        return r;
+    };
+    Database &db = tam.database();
+    auto t = std::make_unique<LocalTable>();
+    t->copyFrom(*client.StokAraKervo(QStringLiteral("KRV"), bayi()));
+    QCOMPARE(qint64(t->rowCount()), *db.scalarInt("SELECT COUNT(*) FROM stok WHERE AKTIF = 1"));
+    QCOMPARE(t->rowCount(), 50000);
+    const int fiyat = t->fieldIndex(QStringLiteral("FIYAT"));
+    const int indirim = t->fieldIndex(QStringLiteral("INDIRIM"));
+    const int kdv = t->fieldIndex(QStringLiteral("KDV"));
+    const int net = t->fieldIndex(QStringLiteral("NETFIYAT"));
+    const int kdvdahil = t->fieldIndex(QStringLiteral("KDVDAHIL"));
+    const int k = t->fieldIndex(QStringLiteral("K"));
+    const int stokNo = t->fieldIndex(QStringLiteral("STOK_STOKNO"));
+    QVERIFY(kdv >= 0);
+    int indirimli = 0;
+    QList<int> eklenecek;
+    for (int r = 0; r < t->rowCount(); ++r) {
+        if (t->asInt(r, k) == 1)
+            continue; // a campaign price is no list price at a discount
+        const Hesaplama h =
+            hesapla(t->asDouble(r, fiyat), t->asDouble(r, indirim), t->asDouble(r, kdv), 1);
+        // Kuruş as whole numbers: an exact comparison.
+        QCOMPARE(qRound64(h.indtutar * 100), qRound64(t->asDouble(r, net) * 100));
+        QCOMPARE(h.indtutar, t->asDouble(r, net));
+        QCOMPARE(h.kdvdahiltutar, t->asDouble(r, kdvdahil));
+        if (t->asDouble(r, indirim) > 0)
+            ++indirimli;
+        if (r % 199 == 0)
+            eklenecek << r;
+    }
+    QVERIFY(indirimli > t->rowCount() / 2); // the demo discounts most items
+
+    const qint64 sonSira = *db.scalarInt("SELECT COALESCE(MAX(SIRANO), 0) FROM sepet");
+    Statement satir = db.prepare("SELECT NETBIRIMFIYAT, KDVLITUTAR, NETTUTAR FROM sepet"
+                                 " WHERE CARINO = 1 AND STOKNO = ? AND SIRANO > ?");
+    for (int r : eklenecek) {
+        const int stokno = int(t->asInt(r, stokNo));
+        if (client.SepetEkle(bayi(), 1, stokno, QString(), QString(), 2, t->asDouble(r, kdv),
+                             t->asDouble(r, fiyat), t->asDouble(r, indirim), 1, 0) != 1)
+            continue; // an item the dealer may not order (stock status)
+        satir.bind(1, stokno).bind(2, sonSira);
+        QVERIFY(satir.step());
+        QCOMPARE(satir.real(0), t->asDouble(r, net));
+        QCOMPARE(satir.real(2), qRound64(t->asDouble(r, net) * 2 * 100) / 100.0);
+        QCOMPARE(satir.real(1), qRound64(t->asDouble(r, kdvdahil) * 2 * 100) / 100.0);
+        satir.reset();
+    }
 }
 
 void TestKatalogSunucu::gecersizOturum()
@@ -424,6 +577,9 @@ void TestKatalogSunucu::sepetEkle()
     TServerMethods1Client client(*m_conn);
     const int stokno = sepetteOlmayan(1, "KUR = 'TL' AND KAMPANYALI = 0 AND INDIRIM > 0");
     QVERIFY(stokno > 0);
+    // 99,99 at 12,5 % with 18 % VAT: net 99,99 - 12,50 = 87,49, with VAT 103,24 (103,2382).
+    FiyatDuzeni duzen(db, stokno, 1);
+    duzen.yaz(QStringLiteral("TL"), 99.99, 12.5, false, 0, 50, 18, 0);
     const SepetDurumu once = sepet(1);
     // A dealer cannot set prices: the line takes the server's price whatever is sent.
     QCOMPARE(client.SepetEkle(oturum(QStringLiteral("BAYI")), 1, stokno, QString(), QString(), 3,
@@ -441,13 +597,13 @@ void TestKatalogSunucu::sepetEkle()
     QCOMPARE(satir.real(0), 3.0);
     QCOMPARE(satir.real(1), satir.real(13));
     QCOMPARE(satir.real(2), satir.real(14));
-    const appserver::LineAmounts a =
-        appserver::lineAmounts(3, satir.real(13), satir.real(14), satir.real(15));
-    QCOMPARE(satir.real(3), a.gross);
-    QCOMPARE(satir.real(4), a.discount);
-    QCOMPARE(satir.real(5), a.net);
-    QCOMPARE(satir.real(6), a.vat);
-    QCOMPARE(satir.real(7), a.total);
+    QCOMPARE(satir.real(1), 99.99);
+    QCOMPARE(satir.real(2), 12.5);
+    QCOMPARE(satir.real(3), 299.97); // 3 x 99,99
+    QCOMPARE(satir.real(4), 37.50);  // 299,97 - 262,47
+    QCOMPARE(satir.real(5), 262.47); // 3 x 87,49
+    QCOMPARE(satir.real(6), 47.25);  // 309,72 - 262,47
+    QCOMPARE(satir.real(7), 309.72); // 3 x 103,24: the dialog's "Tutar"
     QCOMPARE(satir.qstring(9), satir.qstring(16));
     QCOMPARE(satir.qstring(10), satir.qstring(17));
     QCOMPARE(satir.int32(11), 1);
@@ -602,8 +758,14 @@ void TestKatalogSunucu::sepetGuncelle()
                               " WHERE CARINO = 3 ORDER BY SIRANO LIMIT 1");
     QVERIFY(st.step());
     const int sirano = st.int32(0);
-    const double birim = st.real(1), oran = st.real(2), kdv = st.real(3);
     st.reset(); // an unfinished read keeps its snapshot
+    // The line's own price: 16,90 at 15 % with 18 % VAT, net 14,36 (2,535 rounds up), with VAT
+    // 16,94 (16,9448).
+    Statement fiyat = db.prepare(
+        "UPDATE sepet SET BIRIMFIYAT = 16.90, INDIRIMORANI1 = 15, KDV = 18 WHERE SIRANO = ?");
+    fiyat.bind(1, sirano);
+    fiyat.run();
+    const double birim = 16.90, oran = 15, kdv = 18;
     // A dealer changes the quantity; the price stays the line's own.
     QCOMPARE(client.SepetGuncelle(oturum(QStringLiteral("BAYI4")), 3, 0, QString(), QString(), 7,
                                   kdv, 0.5, 50, 3, sirano),
@@ -616,10 +778,9 @@ void TestKatalogSunucu::sepetGuncelle()
     QCOMPARE(line.real(0), 7.0);
     QCOMPARE(line.real(1), birim);
     QCOMPARE(line.real(2), oran);
-    const appserver::LineAmounts a = appserver::lineAmounts(7, birim, oran, kdv);
-    QCOMPARE(line.real(3), a.gross);
-    QCOMPARE(line.real(4), a.net);
-    QCOMPARE(line.real(5), a.total);
+    QCOMPARE(line.real(3), 118.30); // 7 x 16,90
+    QCOMPARE(line.real(4), 100.52); // 7 x 14,36
+    QCOMPARE(line.real(5), 118.58); // 7 x 16,94
     line.reset();
 
     // A salesperson also sets price and discount.
@@ -631,6 +792,9 @@ void TestKatalogSunucu::sepetGuncelle()
     QCOMPARE(line.real(0), 2.0);
     QCOMPARE(line.real(1), 40.0);
     QCOMPARE(line.real(2), 10.0);
+    QCOMPARE(line.real(3), 80.00); // 2 x 40
+    QCOMPARE(line.real(4), 72.00); // 2 x 36,00
+    QCOMPARE(line.real(5), 84.96); // 2 x 42,48
 }
 
 void TestKatalogSunucu::sepetGuncelleRet_data()

@@ -171,6 +171,17 @@ void TestLocalTable::formatNumber_data()
     QTest::newRow("optional decimals") << 2.5 << "0.##"
                                        << "en_US"
                                        << "2.5";
+    const QString twoDigits = QStringLiteral("#,###,##00.00");
+    QTest::newRow("two integer digits") << 5.9 << twoDigits << "tr_TR"
+                                        << "05,90";
+    QTest::newRow("two digits below one") << 0.5 << twoDigits << "tr_TR"
+                                          << "00,50";
+    QTest::newRow("two digits negative") << -5.9 << twoDigits << "tr_TR"
+                                         << "-05,90";
+    QTest::newRow("two digits enough") << 1234.5 << twoDigits << "tr_TR"
+                                       << "1.234,50";
+    QTest::newRow("two digits exactly") << 12.0 << twoDigits << "tr_TR"
+                                        << "12,00";
 }
 
 void TestLocalTable::formatNumber()

@@ -694,6 +694,21 @@ QString formatNumber(double value, const QString &format, const QLocale &locale)
     }
     if (!leadingZero && rounded < 1.0 && text.startsWith(QLatin1Char('0')))
         text.remove(0, 1);
+    // The zeros at the end of the integer picture give the least number of integer digits
+    // ("#,###,##00.00" writes 5.9 as 05,90).
+    int minIntDigits = 0;
+    for (qsizetype i = intPart.size() - 1; i >= 0 && intPart[i] != QLatin1Char('#'); --i) {
+        if (intPart[i] == QLatin1Char('0'))
+            ++minIntDigits;
+    }
+    if (minIntDigits > 1) {
+        const QChar decimalPoint = loc.decimalPoint().at(0);
+        qsizetype intDigits = text.indexOf(decimalPoint);
+        if (intDigits < 0)
+            intDigits = text.size();
+        if (intDigits < minIntDigits)
+            text.prepend(QString(minIntDigits - intDigits, QLatin1Char('0')));
+    }
     if (negative)
         text.prepend(loc.negativeSign());
     return text;

@@ -224,7 +224,8 @@ inline void LocalTable::endRow()
 }
 
 // Formats a number with a picture such as "#,###,##0.00": ',' groups thousands, the count of
-// '0' and '#' after '.' gives the decimals, and a '0' before '.' keeps a leading zero.
+// '0' and '#' after '.' gives the decimals, and a '0' before '.' keeps a leading zero; n zeros at
+// the end of the integer picture write at least n integer digits ("#,###,##00.00": 05,90).
 QString formatNumber(double value, const QString &format, const QLocale &locale);
 
 // The picture of money amounts: thousands grouped, two decimals, a leading zero below one.

@@ -1,0 +1,223 @@
+#include "basket/ayrinti_siparis.h"
+
+#include "basket/siparissatirlari.h"
+#include "common/metin.h"
+#include "common/parabicimle.h"
+#include "platform/grid/datagrid.h"
+#include "platform/system/systemservices.h"
+#include "platform/table/localtable.h"
+#include "wire/siparisdipayrinti.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <tuple>
+
+namespace kervo {
+
+namespace {
+
+// Two integer digits at least: 5.9 shows as 05,90.
+const QString kGenelToplamBicimi = QStringLiteral("#,###,##00.00");
+
+QLabel *degerEtiketi(const char *ad, QWidget *parent, Qt::Alignment hiza = Qt::AlignLeft)
+{
+    auto *l = new QLabel(parent);
+    l->setObjectName(QLatin1String(ad));
+    // The server's texts show as they are: no markup, no accelerator marks.
+    l->setTextFormat(Qt::PlainText);
+    l->setAlignment(hiza | Qt::AlignVCenter);
+    return l;
+}
+
+QLabel *baslikEtiketi(const QString &metin, QWidget *parent)
+{
+    auto *l = new QLabel(metin, parent);
+    l->setTextFormat(Qt::PlainText);
+    return l;
+}
+
+} // namespace
+
+Tayrinti_siparis::Tayrinti_siparis(QWidget *parent)
+    : QDialog(parent)
+    , m_sepet(new LocalTable(this))
+    , m_asagi(std::make_unique<TSiparisDipAyrinti>())
+{
+    setObjectName(QStringLiteral("ayrinti_siparis"));
+    setWindowTitle(QStringLiteral("Sipariş Ayrıntısı"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    m_sepet->setObjectName(QStringLiteral("sepet"));
+
+    auto *dikey = new QVBoxLayout(this);
+    m_grid = new DataGrid(this);
+    m_grid->setObjectName(QStringLiteral("cxGridDBTableView1"));
+    m_grid->setColumns(SiparisSatirSutunlari(SiparisSatirIzgarasi::Ayrinti));
+    // Twenty-one weight units share the width: a smaller type keeps amounts of the one-unit
+    // columns readable.
+    QFont yazi = m_grid->font();
+    yazi.setPointSizeF(yazi.pointSizeF() * 0.9);
+    m_grid->setFont(yazi);
+    m_grid->setReadOnly(true);
+    m_grid->setIncrementalSearch(true);
+    m_grid->setRowHeight(40);
+    m_grid->setHeaderHeight(40);
+    m_grid->setFooterVisible(true);
+    m_grid->setTable(m_sepet);
+    m_grid->installEventFilter(this);
+    dikey->addWidget(m_grid, 1);
+    dikey->addWidget(altPanelKur());
+}
+
+Tayrinti_siparis::~Tayrinti_siparis() = default;
+
+QWidget *Tayrinti_siparis::altPanelKur()
+{
+    auto *panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("altpanel"));
+    auto *yatay = new QHBoxLayout(panel);
+    yatay->setContentsMargins(0, 0, 0, 0);
+
+    auto *bilgiler = new QGroupBox(QStringLiteral("Sipariş Bilgileri"), panel);
+    bilgiler->setObjectName(QStringLiteral("siparisbilgileri"));
+    auto *bilgiIzgara = new QGridLayout(bilgiler);
+    const std::pair<QString, QLabel **> bilgiSatirlari[] = {
+        {QStringLiteral("Sipariş Durumu:"), &m_durumu},
+        {QStringLiteral("Teslim Cinsi:"), &m_teslimCinsi},
+        {QStringLiteral("Kargo Cinsi:"), &m_kargoCinsi},
+        {QStringLiteral("Kargo:"), &m_kargo},
+        {QStringLiteral("Veren:"), &m_veren},
+    };
+    const char *bilgiAdlari[] = {"durumu", "teslimcinsi", "kargocinsi", "kargo", "veren"};
+    int satir = 0;
+    for (const auto &[baslik, etiket] : bilgiSatirlari) {
+        bilgiIzgara->addWidget(baslikEtiketi(baslik, bilgiler), satir, 0);
+        *etiket = degerEtiketi(bilgiAdlari[satir], bilgiler);
+        (*etiket)->setMinimumWidth(160);
+        bilgiIzgara->addWidget(*etiket, satir, 1);
+        ++satir;
+    }
+    yatay->addWidget(bilgiler);
+
+    auto notKutusu = [panel](const QString &baslik, const char *ad) {
+        auto *grup = new QGroupBox(baslik, panel);
+        auto *d = new QVBoxLayout(grup);
+        auto *kutu = new QPlainTextEdit(grup);
+        kutu->setObjectName(QLatin1String(ad));
+        kutu->setReadOnly(true);
+        d->addWidget(kutu);
+        return std::pair{grup, kutu};
+    };
+    auto [sizinGrup, sizin] = notKutusu(QStringLiteral("Mesajınız:"), "sizinmesaj");
+    auto [bizimGrup, bizim] = notKutusu(QStringLiteral("Siparişi Alanın Notu:"), "bizimmesaj");
+    m_sizinMesaj = sizin;
+    m_bizimMesaj = bizim;
+    yatay->addWidget(sizinGrup, 1);
+    yatay->addWidget(bizimGrup, 1);
+
+    auto *tutar = new QGroupBox(QStringLiteral("Tutar"), panel);
+    tutar->setObjectName(QStringLiteral("tutar"));
+    auto *tutarIzgara = new QGridLayout(tutar);
+    const std::tuple<QString, const char *, QLabel **> tutarSatirlari[] = {
+        {QStringLiteral("Toplam:"), "toplaml", &m_toplaml},
+        {QStringLiteral("İndirim Toplam:"), "indirimtoplaml", &m_indirimToplaml},
+        {QStringLiteral("Ara Toplam:"), "aratoplaml", &m_araToplaml},
+        {QStringLiteral("Vergi:"), "vergil", &m_vergil},
+        {QStringLiteral("Genel Toplam:"), "geneltoplaml", &m_genelToplaml},
+    };
+    satir = 0;
+    for (const auto &[baslik, ad, etiket] : tutarSatirlari) {
+        QLabel *b = baslikEtiketi(baslik, tutar);
+        *etiket = degerEtiketi(ad, tutar, Qt::AlignRight);
+        (*etiket)->setMinimumWidth(120);
+        tutarIzgara->addWidget(b, satir, 0);
+        tutarIzgara->addWidget(*etiket, satir, 1);
+        if (*etiket == m_genelToplaml) {
+            QFont kalin = b->font();
+            kalin.setBold(true);
+            b->setFont(kalin);
+            m_genelToplaml->setFont(kalin);
+        }
+        ++satir;
+    }
+    yatay->addWidget(tutar);
+
+    auto *tuslar = new QVBoxLayout;
+    m_kapat = new QPushButton(QStringLiteral("Kapat"), panel);
+    m_kapat->setObjectName(QStringLiteral("kapat"));
+    m_excel = new QPushButton(QIcon(QStringLiteral(":/icons/dosya.svg")),
+                              QStringLiteral("Excel Kaydet"), panel);
+    m_excel->setObjectName(QStringLiteral("excelkaydet"));
+    for (QPushButton *b : {m_kapat, m_excel}) {
+        b->setMinimumSize(130, 40);
+        tuslar->addWidget(b);
+    }
+    tuslar->addStretch(1);
+    yatay->addLayout(tuslar);
+    connect(m_kapat, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_excel, &QPushButton::clicked, this, &Tayrinti_siparis::excelKaydet);
+    return panel;
+}
+
+void Tayrinti_siparis::SepetHesapla()
+{
+    QList<SepetSatirTutari> satirlar;
+    LocalTable &t = *m_sepet;
+    if (t.isActive()) {
+        const int tutar = t.fieldIndex(QStringLiteral("TUTAR"));
+        const int indirim = t.fieldIndex(QStringLiteral("INDIRIMTUTAR"));
+        for (int r = 0; r < t.rowCount(); ++r)
+            satirlar.append(SepetSatirTutari{1, tutar >= 0 ? t.asDouble(r, tutar) : 0.0,
+                                             indirim >= 0 ? t.asDouble(r, indirim) : 0.0});
+    }
+    // Every line counts; the running sums are rounded after each line.
+    m_toplam = SepetToplamiHesapla(satirlar);
+    const QLocale yerel;
+    m_toplaml->setText(formatNumber(m_toplam->toplam, kParaBicimi, yerel));
+    m_indirimToplaml->setText(formatNumber(m_toplam->indirim, kParaBicimi, yerel));
+    m_araToplaml->setText(formatNumber(m_toplam->net, kParaBicimi, yerel));
+    m_vergil->setText(formatNumber(m_toplam->vergi, kParaBicimi, yerel));
+    m_genelToplaml->setText(formatNumber(m_toplam->genel, kGenelToplamBicimi, yerel));
+
+    const TSiparisDipAyrinti &dip = *m_asagi;
+    m_durumu->setText(dip.Durumu());
+    m_teslimCinsi->setText(dip.TeslimCinsi());
+    m_kargoCinsi->setText(dip.KargoCinsi());
+    m_kargo->setText(dip.Kargo());
+    m_veren->setText(dip.Veren());
+    m_sizinMesaj->setPlainText(dip.SizinMesaj());
+    QString bizim = dip.BizimMesaj();
+    if (!kirp(dip.SaticiNotu()).isEmpty()) {
+        if (!bizim.isEmpty() && !bizim.endsWith(QLatin1Char('\n')))
+            bizim += QLatin1Char('\n');
+        bizim += QString(22, QLatin1Char('-')) + QLatin1Char('\n') +
+                 QStringLiteral("Satıcı Notu:") + QLatin1Char('\n') + dip.SaticiNotu();
+    }
+    m_bizimMesaj->setPlainText(bizim);
+
+    // 50 pixels from the left screen edge, the screen's width less 100 and height less 150.
+    const QScreen *ekran = screen();
+    const QRect alan = ekran ? ekran->availableGeometry() : QRect(0, 0, 1366, 768);
+    setGeometry(alan.left() + 50, alan.top() + 75, alan.width() - 100, alan.height() - 150);
+}
+
+void Tayrinti_siparis::excelKaydet()
+{
+    m_grid->exportWithDialog(this, SystemServices::instance(), DataGrid::ExportRows::AllTable);
+}
+
+bool Tayrinti_siparis::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_grid && event->type() == QEvent::Resize)
+        m_grid->distributeWidths(DataGrid::kDefaultWidthMargin);
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace kervo

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "basket/sepettoplam.h"
+
+#include <QDialog>
+
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace kervo {
+
+class DataGrid;
+class LocalTable;
+class TSiparisDipAyrinti;
+
+// "Sipariş Ayrıntısı": the lines of one order (sepet) with the totals computed here, and the
+// order's footer (asagi: state, delivery, carrier, who placed it, both notes and the
+// salesperson's note). The opener fills sepet and asagi, calls SepetHesapla and shows the window
+// modally; it only reads.
+class Tayrinti_siparis : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit Tayrinti_siparis(QWidget *parent = nullptr);
+    ~Tayrinti_siparis() override;
+
+    // The order's lines and footer; both live as long as the window.
+    LocalTable &sepet() const { return *m_sepet; }
+    TSiparisDipAyrinti &asagi() const { return *m_asagi; }
+
+    // Totals of every line (running sums rounded after each line, 18 % VAT on the net total),
+    // the footer texts and the window's place and size on its screen.
+    void SepetHesapla();
+    // Totals of the last SepetHesapla; empty before it.
+    std::optional<SepetToplami> toplamlar() const { return m_toplam; }
+
+    // "Excel Kaydet": every line to a spreadsheet file the user names.
+    void excelKaydet();
+
+    DataGrid *cxGridDBTableView1() const { return m_grid; }
+    QLabel *durumu() const { return m_durumu; }
+    QLabel *teslimCinsi() const { return m_teslimCinsi; }
+    QLabel *kargoCinsi() const { return m_kargoCinsi; }
+    QLabel *kargo() const { return m_kargo; }
+    QLabel *veren() const { return m_veren; }
+    QPlainTextEdit *sizinMesaj() const { return m_sizinMesaj; }
+    QPlainTextEdit *bizimMesaj() const { return m_bizimMesaj; }
+    QLabel *toplaml() const { return m_toplaml; }
+    QLabel *indirimToplaml() const { return m_indirimToplaml; }
+    QLabel *araToplaml() const { return m_araToplaml; }
+    QLabel *vergil() const { return m_vergil; }
+    QLabel *genelToplaml() const { return m_genelToplaml; }
+    QPushButton *kapat() const { return m_kapat; }
+    QPushButton *excel() const { return m_excel; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QWidget *altPanelKur();
+
+    LocalTable *m_sepet;
+    std::unique_ptr<TSiparisDipAyrinti> m_asagi;
+    std::optional<SepetToplami> m_toplam;
+    DataGrid *m_grid = nullptr;
+    QLabel *m_durumu = nullptr;
+    QLabel *m_teslimCinsi = nullptr;
+    QLabel *m_kargoCinsi = nullptr;
+    QLabel *m_kargo = nullptr;
+    QLabel *m_veren = nullptr;
+    QPlainTextEdit *m_sizinMesaj = nullptr;
+    QPlainTextEdit *m_bizimMesaj = nullptr;
+    QLabel *m_toplaml = nullptr;
+    QLabel *m_indirimToplaml = nullptr;
+    QLabel *m_araToplaml = nullptr;
+    QLabel *m_vergil = nullptr;
+    QLabel *m_genelToplaml = nullptr;
+    QPushButton *m_kapat = nullptr;
+    QPushButton *m_excel = nullptr;
+};
+
+} // namespace kervo
