@@ -1,6 +1,7 @@
 // Who calls: the session a verified sign-in opens, the caller its token names, and the session
 // of a call taken from that caller rather than from the session record it carries.
 #include "admin.h"
+#include "area_signin.h"
 #include "area_system.h"
 #include "database.h"
 #include "httpendpoint.h"
@@ -34,6 +35,7 @@ private slots:
     void overTheWire();
     void repeatedWrongPasswords_data();
     void repeatedWrongPasswords();
+    void newPasswordRequest();
 
 private:
     std::string token(const char *user);
@@ -315,6 +317,35 @@ void TestSession::repeatedWrongPasswords()
         last = signIn(*m_db, QStringLiteral("PC-") + user, c, at).userNo != 0;
     }
     QCOMPARE(last, signedIn);
+}
+
+// A signed-in account's request for a new password: accepted, the password asked for is the
+// account's and its sessions end.
+void TestSession::newPasswordRequest()
+{
+    const std::string t = token("BAYI");
+    OutgoingMail m;
+    m.kind = QStringLiteral("istek");
+    m.askedBy = 1;
+    m.computerId = QStringLiteral("PC-BAYI");
+    m.userName = QStringLiteral("BAYI");
+    m.passwordHash = hashPassword(QStringLiteral("Yeni 2"), PasswordCost::Minimal);
+    const qint64 no = storeOutgoingMail(*m_db, m, QStringLiteral("2024-05-06T09:00:00"));
+    QVERIFY(listAccountRequests(*m_db).contains(
+        QStringLiteral("yeni şifre: BAYI  bilgisayar PC-BAYI  bekliyor")));
+    QCOMPARE(acceptAccountRequest(*m_db, no, NewAccount(), QStringLiteral("2024-05-06T09:05:00")),
+             1);
+    QVERIFY(!callerOfToken(*m_db, t, m_now));
+    const auto signIn = [&](const char *password) {
+        return signInAnswer(*m_db, QStringLiteral("PC-BAYI"),
+                            Credentials{QStringLiteral("BAYI"), QString::fromUtf8(password)})
+            .userNo;
+    };
+    QCOMPARE(signIn("Yeni 2"), 1);
+    QCOMPARE(signIn("pw"), 0);
+    QVERIFY_THROWS_EXCEPTION(
+        AdminError,
+        acceptAccountRequest(*m_db, no, NewAccount(), QStringLiteral("2024-05-06T09:06:00")));
 }
 
 QTEST_GUILESS_MAIN(TestSession)

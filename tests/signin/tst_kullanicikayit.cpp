@@ -23,6 +23,7 @@ namespace {
 struct Mail
 {
     QString baslik, firma, adres2, fax, vd, vn, kargo, kullanici, sifreOzeti, bilgisayar, tur;
+    int soran = 0; // the signed-in account that asked; 0 for a computer without one
 };
 
 QList<Mail> mailler(appserver::Database &db)
@@ -30,11 +31,11 @@ QList<Mail> mailler(appserver::Database &db)
     QList<Mail> out;
     appserver::Statement st = db.prepare(
         "SELECT BASLIK, FIRMAADI, ADRES2, FAX, VERGIDAIRESI, VERGINO, KARGOAMBAR, KULLANICIADI,"
-        " SIFREOZETI, BILGISAYARID, TUR FROM giden_mail ORDER BY SIRANO");
+        " SIFREOZETI, BILGISAYARID, TUR, COALESCE(KULLANICINO, 0) FROM giden_mail ORDER BY SIRANO");
     while (st.step())
         out.append({st.qstring(0), st.qstring(1), st.qstring(2), st.qstring(3), st.qstring(4),
                     st.qstring(5), st.qstring(6), st.qstring(7), st.qstring(8), st.qstring(9),
-                    st.qstring(10)});
+                    st.qstring(10), st.int32(11)});
     return out;
 }
 
@@ -289,6 +290,7 @@ void TestKullaniciKayit::ikiKezGonder()
         QCOMPARE(mail.baslik, konu);
         QCOMPARE(mail.tur, QStringLiteral("istek"));
         QCOMPARE(mail.bilgisayar, bilgisayar);
+        QCOMPARE(mail.soran, yeni ? 0 : 1); // a new password is the signed-in account's
         QCOMPARE(mail.firma, QStringLiteral("X-firmaadi"));
         QCOMPARE(mail.kullanici, QStringLiteral("X-kullaniciadi"));
         // Kept only as the hash of the password as typed.
