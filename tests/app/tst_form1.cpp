@@ -293,12 +293,14 @@ void TestForm1::genelMenu()
         for (auto *w : QApplication::topLevelWidgets()) {
             if (auto *m = qobject_cast<Tmailform *>(w); m && m->isVisible()) {
                 mailBasligi = m->windowTitle();
+                QVERIFY(m->isModal() && m->parentWidget() == &form);
                 m->Button1()->click();
             }
         }
     });
     menu->actions()[0]->trigger();
     QCOMPARE(mailBasligi, QStringLiteral("Mail Gönder"));
+    QVERIFY(form.findChildren<Tmailform *>().isEmpty()); // freed when closed
     menu->actions()[2]->trigger();
     form.webSitesiMenusu()->trigger();
     QCOMPARE(mail.size(), 1);
