@@ -15,15 +15,15 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
-#include <thread>
 
 namespace kervo::appserver {
 
 namespace {
 
-constexpr int kSmtpTimeoutSeconds = 20;
+constexpr int kSmtpTimeoutSeconds = 10;
 
 OutgoingMail mailFromArgs(const CallArgs &args, const QString &kind)
 {
@@ -43,8 +43,10 @@ OutgoingMail mailFromArgs(const CallArgs &args, const QString &kind)
     m.taxNumber = args.string("vn");
     m.contact = args.string("yetkili");
     m.userName = args.string("kullaniciadi");
+    // A request asks for a password and keeps its hash; a message has nothing to do with one,
+    // so whatever came in that field is dropped.
     const QString password = args.string("sifre");
-    if (!password.isEmpty())
+    if (kind == QLatin1String("istek") && !password.isEmpty())
         m.passwordHash = hashPassword(password);
     m.mail = args.string("mail");
     m.cargoDepot = args.string("kargoambar");
@@ -272,24 +274,56 @@ void storeAndMaybeSend(const CallArgs &args, CallResult &result, Database &db, c
 {
     const OutgoingMail mail = mailFromArgs(args, kind);
     const qint64 number = storeOutgoingMail(db, mail, nowIso());
-    // The client waits for its answer on its UI thread: the relay is spoken to afterwards, on a
-    // thread of its own with its own database connection.
-    if (readSetting(db, kSettingSmtpRelay).value_or(QString()).trimmed().isEmpty()) {
-        result.value = 1;
-        return;
+    // Stored first: the mail is kept whatever the relay does. Then handed to the relay, when one
+    // is set, in this request (the outcome is recorded with the mail, not answered).
+    try {
+        sendStoredMail(db, number);
+    } catch (const std::exception &e) {
+        // Stored is accepted: a failure of the handing over stays with the server.
+        std::fprintf(stderr, "kervo-appserver: mail %lld: %s\n", (long long)number, e.what());
     }
-    std::thread([path = db.path(), number] {
-        try {
-            Database own(path);
-            sendStoredMail(own, number);
-        } catch (const std::exception &e) {
-            std::fprintf(stderr, "kervo-appserver: mail %lld: %s\n", (long long)number, e.what());
-        }
-    }).detach();
     result.value = 1;
 }
 
 } // namespace
+
+QStringList messageLines(const QString &joined)
+{
+    QStringList lines;
+    if (joined.isEmpty())
+        return lines;
+    const qsizetype n = joined.size();
+    qsizetype i = 0;
+    for (;;) {
+        QString line;
+        if (i < n && joined[i] == QLatin1Char('"')) {
+            ++i;
+            while (i < n) {
+                if (joined[i] == QLatin1Char('"')) {
+                    if (i + 1 < n && joined[i + 1] == QLatin1Char('"')) {
+                        line += QLatin1Char('"');
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                line += joined[i++];
+            }
+            // Anything between a closing quote and the next comma belongs to the line too.
+            while (i < n && joined[i] != QLatin1Char(','))
+                line += joined[i++];
+        } else {
+            while (i < n && joined[i] != QLatin1Char(','))
+                line += joined[i++];
+        }
+        lines.append(line);
+        if (i >= n)
+            break;
+        ++i; // the comma
+    }
+    return lines;
+}
 
 std::optional<TMobilCariBilgisi> customerCardOfComputer(Database &db, const QString &computerId)
 {
@@ -388,8 +422,10 @@ QString outgoingMailBody(const OutgoingMail &m, const QString &timestamp)
     line(QStringLiteral("Kullanıcı Adı"), m.userName);
     line(QStringLiteral("Mail"), m.mail);
     line(QStringLiteral("Kargo Ambar"), m.cargoDepot);
+    // A message arrives as its lines joined into one value; the mail shows them as lines again.
     if (!m.message.isEmpty())
-        body += QLatin1Char('\n') + m.message + QLatin1Char('\n');
+        body +=
+            QLatin1Char('\n') + messageLines(m.message).join(QLatin1Char('\n')) + QLatin1Char('\n');
     return body;
 }
 
@@ -415,6 +451,75 @@ bool sendStoredMail(Database &db, qint64 mailNo)
                  error);
     setMailState(db, mailNo, error.empty() ? "gonderildi" : "hata", QString::fromStdString(error));
     return error.empty();
+}
+
+MailSettings readMailSettings(Database &db)
+{
+    MailSettings s;
+    s.relay = readSetting(db, kSettingSmtpRelay).value_or(QString()).trimmed();
+    s.recipient = readSetting(db, kSettingMailRecipient).value_or(QString()).trimmed();
+    s.sender = readSetting(db, kSettingMailSender).value_or(QString()).trimmed();
+    return s;
+}
+
+void writeMailSettings(Database &db, const MailSettings &s)
+{
+    writeSetting(db, kSettingSmtpRelay, s.relay.trimmed());
+    writeSetting(db, kSettingMailRecipient, s.recipient.trimmed());
+    writeSetting(db, kSettingMailSender, s.sender.trimmed());
+}
+
+QString relayProblem(const QString &relay)
+{
+    QString host = relay.trimmed();
+    QString port;
+    if (host.startsWith(QLatin1Char('['))) {
+        const int close = host.indexOf(QLatin1Char(']'));
+        if (close < 0)
+            return QStringLiteral("] eksik: ") + relay;
+        port = host.mid(close + 1);
+        host = host.mid(1, close - 1);
+        if (!port.isEmpty() && !port.startsWith(QLatin1Char(':')))
+            return QStringLiteral("] sonrasında :PORT bekleniyor: ") + relay;
+        port = port.mid(1);
+    } else if (const int colon = host.lastIndexOf(QLatin1Char(':')); colon >= 0) {
+        port = host.mid(colon + 1);
+        host = host.left(colon);
+        if (host.contains(QLatin1Char(':')))
+            return QStringLiteral("IPv6 adresi köşeli parantez içinde yazılır: ") + relay;
+    }
+    if (host.isEmpty())
+        return QStringLiteral("sunucu adı eksik: ") + relay;
+    for (QChar c : host) {
+        if (c.unicode() <= 0x20 || c == QLatin1Char('/') || c == QLatin1Char('@'))
+            return QStringLiteral("sunucu adında geçersiz karakter: ") + relay;
+    }
+    if (!port.isEmpty() || relay.trimmed().endsWith(QLatin1Char(':'))) {
+        bool ok = false;
+        const int p = port.toInt(&ok);
+        if (!ok || p < 1 || p > 65535)
+            return QStringLiteral("port 1 ile 65535 arasında bir sayı olmalı: ") + relay;
+    }
+    return QString();
+}
+
+bool sendTestMail(Database &db, std::string &error)
+{
+    const MailSettings s = readMailSettings(db);
+    if (s.relay.isEmpty()) {
+        error = "SMTP sunucusu ayarlanmamış";
+        return false;
+    }
+    if (s.recipient.isEmpty()) {
+        error = "alıcı adresi ayarlanmamış";
+        return false;
+    }
+    return smtpSend(s.relay, s.sender.isEmpty() ? s.recipient : s.sender, s.recipient,
+                    QStringLiteral("KERVO B2B deneme"),
+                    QStringLiteral("Bu ileti uygulama sunucusunun SMTP ayarlarını denemek için "
+                                   "gönderildi (%1).\n")
+                        .arg(nowIso()),
+                    error);
 }
 
 QString listOutgoingMails(Database &db)

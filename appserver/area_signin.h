@@ -48,6 +48,26 @@ inline constexpr std::string_view kSettingMailSender = "mail_gonderen";
 // the reason). False when there is no relay or sending failed.
 bool sendStoredMail(Database &db, qint64 mailNo);
 
+// A message's lines from the one value they travel in: separated by commas, a line in double
+// quotes when it holds a blank, control character, comma or quote (a quote inside written twice).
+// "" is one empty line; an empty value is no line at all.
+QStringList messageLines(const QString &joined);
+
+// The relay settings as the administrator sets them.
+struct MailSettings
+{
+    QString relay;     // "host" or "host:port" (25 when not given); empty: mails are only stored
+    QString recipient; // where the mails go
+    QString sender;    // the envelope and From address; the recipient when empty
+};
+MailSettings readMailSettings(Database &db);
+void writeMailSettings(Database &db, const MailSettings &settings);
+// Why a relay text is not usable ("host", "host:port", "[v6]:port"), or empty text when it is.
+QString relayProblem(const QString &relay);
+// Sends a short test mail through the relay to the recipient; false with the reason when it
+// could not be handed over. Nothing is stored.
+bool sendTestMail(Database &db, std::string &error);
+
 // The stored mails as text for the administrator, newest last: one block per mail.
 QString listOutgoingMails(Database &db);
 

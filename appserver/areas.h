@@ -18,5 +18,6 @@ void registerContentMethods(MethodRegistry &registry);   // DuyuruVer, BalonGeti
 void registerDocumentMethods(MethodRegistry &registry);  // DosyaListesi, BelgeIndir2
 void registerReportMethods(MethodRegistry &registry);    // RaporAlinanSiparisler, ...
 void registerMobileMethods(MethodRegistry &registry);    // MobilStokNoAra, MobilStokara
+void registerPaymentMethods(MethodRegistry &registry);   // CariDurumVer
 
 } // namespace kervo::appserver

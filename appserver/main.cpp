@@ -59,6 +59,12 @@ const char *const kHelp =
     "      sürümünden farklı bir numara, girişte güncellemeyi başlatır.\n"
     "  mails --db DOSYA\n"
     "      İstemcilerin gönderdiği hesap isteklerini ve mesajları (giden mailler) listeler.\n"
+    "  smtp --db DOSYA [--relay SUNUCU[:PORT]] [--to ADRES] [--from ADRES] [--test]\n"
+    "      Giden maillerin SMTP aktarma sunucusunu (kimlik doğrulamasız, şifresiz; sunucunun\n"
+    "      kendi ağında), alıcı ve gönderen adreslerini ayarlar ve ayarları gösterir; seçeneksiz\n"
+    "      yalnızca gösterir. Boş değer (--relay=) ayarı siler: sunucusuz mailler yalnızca\n"
+    "      saklanır. Gönderen verilmezse alıcı adresi kullanılır. --test ayarlarla bir deneme\n"
+    "      maili gönderir.\n"
     "  user add --db DOSYA --name AD --kind TÜR [--customer CARİNO] [--salesperson SATICINO]\n"
     "           [--computer-id KİMLİK] [--mail ADRES] [--password ŞİFRE]\n"
     "      Kullanıcı hesabı ekler. TÜR 0, 3, 4 bayi (--customer gerekli), 1, 2 satıcı\n"
@@ -408,6 +414,68 @@ int commandMails(const std::vector<std::string> &args)
     return Failed;
 }
 
+int commandSmtp(const std::vector<std::string> &args)
+{
+    Options o;
+    std::string message, path;
+    if (!parseOptions(args, {"db", "relay", "to", "from"}, {"test"}, o, message) ||
+        !requireValue(o, "db", path, message))
+        return usageError("smtp: " + message);
+    const auto relay = o.value("relay");
+    if (relay) {
+        const QString problem = relayProblem(QString::fromStdString(*relay));
+        if (!relay->empty() && !problem.isEmpty())
+            return usageError("smtp: --relay " + problem.toStdString());
+    }
+    for (const char *name : {"to", "from"}) {
+        const auto v = o.value(name);
+        if (v && !v->empty() &&
+            (v->find('@') == std::string::npos ||
+             v->find_first_of(" \t\r\n<>,;") != std::string::npos))
+            return usageError(std::string("smtp: --") + name + " bir mail adresi olmalı: " + *v);
+    }
+    const auto db = openExisting(path);
+    if (!db)
+        return Failed;
+    try {
+        createSchema(*db);
+        MailSettings s = readMailSettings(*db);
+        if (relay)
+            s.relay = QString::fromStdString(*relay);
+        if (const auto v = o.value("to"))
+            s.recipient = QString::fromStdString(*v);
+        if (const auto v = o.value("from"))
+            s.sender = QString::fromStdString(*v);
+        if (relay || o.has("to") || o.has("from"))
+            writeMailSettings(*db, s);
+        s = readMailSettings(*db);
+        const auto show = [](const QString &v, const char *none) {
+            return v.isEmpty() ? std::string(none) : v.toStdString();
+        };
+        std::printf("SMTP sunucusu: %s\n",
+                    show(s.relay, "(yok: mailler yalnızca saklanır)").c_str());
+        std::printf("Alıcı: %s\n", show(s.recipient, "(yok)").c_str());
+        const std::string sender = !s.sender.isEmpty()     ? s.sender.toStdString()
+                                   : s.recipient.isEmpty() ? std::string("(yok)")
+                                                           : s.recipient.toStdString() + " (alıcı)";
+        std::printf("Gönderen: %s\n", sender.c_str());
+        if (!s.relay.isEmpty() && s.recipient.isEmpty())
+            std::printf("Uyarı: alıcı adresi olmadan mailler gönderilemez (--to).\n");
+        if (o.has("test")) {
+            std::string failure;
+            if (!sendTestMail(*db, failure)) {
+                error("deneme maili gönderilemedi: " + failure);
+                return Failed;
+            }
+            std::printf("Deneme maili %s adresine gönderildi.\n", s.recipient.toUtf8().constData());
+        }
+        return Ok;
+    } catch (const DatabaseError &e) {
+        error(std::string("veritabanı hatası: ") + e.what());
+    }
+    return Failed;
+}
+
 // A password as an option, or else one line of standard input (so that it need not show in the
 // process list); empty when none was given.
 QString passwordOption(const Options &o)
@@ -650,6 +718,8 @@ int main(int argc, char **argv)
         return commandSet(args);
     if (command == "mails")
         return commandMails(args);
+    if (command == "smtp")
+        return commandSmtp(args);
     if (command == "methods")
         return commandMethods(args);
     if (command == "user")

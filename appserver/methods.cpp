@@ -17,6 +17,7 @@ void registerAllMethods(MethodRegistry &registry)
     registerDocumentMethods(registry);
     registerReportMethods(registry);
     registerMobileMethods(registry);
+    registerPaymentMethods(registry);
 }
 
 } // namespace kervo::appserver

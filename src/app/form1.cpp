@@ -21,6 +21,8 @@
 #include "server/sunucuadresi.h"
 #include "signin/girisform.h"
 #include "signin/kullanicikayit.h"
+#include "web/mailform.h"
+#include "web/sanalpos.h"
 #include "wire/sonucbilgisi.h"
 
 #include <QAction>
@@ -203,6 +205,9 @@ void TForm1::ekranlariKur()
     m_urunSecimi->setListe(UrunSecimi::Liste::Stok, m_stokAramasi->stok());
     m_urunSecimi->setListe(UrunSecimi::Liste::Yeniler, m_YENILER);
     m_urunSecimi->setListe(UrunSecimi::Liste::Kampanyali, m_kampstok);
+    m_sanalPos = new SanalPos(o, k, sanalkart());
+    connect(this, &TForm1::webSitesiIstendi, m_sanalPos, &SanalPos::webSitesiAc);
+    connect(this, &TForm1::mailGonderIstendi, this, &TForm1::M1Click);
 
     connect(m_sayfalar, &QTabWidget::currentChanged, m_kabuk, [this](int index) {
         for (int i = 0; i < 11; ++i) {
@@ -313,6 +318,12 @@ void TForm1::N4Click()
 {
     std::unique_ptr<Tkullanicikayit> kayit = Tkullanicikayit::Ac(this, sbilgi(), bagc());
     kayit->exec();
+}
+
+void TForm1::M1Click()
+{
+    std::unique_ptr<Tmailform> mail = Tmailform::Ac(this, sbilgi(), bagc());
+    mail->exec();
 }
 
 void TForm1::SutunlariUyarla()

@@ -25,6 +25,7 @@ class LocalTable;
 class MarqueeLine;
 class OrjinalFiyatlar;
 class Oturum;
+class SanalPos;
 class SepetEkrani;
 class SiparisDurumlari;
 class StokAramasi;
@@ -139,6 +140,8 @@ public:
     StokAramasi *stokAramasi() const { return m_stokAramasi; }
     OrjinalFiyatlar *orjinalFiyatlar() const { return m_orjinalFiyatlar; }
     UrunSecimi *urunSecimi() const { return m_urunSecimi; }
+    // The "Sanal Pos" tab and the web site item.
+    SanalPos *sanalPos() const { return m_sanalPos; }
     void SepetYukle();
     // Badge of a tab given by its page (-1: none); setting works on hidden tabs too.
     void setRozet(QWidget *page, int count);
@@ -161,6 +164,8 @@ public slots:
     void Temizle();
     // "Şifre Değiştirme İsteği": the password change request form, modal (wired after login).
     void N4Click();
+    // "Mail Gönder": the mail window, modal, freed when it closes.
+    void M1Click();
 
 signals:
     void aramaIstendi();
@@ -219,6 +224,7 @@ private:
     StokAramasi *m_stokAramasi = nullptr;
     OrjinalFiyatlar *m_orjinalFiyatlar = nullptr;
     UrunSecimi *m_urunSecimi = nullptr;
+    SanalPos *m_sanalPos = nullptr;
 };
 
 } // namespace kervo

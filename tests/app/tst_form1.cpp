@@ -10,6 +10,7 @@
 #include "platform/widgets/busyindicator.h"
 #include "platform/widgets/marqueeline.h"
 #include "platform/widgets/uppercaselineedit.h"
+#include "web/mailform.h"
 #include "wire/sonucbilgisi.h"
 
 #include <QAction>
@@ -21,6 +22,7 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace kervo;
@@ -285,7 +287,20 @@ void TestForm1::genelMenu()
     QSignalSpy mail(&form, &TForm1::mailGonderIstendi);
     QSignalSpy sifre(&form, &TForm1::sifreDegistirmeIstendi);
     QSignalSpy web(&form, &TForm1::webSitesiIstendi);
+    // "Mail Gönder" opens the mail window modally; it is closed as soon as it shows.
+    QString mailBasligi;
+    QTimer::singleShot(0, &form, [&] {
+        for (auto *w : QApplication::topLevelWidgets()) {
+            if (auto *m = qobject_cast<Tmailform *>(w); m && m->isVisible()) {
+                mailBasligi = m->windowTitle();
+                QVERIFY(m->isModal() && m->parentWidget() == &form);
+                m->Button1()->click();
+            }
+        }
+    });
     menu->actions()[0]->trigger();
+    QCOMPARE(mailBasligi, QStringLiteral("Mail Gönder"));
+    QVERIFY(form.findChildren<Tmailform *>().isEmpty()); // freed when closed
     menu->actions()[2]->trigger();
     form.webSitesiMenusu()->trigger();
     QCOMPARE(mail.size(), 1);

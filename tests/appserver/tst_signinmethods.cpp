@@ -5,6 +5,7 @@
 #include "httpendpoint.h"
 #include "methodregistry.h"
 #include "platform/rpc/connection.h"
+#include "sahtesmtp.h"
 #include "schema.h"
 #include "server/servermethods1client.h"
 #include "testserver.h"
@@ -31,94 +32,6 @@ using namespace kervo;
 using namespace kervo::appserver;
 
 namespace {
-
-// A mail relay that accepts one conversation and keeps what it was told.
-class SahteSmtp
-{
-public:
-    SahteSmtp()
-    {
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
-        ::listen(m_fd, 1);
-        socklen_t n = sizeof a;
-        ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&a), &n);
-        m_port = ntohs(a.sin_port);
-        m_thread = std::thread([this] { konus(); });
-    }
-    ~SahteSmtp()
-    {
-        ::shutdown(m_fd, SHUT_RDWR);
-        ::close(m_fd);
-        m_thread.join();
-    }
-    int port() const { return m_port; }
-    std::string konusma()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_log;
-    }
-
-private:
-    void yaz(int c, const char *s) { ::send(c, s, strlen(s), MSG_NOSIGNAL); }
-    void konus()
-    {
-        const int c = ::accept(m_fd, nullptr, nullptr);
-        if (c < 0)
-            return;
-        yaz(c, "220 sahte.relay ESMTP\r\n");
-        std::string buf;
-        bool veri = false;
-        char chunk[4096];
-        for (;;) {
-            const ssize_t n = ::recv(c, chunk, sizeof chunk, 0);
-            if (n <= 0)
-                break;
-            buf.append(chunk, size_t(n));
-            {
-                std::lock_guard lock(m_mutex);
-                m_log.append(chunk, size_t(n));
-            }
-            for (;;) {
-                if (veri) {
-                    const size_t end = buf.find("\r\n.\r\n");
-                    if (end == std::string::npos)
-                        break;
-                    buf.erase(0, end + 5);
-                    veri = false;
-                    yaz(c, "250 2.0.0 kuyrukta\r\n");
-                    continue;
-                }
-                const size_t nl = buf.find("\r\n");
-                if (nl == std::string::npos)
-                    break;
-                const std::string line = buf.substr(0, nl);
-                buf.erase(0, nl + 2);
-                if (line.rfind("EHLO", 0) == 0)
-                    yaz(c, "250-sahte.relay\r\n250 8BITMIME\r\n");
-                else if (line == "DATA") {
-                    yaz(c, "354 devam\r\n");
-                    veri = true;
-                } else if (line == "QUIT") {
-                    yaz(c, "221 hoscakal\r\n");
-                    ::close(c);
-                    return;
-                } else
-                    yaz(c, "250 tamam\r\n");
-            }
-        }
-        ::close(c);
-    }
-
-    int m_fd = -1;
-    int m_port = 0;
-    std::thread m_thread;
-    std::mutex m_mutex;
-    std::string m_log;
-};
 
 QString durum(Database &db, qint64 no, QString *hata = nullptr)
 {
@@ -242,7 +155,8 @@ void TestSigninMethods::istekSaklanir()
     QVERIFY(liste.contains(QStringLiteral("İlçe/Şehir: Çankaya / Ankara")));
     QVERIFY(liste.contains(QStringLiteral("Bilgisayar ID: PC-1")));
     QVERIFY(liste.contains(QStringLiteral("mesaj  bekliyor")));
-    QVERIFY(liste.contains(QStringLiteral("Merhaba,\"Fren balatası\"")));
+    // A message's lines travel as one value and show as lines again.
+    QVERIFY(liste.contains(QStringLiteral("\n    Merhaba\n    Fren balatası\n")));
     QCOMPARE(durum(m_server->database(), 1), QStringLiteral("bekliyor"));
 }
 
