@@ -18,5 +18,7 @@ void registerContentMethods(MethodRegistry &registry);   // DuyuruVer, BalonGeti
 void registerDocumentMethods(MethodRegistry &registry);  // DosyaListesi, BelgeIndir2
 void registerReportMethods(MethodRegistry &registry);    // RaporAlinanSiparisler, ...
 void registerMobileMethods(MethodRegistry &registry);    // MobilStokNoAra, MobilStokara
+void registerSalesConsoleMethods(MethodRegistry &registry);   // CariAra, CariSepetVer, ...
+void registerCustomerReportMethods(MethodRegistry &registry); // RaporGetir
 
 } // namespace kervo::appserver

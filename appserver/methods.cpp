@@ -17,6 +17,8 @@ void registerAllMethods(MethodRegistry &registry)
     registerDocumentMethods(registry);
     registerReportMethods(registry);
     registerMobileMethods(registry);
+    registerSalesConsoleMethods(registry);
+    registerCustomerReportMethods(registry);
 }
 
 } // namespace kervo::appserver
