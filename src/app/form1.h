@@ -29,6 +29,7 @@ class SepetEkrani;
 class SiparisDurumlari;
 class StokAramasi;
 class TSonucBilgisi;
+class Tseccari;
 class UpperCaseLineEdit;
 class UrunSecimi;
 
@@ -161,6 +162,12 @@ public slots:
     void Temizle();
     // "Şifre Değiştirme İsteği": the password change request form, modal (wired after login).
     void N4Click();
+    // "Başka Cari Seç": the customer console on the main connection and session record, then the
+    // refresh for the customer in use (also when the console closed without a choice).
+    void BaskaCariSec();
+    // What follows a customer console opened here: header labels, the basket, the stock list
+    // emptied with its badge at 0 and made the active tab, the search text selected and focused.
+    void CariSecimiSonrasi();
 
 signals:
     void aramaIstendi();
@@ -170,6 +177,8 @@ signals:
     void sifreDegistirmeIstendi(); // "Şifre Değiştirme İsteği"
     void webSitesiIstendi();       // the web site item
     void baslangicGoreviBitti();
+    // A customer console is about to be shown (after the login or from "Başka Cari Seç").
+    void cariKonsoluAcilacak(kervo::Tseccari *konsol);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -184,6 +193,8 @@ private:
     QWidget *durumBandiKur();
     QWidget *altBantKur();
     int sekmeIndeksi(QWidget *page) const;
+    // The customer console of both openings: the window's hooks, then cariKonsoluAcilacak.
+    bool cariKonsoluAc(QWidget *sahip, Connection &bag, TSonucBilgisi &bilgi);
     class AnaKabuk;
 
     Oturum *m_oturum = nullptr;
