@@ -183,8 +183,8 @@ void cariOzeti(Database &db, PdfRapor &pdf, qint32 carino, const QString &gun)
                             raporPara(acikKdvli)});
         pdf.tablo({{QStringLiteral("Sipariş"), 0.07},
                    {QStringLiteral("Tarih"), 0.09},
-                   {QStringLiteral("Stok Kodu"), 0.11},
-                   {QStringLiteral("Stok Adı"), 0.24},
+                   {QStringLiteral("Stok Kodu"), 0.13},
+                   {QStringLiteral("Stok Adı"), 0.22},
                    {QStringLiteral("Miktar"), 0.06, Hiza::Sag},
                    {QStringLiteral("Teslim"), 0.06, Hiza::Sag},
                    {QStringLiteral("Kalan"), 0.06, Hiza::Sag},
