@@ -19,5 +19,7 @@ void registerDocumentMethods(MethodRegistry &registry);  // DosyaListesi, BelgeI
 void registerReportMethods(MethodRegistry &registry);    // RaporAlinanSiparisler, ...
 void registerMobileMethods(MethodRegistry &registry);    // MobilStokNoAra, MobilStokara
 void registerPaymentMethods(MethodRegistry &registry);   // CariDurumVer
+void registerSalesConsoleMethods(MethodRegistry &registry);   // CariAra, CariSepetVer, ...
+void registerCustomerReportMethods(MethodRegistry &registry); // RaporGetir
 
 } // namespace kervo::appserver

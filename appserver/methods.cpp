@@ -18,6 +18,8 @@ void registerAllMethods(MethodRegistry &registry)
     registerReportMethods(registry);
     registerMobileMethods(registry);
     registerPaymentMethods(registry);
+    registerSalesConsoleMethods(registry);
+    registerCustomerReportMethods(registry);
 }
 
 } // namespace kervo::appserver

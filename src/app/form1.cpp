@@ -18,6 +18,7 @@
 #include "platform/widgets/busyindicator.h"
 #include "platform/widgets/marqueeline.h"
 #include "platform/widgets/uppercaselineedit.h"
+#include "salesperson/seccari.h"
 #include "server/sunucuadresi.h"
 #include "signin/girisform.h"
 #include "signin/kullanicikayit.h"
@@ -311,7 +312,43 @@ bool TForm1::GirisGoster()
     Tgirisform giris;
     giris.bagim = &bagc();
     giris.Bilgim = &sbilgi();
+    giris.musteriSecimi = [this](Tgirisform &g, Connection &bag, TSonucBilgisi &bilgi) {
+        try {
+            return cariKonsoluAc(&g, bag, bilgi);
+        } catch (const std::exception &e) {
+            HataRaporu(e);
+            return false;
+        }
+    };
     return giris.exec() == QDialog::Accepted;
+}
+
+bool TForm1::cariKonsoluAc(QWidget *sahip, Connection &bag, TSonucBilgisi &bilgi)
+{
+    return Tseccari::MusteriSec(sahip, bag, bilgi, [this](Tseccari &konsol) {
+        // "Bakiyelerini Göster" opens the open balances window through konsol.bakiyeleriGoster.
+        emit cariKonsoluAcilacak(&konsol);
+    });
+}
+
+void TForm1::BaskaCariSec()
+{
+    EylemCalistir([this] {
+        cariKonsoluAc(this, bagc(), sbilgi());
+        CariSecimiSonrasi();
+    });
+}
+
+void TForm1::CariSecimiSonrasi()
+{
+    BilgileriYaz();
+    SepetYukle();
+    if (LocalTable *liste = stok(); liste->isActive())
+        liste->emptyTable();
+    setRozet(sstoklistesi(), 0);
+    sekmeyeGec(sstoklistesi());
+    m_araedit->selectAll();
+    m_araedit->setFocus(Qt::OtherFocusReason);
 }
 
 void TForm1::N4Click()
@@ -558,6 +595,7 @@ QWidget *TForm1::aramaCubuguKur()
     m_musteritus->setIconSize(QSize(22, 22));
     m_musteritus->setVisible(false);
     connect(m_musteritus, &QPushButton::clicked, this, &TForm1::musteriSecimiIstendi);
+    connect(this, &TForm1::musteriSecimiIstendi, this, &TForm1::BaskaCariSec);
     yatay->addWidget(m_musteritus);
 
     for (int i = 0; i < 9; ++i) {

@@ -30,6 +30,7 @@ class SepetEkrani;
 class SiparisDurumlari;
 class StokAramasi;
 class TSonucBilgisi;
+class Tseccari;
 class UpperCaseLineEdit;
 class UrunSecimi;
 
@@ -166,6 +167,12 @@ public slots:
     void N4Click();
     // "Mail Gönder": the mail window, modal, freed when it closes.
     void M1Click();
+    // "Başka Cari Seç": the customer console on the main connection and session record, then the
+    // refresh for the customer in use (also when the console closed without a choice).
+    void BaskaCariSec();
+    // What follows a customer console opened here: header labels, the basket, the stock list
+    // emptied with its badge at 0 and made the active tab, the search text selected and focused.
+    void CariSecimiSonrasi();
 
 signals:
     void aramaIstendi();
@@ -175,6 +182,8 @@ signals:
     void sifreDegistirmeIstendi(); // "Şifre Değiştirme İsteği"
     void webSitesiIstendi();       // the web site item
     void baslangicGoreviBitti();
+    // A customer console is about to be shown (after the login or from "Başka Cari Seç").
+    void cariKonsoluAcilacak(kervo::Tseccari *konsol);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -189,6 +198,8 @@ private:
     QWidget *durumBandiKur();
     QWidget *altBantKur();
     int sekmeIndeksi(QWidget *page) const;
+    // The customer console of both openings: the window's hooks, then cariKonsoluAcilacak.
+    bool cariKonsoluAc(QWidget *sahip, Connection &bag, TSonucBilgisi &bilgi);
     class AnaKabuk;
 
     Oturum *m_oturum = nullptr;

@@ -41,8 +41,8 @@ public:
     QString idsi;
 
     // The customer selection of a salesperson login (MusteriTipi 1 or 2), run modally on the same
-    // connection template and session record; anything but true ends the process. Until the
-    // customer console exists it accepts.
+    // connection template and session record; anything but true ends the process. The main
+    // window sets it (the customer console); without one the login accepts.
     std::function<bool(Tgirisform &giris, Connection &baglanti, TSonucBilgisi &bilgi)>
         musteriSecimi;
 
