@@ -4,6 +4,7 @@
 #include "app/tema.h"
 #include "buildconfig.h"
 #include "common/oturum.h"
+#include "content/dosyalar.h"
 #include "platform/rpc/connection.h"
 #include "platform/system/fakesystemservices.h"
 #include "platform/widgets/badgetabwidget.h"
@@ -101,7 +102,7 @@ void TestForm1::baslangicDurumu()
     QCOMPARE(form.oturum()._USDKUR, 1.0);
     QCOMPARE(form.oturum()._EURKUR, 1.0);
     QCOMPARE(form._acilisadet, 0);
-    QVERIFY(!form._indirmeyapiliyormu);
+    QVERIFY(!form.dosyalar()->_indirmeyapiliyormu);
     QVERIFY(form.benimbakiyesiparisler.isNull());
 
     QCOMPARE(form.sbilgi().BilgiSayarAdi(), QStringLiteral("bayi-pc"));
