@@ -5,6 +5,7 @@
 #include "buildconfig.h"
 #include "common/oturum.h"
 #include "content/dosyalar.h"
+#include "content/kalemlistesi.h"
 #include "platform/rpc/connection.h"
 #include "platform/system/fakesystemservices.h"
 #include "platform/widgets/badgetabwidget.h"
@@ -151,8 +152,11 @@ void TestForm1::sekmeler()
     }
     QCOMPARE(tabs->currentWidget(), form.sstoklistesi());
 
+    // The new items tab loads its list (no server here): the load ends before the services go.
+    QSignalSpy yuklendi(form.yeniler(), &KalemListesi::yuklemeBitti);
     form.sekmeyeGec(form.syeniler());
     QCOMPARE(tabs->currentWidget(), form.syeniler());
+    QVERIFY(yuklendi.wait(20000));
     form.setSekmeBasligi(form.sstoklistesi(), QStringLiteral("Stok Listesi"));
     QCOMPARE(form.sekmeBasligi(form.sstoklistesi()), QStringLiteral("Stok Listesi"));
 }
