@@ -69,7 +69,9 @@ enum StockCol {
     cDurum
 };
 
-void declareStockColumns(TableWriter &out, bool withCost)
+// The campaign list has the customer's price without the campaign (ESKIFIYAT) in place of the
+// list price text, and the campaign price as FIYAT.
+void declareStockColumns(TableWriter &out, bool withCost, bool campaignList = false)
 {
     static const ColumnSpec columns[] = {
         {"BARKOD", ColumnType::String},
@@ -105,9 +107,12 @@ void declareStockColumns(TableWriter &out, bool withCost)
         {"KDVDAHIL", ColumnType::Double},
         {"DURUM", ColumnType::Int32},
     };
-    for (const ColumnSpec &c : columns)
-        if (withCost || std::string_view(c.name) != "MALIYET")
+    for (const ColumnSpec &c : columns) {
+        if (campaignList && std::string_view(c.name) == "LISTEFIYATI")
+            out.addColumn("ESKIFIYAT", ColumnType::Double);
+        else if (withCost || std::string_view(c.name) != "MALIYET")
             out.addColumn(c.name, c.type);
+    }
 }
 
 std::string_view currencyMark(std::string_view currency)
@@ -151,11 +156,21 @@ std::string amountText(double value, std::string_view currency, bool turkish)
 }
 
 void writeStockRow(TableWriter &out, Statement &st, double customerDiscount, bool atCost,
-                   bool withCost, const Rates &rates)
+                   bool withCost, const Rates &rates, bool campaignList = false)
 {
     const std::string currency(st.text(cKur));
     const ItemPriceFields f = readPriceFields(st, cKur, cKdv);
-    const ItemPricing p = priceItem(f, customerDiscount, atCost, rates);
+    ItemPricing p = priceItem(f, customerDiscount, atCost, rates);
+    // The campaign list: the old price is what the customer pays without the campaign; the new
+    // one (FIYAT) the campaign price, which is also the net unless the customer buys at cost.
+    double oldPrice = 0;
+    if (campaignList) {
+        ItemPriceFields plain = f;
+        plain.campaign = false;
+        oldPrice = priceItem(plain, customerDiscount, false, rates).netPrice;
+        if (f.campaign)
+            p.listPrice = roundMoney(f.campaignPrice * rates.of(f.currency));
+    }
 
     out.beginRow();
     for (int c : {cBarkod, cFinish, cOem1, cOem2, cOem3, cAdi, cOem4})
@@ -170,12 +185,15 @@ void writeStockRow(TableWriter &out, Statement &st, double customerDiscount, boo
     out.addDouble(f.vatRate);
     out.addDouble(st.real(cAlinan));
     out.addDouble(st.real(cVerilen));
-    out.addString(amountText(f.listPrice, currency, true));
+    if (campaignList)
+        out.addDouble(oldPrice);
+    else
+        out.addString(amountText(f.listPrice, currency, true));
     if (withCost)
         out.addString(amountText(f.cost, currency, false));
     out.addDouble(p.listPrice);
     out.addInt(st.int64(cYeni) != 0 ? 1 : 0);
-    out.addInt(p.campaign ? 1 : 0);
+    out.addInt(p.campaign || (campaignList && f.campaign) ? 1 : 0);
     out.addDouble(p.discountRate);
     out.addDouble(p.netPrice);
     out.addDouble(p.withVat);
@@ -531,9 +549,9 @@ int writeStockSearch(TableWriter &out, Database &db, const QString &text, double
 }
 
 int writeFlaggedStock(TableWriter &out, Database &db, StockFlag flag, double customerDiscount,
-                      bool atCost, bool withCost)
+                      bool atCost, bool withCost, bool campaignColumns)
 {
-    declareStockColumns(out, withCost);
+    declareStockColumns(out, withCost, campaignColumns);
     std::string sql = kStockSelect;
     sql += flag == StockFlag::New ? " WHERE s.YENI = 1" : " WHERE s.KAMPANYALI = 1";
     sql += " AND s.AKTIF = 1 ORDER BY s.STOKNO";
@@ -541,7 +559,7 @@ int writeFlaggedStock(TableWriter &out, Database &db, StockFlag flag, double cus
     const Rates rates = currentRates(db);
     int rows = 0;
     while (st.step()) {
-        writeStockRow(out, st, customerDiscount, atCost, withCost, rates);
+        writeStockRow(out, st, customerDiscount, atCost, withCost, rates, campaignColumns);
         ++rows;
     }
     return rows;

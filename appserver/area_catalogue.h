@@ -92,9 +92,11 @@ int writeStockSearch(wire::TableWriter &out, Database &db, const QString &text,
                      double customerDiscount, bool atCost, bool withCost);
 
 // The new items (YENI) or the campaign items (KAMPANYALI) with the customer's prices, in the
-// columns of the stock search, ordered by stock number. Returns the number of rows.
+// columns of the stock search, ordered by stock number. Returns the number of rows. With
+// campaignColumns the list of the campaign tab: ESKIFIYAT (the customer's price without the
+// campaign) in place of LISTEFIYATI and the campaign price as FIYAT.
 enum class StockFlag { New, Campaign };
 int writeFlaggedStock(wire::TableWriter &out, Database &db, StockFlag flag, double customerDiscount,
-                      bool atCost, bool withCost);
+                      bool atCost, bool withCost, bool campaignColumns = false);
 
 } // namespace kervo::appserver

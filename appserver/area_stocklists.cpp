@@ -1,5 +1,6 @@
 // Lists of the stock besides the search: the new and the campaign items with a customer's prices
-// (YenilerVer, KampanyaliVer and their other names) and the departments (DepartmanlariGetir).
+// (YenilerVer, KervoYenilerVer, KampanyaliVer, KervoKampanyaliVer and their other names) and the
+// departments (DepartmanlariGetir).
 
 #include "area_catalogue.h"
 #include "areas.h"
@@ -15,7 +16,7 @@ namespace kervo::appserver {
 namespace {
 
 void writeFlagged(const CallArgs &args, qint32 carino, CallResult &result, Database &db,
-                  StockFlag flag)
+                  StockFlag flag, bool campaignColumns = false)
 {
     result.table.emplace();
     const std::optional<CustomerPricing> p = customerPricing(db, carino);
@@ -25,14 +26,15 @@ void writeFlagged(const CallArgs &args, qint32 carino, CallResult &result, Datab
     if (!p)
         writeStockSearch(*result.table, db, QString(), 0, false, withCost);
     else
-        writeFlaggedStock(*result.table, db, flag, p->discount, p->atCost, withCost);
+        writeFlaggedStock(*result.table, db, flag, p->discount, p->atCost, withCost,
+                          campaignColumns);
 }
 
 } // namespace
 
 void registerStockListMethods(MethodRegistry &registry)
 {
-    for (const char *name : {"YenilerVer", "YenilerVerMobile"})
+    for (const char *name : {"YenilerVer", "KervoYenilerVer", "YenilerVerMobile"})
         registry.add(name, [](const CallArgs &args, CallResult &result, Database &db) {
             writeFlagged(args, args.int32("carino"), result, db, StockFlag::New);
         });
@@ -40,6 +42,11 @@ void registerStockListMethods(MethodRegistry &registry)
         registry.add(name, [](const CallArgs &args, CallResult &result, Database &db) {
             writeFlagged(args, args.int32("cario"), result, db, StockFlag::Campaign);
         });
+    // The campaign tab's list: old and new price. The account kind the client sends (satici)
+    // is not trusted: the session's customer decides the prices.
+    registry.add("KervoKampanyaliVer", [](const CallArgs &args, CallResult &result, Database &db) {
+        writeFlagged(args, args.int32("cario"), result, db, StockFlag::Campaign, true);
+    });
 
     registry.add("DepartmanlariGetir", [](const CallArgs &, CallResult &result, Database &db) {
         Statement st = db.prepare("SELECT DISTINCT ANAGRUP FROM stok WHERE AKTIF = 1"

@@ -3,6 +3,7 @@
 #include "admin.h"
 #include "database.h"
 #include "demofiles.h"
+#include "publishing.h"
 #include "schema.h"
 #include "serverutil.h"
 
@@ -709,6 +710,8 @@ private:
             for (int p = 0; p < int(gs[size_t(g)].parts.size()); ++p)
                 allParts.emplace_back(g, p);
         static const double kDiscounts[] = {0, 5, 10, 10, 15, 15, 20, 20, 25, 30, 35, 40};
+        QStringList newItems;
+        std::vector<std::pair<QString, double>> campaignItems;
         m_stock.resize(size_t(m_opt.stockItems) + 1);
         m_stockGroup.resize(size_t(m_opt.stockItems) + 1);
         for (int no = 1; no <= m_opt.stockItems; ++no) {
@@ -780,8 +783,7 @@ private:
                       adi, english, QStringLiteral("D") + groupCode + u(part.code),
                       QStringLiteral("P") + groupCode, u(part.unit), u(make.name), model,
                       u(group.name), u(part.name), departman, u(maker.first), kdv, kur, liste,
-                      indirim, kampanyali ? 1 : 0, kampanyaFiyati, yeni ? 1 : 0, durum, kalan,
-                      alinan, verilen, maliyet,
+                      indirim, 0, 0.0, 0, durum, kalan, alinan, verilen, maliyet,
                       searchText({kod, bar, finish, oem[0], oem[1], oem[2], oem[3], uretici, adi,
                                   english}));
 
@@ -799,7 +801,16 @@ private:
             info.maliyet = maliyet;
             info.kampanyali = kampanyali;
             m_stockGroup[size_t(no)] = gi;
+            if (yeni)
+                newItems << kod;
+            if (kampanyali)
+                campaignItems.emplace_back(kod, kampanyaFiyati);
         }
+        // New and campaign items are marked as the distributor marks them (publishing.h).
+        for (const QString &kod : newItems)
+            markItem(m_db, kod, ItemMark::New);
+        for (const auto &[kod, price] : campaignItems)
+            markItem(m_db, kod, ItemMark::Campaign, price);
     }
 
     void pictures()
@@ -1351,28 +1362,22 @@ private:
             {"Debriyaj Setleri Stoklarımızda", "DEBRİYAJ SETİ"},
             {"Bayi Toplantısı 15 Aralık'ta Ankara'da", ""},
         }};
-        Statement screen = m_db.prepare(
-            "INSERT INTO acilis_ekran (SIRANO, SIRA, BASLIK, ARAMA, RESIM) VALUES (?, ?, ?, ?, ?)");
+        // Published as the distributor publishes (publishing.h).
         int no = 0;
         for (const Screen &s : screens) {
             ++no;
-            const QByteArray jpeg = advertPictureJpeg(streamSeed(2000000 + std::uint64_t(no)));
-            insertRow(screen, no, no, u(s.title), u(s.search), Blob{jpeg});
+            OpeningScreen screen;
+            screen.title = u(s.title);
+            screen.search = u(s.search);
+            screen.order = no;
+            screen.picture = advertPictureJpeg(streamSeed(2000000 + std::uint64_t(no)));
+            addOpeningScreen(m_db, screen);
         }
-
-        Statement banner = m_db.prepare("INSERT INTO banner (SIRANO, RESIM) VALUES (?, ?)");
-        const QByteArray gif = bannerGif(streamSeed(9));
-        insertRow(banner, 1, Blob{gif});
-
-        Statement rate =
-            m_db.prepare("INSERT INTO doviz_kuru (KUR, DEGER, TARIH) VALUES (?, ?, ?)");
-        insertRow(rate, "USD", kUsd, isoDate(m_today));
-        insertRow(rate, "EUR", kEur, isoDate(m_today));
-
-        writeSetting(m_db, kSettingNewsLine,
-                     u("<b>KERVO Otomotiv</b> Kasım kampanyası başladı: fren balatalarında "
-                       "<font color=\"#C00000\"><b>%20</b></font> indirim! "
-                       "Saat 16:00'ya kadar verilen siparişler aynı gün kargoda."));
+        addBanner(m_db, bannerGif(streamSeed(9)));
+        setRates(m_db, kUsd, kEur, isoDate(m_today));
+        setNewsLine(m_db, u("<b>KERVO Otomotiv</b> Kasım kampanyası başladı: fren balatalarında "
+                            "<font color=\"#C00000\"><b>%20</b></font> indirim! "
+                            "Saat 16:00'ya kadar verilen siparişler aynı gün kargoda."));
         writeSetting(m_db, kSettingDemoSeed, QString::number(m_opt.seed));
 
         documents();
@@ -1431,15 +1436,17 @@ private:
             {"KERVO Logo", "kervo_logo.png", logoPng()},
             {"Ürün İade Formu", "iade_formu.txt", returnForm.toUtf8()},
         }};
-        Statement st =
-            m_db.prepare("INSERT INTO belge (SIRANO, SIRA, ACIKLAMA, DOSYAYOL, ADI, DOSYA, TARIH)"
-                         " VALUES (?, ?, ?, ?, ?, ?, ?)");
         int no = 0;
         for (const Document &d : docs) {
             ++no;
-            insertRow(st, no, no, u(d.description),
-                      QStringLiteral("\\\\KERVO-SUNUCU\\Belgeler\\") + u(d.file), u(d.file),
-                      Blob{d.bytes}, isoMoment(m_today.addDays(-no * 3), 10 * 60));
+            NewDocument doc;
+            doc.description = u(d.description);
+            doc.fileName = u(d.file);
+            doc.sourcePath = QStringLiteral("\\\\KERVO-SUNUCU\\Belgeler\\") + u(d.file);
+            doc.bytes = d.bytes;
+            doc.order = no;
+            doc.date = isoMoment(m_today.addDays(-no * 3), 10 * 60);
+            addDocument(m_db, doc);
         }
     }
 

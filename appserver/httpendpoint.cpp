@@ -403,6 +403,29 @@ void HttpEndpoint::Impl::call(const MethodDef &def, const MethodHandler &handler
             element(result.table ? result.table->finish() : std::string("null"));
             break;
         case ParamKind::Stream:
+            if (result.streamFile) {
+                // A file goes out in pieces, never whole in memory.
+                auto file = std::make_shared<std::ifstream>(*result.streamFile, std::ios::binary);
+                if (!*file)
+                    throw std::runtime_error("Dosya okunamadı / file cannot be read");
+                file->seekg(0, std::ios::end);
+                const auto size = size_t(file->tellg());
+                file->seekg(0);
+                element("null");
+                out.append("]}");
+                res.status = 200;
+                res.set_header("X-Result", out);
+                res.set_content_provider(
+                    size, "application/octet-stream",
+                    [file](size_t offset, size_t length, httplib::DataSink &sink) {
+                        char buffer[64 * 1024];
+                        file->seekg(std::streamoff(offset));
+                        file->read(buffer, std::streamsize(std::min(length, sizeof buffer)));
+                        const std::streamsize n = file->gcount();
+                        return n > 0 && sink.write(buffer, size_t(n));
+                    });
+                return;
+            }
             if (result.stream) {
                 element("null");
                 out.append("]}");

@@ -7,16 +7,20 @@
 #include "demodata.h"
 #include "httpendpoint.h"
 #include "methodregistry.h"
+#include "publishing.h"
 #include "schema.h"
 #include "secrets.h"
 #include "servertime.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -89,6 +93,28 @@ const char *const kHelp =
     "  audit --db DOSYA [--customer CARİNO] [--user AD]\n"
     "      Satıcıların cariler için yaptığı değişiklikleri (sepet, sipariş, bakiye, fiyat)\n"
     "      listeler: ne zaman, kim, hangi cari için, ne.\n"
+    "\n"
+    "  İçerik (bayilerin gördüğü duyurular ve belgeler; her biri list ve remove ile):\n"
+    "  news set --db DOSYA --text METİN | news show --db DOSYA | news clear --db DOSYA\n"
+    "      Alttaki kayan yazı (basit HTML). Boş yazı satırı boşaltır.\n"
+    "  banner add --db DOSYA --file RESİM.gif | banner list | banner remove NUMARA\n"
+    "      Başlıktaki banner (GIF, 405 x 70); en son eklenen etkin banner gösterilir.\n"
+    "  rates set --db DOSYA --usd KUR --eur KUR [--date YYYY-AA-GG] | rates list\n"
+    "      Döviz kurları (18.65 ya da 18,65); dövizli fiyatlar ve maliyetler bunlarla TL olur.\n"
+    "  announcement add --db DOSYA --title BAŞLIK [--picture RESİM] [--search ARAMA]\n"
+    "               [--order N] | announcement list | announcement remove NUMARA\n"
+    "      Duyurular sekmesi ve açılış reklamları. ARAMA \"#KAMPANYA#\", \"#YENİ#\" ya da bir\n"
+    "      stok arama metni; resim JPEG, PNG, GIF ya da BMP (JPEG olarak saklanır).\n"
+    "  document add --db DOSYA --description AÇIKLAMA --file DOSYA [--name AD] [--order N]\n"
+    "           | document list | document remove NUMARA\n"
+    "      Dosyalar sekmesindeki belgeler; dosya, veritabanının yanındaki \"DOSYA-belgeler\"\n"
+    "      klasörüne kopyalanır.\n"
+    "  new-item add|remove --db DOSYA --code STOKKODU | new-item list --db DOSYA\n"
+    "  campaign add --db DOSYA --code STOKKODU --price FİYAT | campaign remove --db DOSYA\n"
+    "           --code STOKKODU | campaign list --db DOSYA\n"
+    "      Yeni Stoklar ve Kampanyalı sekmeleri. Kampanya fiyatı stokun dövizinde, KDV hariç.\n"
+    "      Hatalı girişte (dosya yok, resim değil, sayı değil, stok yok) hiçbir şey değişmez.\n"
+    "\n"
     "  methods\n"
     "      Yöntem kataloğundaki her yöntemi bir satırda listeler: sıra numarası, adı, bu\n"
     "      sunucuda yanıtlayanı olup olmadığı (sunucuda var/yok), istemcinin onu çağırıp\n"
@@ -667,6 +693,213 @@ int commandRequests(std::vector<std::string> args)
     return rc;
 }
 
+// Reads a whole file for a publishing command; nothing after a message when it cannot.
+std::optional<QByteArray> readWholeFile(const std::string &path)
+{
+    QFile file(QString::fromStdString(path));
+    if (!QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly)) {
+        error("dosya okunamadı: " + path);
+        return std::nullopt;
+    }
+    return file.readAll();
+}
+
+void printList(const QString &text, const char *none)
+{
+    std::fputs(text.isEmpty() ? none : text.toUtf8().constData(), stdout);
+}
+
+// The publishing commands: news, banner, rates, announcement, document, new-item, campaign.
+// Each sub-command checks its input before anything changes and runs in one transaction.
+int commandContent(const std::string &command, std::vector<std::string> args)
+{
+    if (args.empty())
+        return usageError(command + ": alt komut eksik");
+    const std::string sub = args.front();
+    args.erase(args.begin());
+    std::optional<int> number;
+    if (sub == "remove" && !args.empty() && args.front().rfind("--", 0) != 0 &&
+        command != "new-item" && command != "campaign") {
+        number = parseInt(args.front(), 1, 999999999);
+        if (!number)
+            return usageError(command + " remove: numara bir sayı olmalı: " + args.front());
+        args.erase(args.begin());
+    }
+    const std::map<std::string, std::set<std::string>> options = {
+        {"news set", {"db", "text"}},
+        {"news show", {"db"}},
+        {"news clear", {"db"}},
+        {"banner add", {"db", "file"}},
+        {"banner list", {"db"}},
+        {"banner remove", {"db"}},
+        {"rates set", {"db", "usd", "eur", "date"}},
+        {"rates list", {"db"}},
+        {"announcement add", {"db", "title", "picture", "search", "order"}},
+        {"announcement list", {"db"}},
+        {"announcement remove", {"db"}},
+        {"document add", {"db", "description", "file", "name", "order"}},
+        {"document list", {"db"}},
+        {"document remove", {"db"}},
+        {"new-item add", {"db", "code"}},
+        {"new-item remove", {"db", "code"}},
+        {"new-item list", {"db"}},
+        {"campaign add", {"db", "code", "price"}},
+        {"campaign remove", {"db", "code"}},
+        {"campaign list", {"db"}},
+    };
+    const std::string name = command + " " + sub;
+    const auto known = options.find(name);
+    if (known == options.end())
+        return usageError(command + ": bilinmeyen alt komut: " + sub);
+    Options o;
+    std::string message, path;
+    if (!parseOptions(args, known->second, {}, o, message) || !requireValue(o, "db", path, message))
+        return usageError(name + ": " + message);
+    if (sub == "remove" && command != "new-item" && command != "campaign" && !number)
+        return usageError(name + ": numara gerekli");
+    const auto text = [&](const char *option) {
+        return QString::fromStdString(o.value(option).value_or(std::string()));
+    };
+    int order = 0;
+    if (const auto v = o.value("order")) {
+        const auto n = parseInt(*v, 0, 1000000);
+        if (!n)
+            return usageError(name + ": --order bir sayı olmalı: " + *v);
+        order = *n;
+    }
+    const ItemMark mark = command == "new-item" ? ItemMark::New : ItemMark::Campaign;
+    std::string value;
+
+    // Listings.
+    if (sub == "list" || sub == "show") {
+        const auto db = openExisting(path);
+        if (!db)
+            return Failed;
+        try {
+            createSchema(*db);
+            if (command == "news")
+                std::printf("%s\n", newsLine(*db).toUtf8().constData());
+            else if (command == "banner")
+                printList(listBanners(*db), "Banner yok.\n");
+            else if (command == "rates")
+                printList(listRates(*db), "Kur yok.\n");
+            else if (command == "announcement")
+                printList(listOpeningScreens(*db), "Duyuru yok.\n");
+            else if (command == "document")
+                printList(listDocuments(*db), "Belge yok.\n");
+            else
+                printList(listMarkedItems(*db, mark), "Stok yok.\n");
+            return Ok;
+        } catch (const DatabaseError &e) {
+            error(std::string("veritabanı hatası: ") + e.what());
+        }
+        return Failed;
+    }
+
+    // Changes: the input is read and checked first.
+    std::function<void(Database &)> change;
+    QString done;
+    if (command == "news") {
+        if (sub == "set" && !requireValue(o, "text", value, message))
+            return usageError(name + ": " + message);
+        const QString t = sub == "set" ? QString::fromStdString(value) : QString();
+        change = [t](Database &db) { setNewsLine(db, t); };
+        done = QStringLiteral("Kayan yazı kaydedildi.");
+    } else if (command == "banner" && sub == "add") {
+        if (!requireValue(o, "file", value, message))
+            return usageError(name + ": " + message);
+        const auto bytes = readWholeFile(value);
+        if (!bytes)
+            return Failed;
+        change = [bytes, &done](Database &db) {
+            done = QStringLiteral("Banner %1 eklendi.").arg(addBanner(db, *bytes));
+        };
+    } else if (command == "rates") {
+        std::string usdText, eurText;
+        if (!requireValue(o, "usd", usdText, message) || !requireValue(o, "eur", eurText, message))
+            return usageError(name + ": " + message);
+        const auto usd = parseRate(QString::fromStdString(usdText));
+        const auto eur = parseRate(QString::fromStdString(eurText));
+        if (!usd || !eur)
+            return usageError(name +
+                              ": kur sıfırdan büyük bir sayı olmalı: " + (usd ? eurText : usdText));
+        QString date = text("date");
+        if (date.isEmpty())
+            date = nowIso().left(10);
+        else if (!QDate::fromString(date, Qt::ISODate).isValid())
+            return usageError(name + ": --date YYYY-AA-GG olmalı: " + date.toStdString());
+        change = [=](Database &db) { setRates(db, *usd, *eur, date); };
+        done = QStringLiteral("Kurlar kaydedildi.");
+    } else if (command == "announcement" && sub == "add") {
+        OpeningScreen screen;
+        screen.title = text("title");
+        screen.search = text("search");
+        screen.order = order;
+        if (const auto file = o.value("picture")) {
+            const auto bytes = readWholeFile(*file);
+            if (!bytes)
+                return Failed;
+            screen.picture = *bytes;
+        }
+        change = [screen, &done](Database &db) {
+            done = QStringLiteral("Duyuru %1 eklendi.").arg(addOpeningScreen(db, screen));
+        };
+    } else if (command == "document" && sub == "add") {
+        if (!requireValue(o, "file", value, message))
+            return usageError(name + ": " + message);
+        const auto bytes = readWholeFile(value);
+        if (!bytes)
+            return Failed;
+        NewDocument d;
+        d.description = text("description");
+        d.fileName = text("name");
+        d.sourcePath = QFileInfo(QString::fromStdString(value)).fileName();
+        d.bytes = *bytes;
+        d.order = order;
+        d.date = nowIso();
+        change = [d, &done](Database &db) {
+            done = QStringLiteral("Belge %1 eklendi.").arg(addDocument(db, d));
+        };
+    } else if (sub == "remove" && number) {
+        const int n = *number;
+        change = [command, n](Database &db) {
+            if (command == "banner")
+                removeBanner(db, n);
+            else if (command == "announcement")
+                removeOpeningScreen(db, n);
+            else
+                removeDocument(db, n);
+        };
+        done = QStringLiteral("%1 silindi.").arg(n);
+    } else {
+        // new-item and campaign
+        if (!requireValue(o, "code", value, message))
+            return usageError(name + ": " + message);
+        const QString code = QString::fromStdString(value);
+        std::optional<double> price;
+        if (command == "campaign" && sub == "add") {
+            std::string priceText;
+            if (!requireValue(o, "price", priceText, message))
+                return usageError(name + ": " + message);
+            price = parseRate(QString::fromStdString(priceText));
+            if (!price)
+                return usageError(name + ": fiyat sıfırdan büyük bir sayı olmalı: " + priceText);
+        }
+        const bool add = sub == "add";
+        change = [=](Database &db) {
+            if (add)
+                markItem(db, code, mark, price);
+            else
+                unmarkItem(db, code, mark);
+        };
+        done = QStringLiteral("%1 kaydedildi.").arg(code);
+    }
+    const int rc = adminChange(path, change);
+    if (rc == Ok)
+        std::printf("%s\n", done.toUtf8().constData());
+    return rc;
+}
+
 // Whether the client calls a method is what the catalogue that client and server share says
 // (MethodDef::calledByClient): the methods the client's screens call.
 int commandMethods(const std::vector<std::string> &args)
@@ -728,5 +961,9 @@ int main(int argc, char **argv)
         return commandRequests(args);
     if (command == "audit")
         return commandAudit(args);
+    for (const char *content :
+         {"news", "banner", "rates", "announcement", "document", "new-item", "campaign"})
+        if (command == content)
+            return commandContent(command, args);
     return usageError("bilinmeyen komut: " + command);
 }

@@ -118,6 +118,7 @@ struct CallResult
     nlohmann::ordered_json value;             // scalar, object (wire::marshal) or JSON array result
     std::optional<TableWriter> table;         // table result
     std::optional<std::string> stream;        // stream result
+    std::optional<std::string> streamFile;    // stream result: the file at this path, in pieces
     std::string sessionToken;                 // a sign-in's new token (header X-Kervo-Session)
     QString auditNote; // what the record of a salesperson's change adds ("fiyat değişikliği")
 };

@@ -395,7 +395,9 @@ constexpr std::array kTables = {
         AKTIF  INTEGER NOT NULL DEFAULT 1))",
 
     // Downloadable documents: ADI is the file name the client saves under, DOSYAYOL the path on
-    // the distributor's side (the client takes the type icon from its extension).
+    // the distributor's side (the client takes the type icon from its extension). The bytes are
+    // the file DEPOADI (BOYUT bytes) in the documents folder (publishing.h); documents of an
+    // older server keep them in DOSYA, DEPOADI empty.
     R"(CREATE TABLE IF NOT EXISTS belge (
         SIRANO   {KEY},
         SIRA     INTEGER NOT NULL DEFAULT 0,
@@ -404,7 +406,9 @@ constexpr std::array kTables = {
         ADI      VARCHAR(200) NOT NULL,
         DOSYA    {BYTES} NOT NULL,
         TARIH    VARCHAR(19) NOT NULL DEFAULT '',
-        AKTIF    INTEGER NOT NULL DEFAULT 1))",
+        AKTIF    INTEGER NOT NULL DEFAULT 1,
+        DEPOADI  VARCHAR(260) NOT NULL DEFAULT '',
+        BOYUT    BIGINT NOT NULL DEFAULT 0))",
 
     // Banner pictures (GIF, PNG or JPEG bytes); the active one with the highest SIRANO is shown.
     R"(CREATE TABLE IF NOT EXISTS banner (
@@ -567,6 +571,11 @@ void migrate(Database &db)
           std::pair{"KABULTARIHI", "VARCHAR(19) NOT NULL DEFAULT ''"}})
         if (!hasColumn(db, "giden_mail", column))
             db.exec(std::string("ALTER TABLE giden_mail ADD COLUMN ") + column + ' ' + definition);
+    for (const auto &[column, definition] :
+         {std::pair{"DEPOADI", "VARCHAR(260) NOT NULL DEFAULT ''"},
+          std::pair{"BOYUT", "BIGINT NOT NULL DEFAULT 0"}})
+        if (!hasColumn(db, "belge", column))
+            db.exec(std::string("ALTER TABLE belge ADD COLUMN ") + column + ' ' + definition);
     writeSetting(db, kSettingSchemaVersion, QString::number(kSchemaVersion));
 }
 

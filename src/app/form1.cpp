@@ -9,6 +9,10 @@
 #include "common/kimlik.h"
 #include "common/mesajgoster.h"
 #include "common/oturum.h"
+#include "content/baslangicbildirimleri.h"
+#include "content/dosyalar.h"
+#include "content/duyurular.h"
+#include "content/kalemlistesi.h"
 #include "platform/rpc/connection.h"
 #include "platform/system/systemservices.h"
 #include "platform/system/ui/realsystemservices.h"
@@ -167,10 +171,6 @@ TForm1::TForm1(QWidget *parent)
         return t;
     };
     m_EKSTRE = tablo("EKSTRE");
-    m_YENILER = tablo("YENILER");
-    m_kampstok = tablo("kampstok");
-    m_duyurular = tablo("duyurular");
-    m_dosyatable = tablo("dosyatable");
 
     auto *merkez = new QWidget(this);
     auto *dikey = new QVBoxLayout(merkez);
@@ -204,11 +204,20 @@ void TForm1::ekranlariKur()
             &SiparisDurumlari::siparisleriGoster);
     m_urunSecimi->setSepet(&m_sepetEkrani->sepet());
     m_urunSecimi->setListe(UrunSecimi::Liste::Stok, m_stokAramasi->stok());
-    m_urunSecimi->setListe(UrunSecimi::Liste::Yeniler, m_YENILER);
-    m_urunSecimi->setListe(UrunSecimi::Liste::Kampanyali, m_kampstok);
     m_sanalPos = new SanalPos(o, k, sanalkart());
     connect(this, &TForm1::webSitesiIstendi, m_sanalPos, &SanalPos::webSitesiAc);
     connect(this, &TForm1::mailGonderIstendi, this, &TForm1::M1Click);
+    m_yeniler = new KalemListesi(KalemListesi::Tur::Yeniler, o, k, *m_urunSecimi, syeniler());
+    m_kampanyalilar =
+        new KalemListesi(KalemListesi::Tur::Kampanyali, o, k, *m_urunSecimi, skampanyali());
+    m_duyuruEkrani = new Duyurular(o, k, sTabSheetduyuru());
+    m_dosyalar = new Dosyalar(o, k, tabdosyalar());
+    BaslangicBildirimleri::Hedefler hedefler;
+    hedefler.kayanyazi = m_kayanyazi;
+    hedefler.kurlar = m_kurlar;
+    hedefler.bannerGoster = [this](const QByteArray &gif) { return bannerGoster(gif); };
+    hedefler.acilisAdet = &_acilisadet;
+    m_bildirimler = new BaslangicBildirimleri(o, k, std::move(hedefler), this);
 
     connect(m_sayfalar, &QTabWidget::currentChanged, m_kabuk, [this](int index) {
         for (int i = 0; i < 11; ++i) {
@@ -255,6 +264,26 @@ LocalTable *TForm1::KERVOLISTE() const
     return m_orjinalFiyatlar->KERVOLISTE();
 }
 
+LocalTable *TForm1::YENILER() const
+{
+    return m_yeniler->tablo();
+}
+
+LocalTable *TForm1::kampstok() const
+{
+    return m_kampanyalilar->tablo();
+}
+
+LocalTable *TForm1::duyurular() const
+{
+    return m_duyuruEkrani->duyurular();
+}
+
+LocalTable *TForm1::dosyatable() const
+{
+    return m_dosyalar->dosyatable();
+}
+
 LocalTable *TForm1::sepet() const
 {
     return &m_sepetEkrani->sepet();
@@ -268,7 +297,6 @@ LocalTable *TForm1::kargo() const
 void TForm1::baslangicAdimlari()
 {
     SystemServices &sistem = SystemServices::instance();
-    _indirmeyapiliyormu = false;
 
     m_tema = temaSec(sistem.today());
     qApp->setStyleSheet(temaStilleri(m_tema));
@@ -381,8 +409,12 @@ void TForm1::BaslangicGoreviniBaslat()
             // follow here, each on its own connection copy.
             QMetaObject::invokeMethod(
                 this, [this] { BilgileriYaz(); }, Qt::QueuedConnection);
+            m_bildirimler->yukle();
         },
-        [this] { emit baslangicGoreviBitti(); });
+        [this] {
+            emit baslangicGoreviBitti();
+            m_bildirimler->AcilisReklamGoster();
+        });
 }
 
 void TForm1::BilgileriYaz()

@@ -19,8 +19,12 @@ class QToolButton;
 namespace kervo {
 
 class BadgeTabWidget;
+class BaslangicBildirimleri;
 class BusyIndicator;
 class Connection;
+class Dosyalar;
+class Duyurular;
+class KalemListesi;
 class LocalTable;
 class MarqueeLine;
 class OrjinalFiyatlar;
@@ -75,21 +79,20 @@ public:
     Tema tema() const { return m_tema; }
 
     int _acilisadet = 0;
-    bool _indirmeyapiliyormu = false;
     // The open-balances window while it is embedded in the "Bakiyeler" tab.
     QPointer<QWidget> benimbakiyesiparisler;
 
-    // --- local tables of the tabs (the first five belong to their screens)
+    // --- local tables of the tabs (all but EKSTRE belong to their screens)
     LocalTable *stok() const;
     LocalTable *KERVOLISTE() const;
     LocalTable *sepet() const;
     LocalTable *kargo() const;
     LocalTable *ONCEKILER() const;
     LocalTable *EKSTRE() const { return m_EKSTRE; }
-    LocalTable *YENILER() const { return m_YENILER; }
-    LocalTable *kampstok() const { return m_kampstok; }
-    LocalTable *duyurular() const { return m_duyurular; }
-    LocalTable *dosyatable() const { return m_dosyatable; }
+    LocalTable *YENILER() const;
+    LocalTable *kampstok() const;
+    LocalTable *duyurular() const;
+    LocalTable *dosyatable() const;
 
     // --- header band
     QLabel *kullanicilbl() const { return m_kullanicilbl; }
@@ -143,6 +146,13 @@ public:
     UrunSecimi *urunSecimi() const { return m_urunSecimi; }
     // The "Sanal Pos" tab and the web site item.
     SanalPos *sanalPos() const { return m_sanalPos; }
+    // The screens of the "Yeni Stoklar", "Kampanyalı", "Duyurular" and "Dosyalar" tabs, and the
+    // start-up notices (news line, banner, rates, badges, opening adverts).
+    KalemListesi *yeniler() const { return m_yeniler; }
+    KalemListesi *kampanyalilar() const { return m_kampanyalilar; }
+    Duyurular *duyuruEkrani() const { return m_duyuruEkrani; }
+    Dosyalar *dosyalar() const { return m_dosyalar; }
+    BaslangicBildirimleri *baslangicBildirimleri() const { return m_bildirimler; }
     void SepetYukle();
     // Badge of a tab given by its page (-1: none); setting works on hidden tabs too.
     void setRozet(QWidget *page, int count);
@@ -208,10 +218,6 @@ private:
     bool m_ilkGosterim = true;
 
     LocalTable *m_EKSTRE = nullptr;
-    LocalTable *m_YENILER = nullptr;
-    LocalTable *m_kampstok = nullptr;
-    LocalTable *m_duyurular = nullptr;
-    LocalTable *m_dosyatable = nullptr;
 
     QLabel *m_kullanicilbl = nullptr;
     QLabel *m_cariadilbl = nullptr;
@@ -236,6 +242,11 @@ private:
     OrjinalFiyatlar *m_orjinalFiyatlar = nullptr;
     UrunSecimi *m_urunSecimi = nullptr;
     SanalPos *m_sanalPos = nullptr;
+    KalemListesi *m_yeniler = nullptr;
+    KalemListesi *m_kampanyalilar = nullptr;
+    Duyurular *m_duyuruEkrani = nullptr;
+    Dosyalar *m_dosyalar = nullptr;
+    BaslangicBildirimleri *m_bildirimler = nullptr;
 };
 
 } // namespace kervo

@@ -4,6 +4,8 @@
 #include "app/tema.h"
 #include "buildconfig.h"
 #include "common/oturum.h"
+#include "content/dosyalar.h"
+#include "content/kalemlistesi.h"
 #include "platform/rpc/connection.h"
 #include "platform/system/fakesystemservices.h"
 #include "platform/widgets/badgetabwidget.h"
@@ -103,7 +105,7 @@ void TestForm1::baslangicDurumu()
     QCOMPARE(form.oturum()._USDKUR, 1.0);
     QCOMPARE(form.oturum()._EURKUR, 1.0);
     QCOMPARE(form._acilisadet, 0);
-    QVERIFY(!form._indirmeyapiliyormu);
+    QVERIFY(!form.dosyalar()->_indirmeyapiliyormu);
     QVERIFY(form.benimbakiyesiparisler.isNull());
 
     QCOMPARE(form.sbilgi().BilgiSayarAdi(), QStringLiteral("bayi-pc"));
@@ -152,8 +154,11 @@ void TestForm1::sekmeler()
     }
     QCOMPARE(tabs->currentWidget(), form.sstoklistesi());
 
+    // The new items tab loads its list (no server here): the load ends before the services go.
+    QSignalSpy yuklendi(form.yeniler(), &KalemListesi::yuklemeBitti);
     form.sekmeyeGec(form.syeniler());
     QCOMPARE(tabs->currentWidget(), form.syeniler());
+    QVERIFY(yuklendi.wait(20000));
     form.setSekmeBasligi(form.sstoklistesi(), QStringLiteral("Stok Listesi"));
     QCOMPARE(form.sekmeBasligi(form.sstoklistesi()), QStringLiteral("Stok Listesi"));
 }

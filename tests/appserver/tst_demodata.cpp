@@ -1,11 +1,13 @@
 #include "database.h"
 #include "demodata.h"
 #include "demofiles.h"
+#include "publishing.h"
 #include "schema.h"
 #include "serverutil.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
+#include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QRegularExpression>
@@ -375,13 +377,16 @@ void TestDemoData::gifEncoderRoundTrip()
 
 void TestDemoData::documentsAreRealFiles()
 {
-    Statement st = m_db->prepare("SELECT ADI, DOSYAYOL, DOSYA FROM belge ORDER BY SIRA");
+    // Published as files in the documents folder, their sizes recorded.
+    Statement st = m_db->prepare("SELECT ADI, DOSYAYOL, DEPOADI, BOYUT FROM belge ORDER BY SIRA");
     QSet<QString> extensions;
     while (st.step()) {
         const QString name = st.qstring(0);
         QVERIFY(st.qstring(1).endsWith(name));
-        const auto b = st.blob(2);
-        const QByteArray bytes(b.data(), qsizetype(b.size()));
+        QFile file(documentsFolder(*m_db) + u'/' + st.qstring(2));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QCOMPARE(qint64(bytes.size()), st.int64(3));
         const QString ext = name.section(u'.', -1);
         extensions << ext;
         if (ext == QLatin1String("pdf")) {

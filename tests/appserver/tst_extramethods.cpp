@@ -5,6 +5,7 @@
 #include "demodata.h"
 #include "platform/rpc/connection.h"
 #include "platform/table/localtable.h"
+#include "publishing.h"
 #include "server/servermethods1client.h"
 #include "serverutil.h"
 #include "testserver.h"
@@ -12,6 +13,7 @@
 #include "wire/mobilstoklar.h"
 #include "wire/sonucbilgisi.h"
 
+#include <QFile>
 #include <QImage>
 #include <QTest>
 
@@ -288,12 +290,16 @@ void TestExtraMethods::resimler()
 
 void TestExtraMethods::belgeler()
 {
+    // Published documents are files in the documents folder.
     Statement st = m_server->database().prepare(
-        "SELECT SIRANO, ADI, DOSYA FROM belge WHERE AKTIF = 1 ORDER BY SIRANO LIMIT 1");
+        "SELECT SIRANO, ADI, DEPOADI FROM belge WHERE AKTIF = 1 ORDER BY SIRANO LIMIT 1");
     QVERIFY(st.step());
     const qint32 sirano = st.int32(0);
     const QString adi = st.qstring(1);
-    const QByteArray dosya(st.blob(2).data(), qsizetype(st.blob(2).size()));
+    QFile file(appserver::documentsFolder(m_server->database()) + u'/' + st.qstring(2));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray dosya = file.readAll();
+    QVERIFY(!dosya.isEmpty());
 
     TServerMethods1Client client(*m_conn);
     qint64 boy = 0;

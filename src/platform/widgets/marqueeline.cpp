@@ -1,24 +1,34 @@
 #include "platform/widgets/marqueeline.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QEvent>
 #include <QPainter>
 #include <QTextDocument>
+#include <QWindow>
+
+#include <cmath>
 
 namespace kervo {
 
 MarqueeLine::MarqueeLine(QWidget *parent)
     : QWidget(parent)
 {
-    m_timer.setInterval(25);
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &MarqueeLine::tick);
+    setSpeed(m_speed);
     setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void MarqueeLine::setSpeed(int pixelsPerSecond)
+{
+    m_speed = qMax(1, pixelsPerSecond);
+    m_timer.setInterval(qMax(8, int(std::lround(1000.0 / m_speed))));
 }
 
 void MarqueeLine::clearItems()
 {
     m_items.clear();
-    m_position = 0;
+    m_offset = 0;
     update();
 }
 
@@ -76,6 +86,7 @@ void MarqueeLine::setSpacing(int pixels)
 void MarqueeLine::setTextColor(const QColor &c)
 {
     m_textColor = c;
+    measure();
     update();
 }
 
@@ -86,13 +97,12 @@ QSize MarqueeLine::sizeHint() const
 
 void MarqueeLine::updateTimer()
 {
-    const bool run = m_active && isVisible();
-    if (run && !m_timer.isActive()) {
-        m_clock.start();
+    const QWidget *w = window();
+    const bool run = m_active && isVisible() && !(w && w->isMinimized());
+    if (run && !m_timer.isActive())
         m_timer.start();
-    } else if (!run && m_timer.isActive()) {
+    else if (!run && m_timer.isActive())
         m_timer.stop();
-    }
 }
 
 QPixmap MarqueeLine::pictureOf(const Item &item) const
@@ -110,16 +120,28 @@ QPixmap MarqueeLine::pictureOf(const Item &item) const
 
 void MarqueeLine::measure()
 {
+    const qreal ratio = devicePixelRatioF();
     for (Item &item : m_items) {
-        if (item.isText) {
-            QTextDocument doc;
-            doc.setDefaultFont(font());
-            doc.setDocumentMargin(0);
-            doc.setHtml(item.html);
-            item.width = qCeil(doc.idealWidth());
-        } else {
+        if (!item.isText) {
             item.width = pictureOf(item).width();
+            continue;
         }
+        QTextDocument doc;
+        doc.setDefaultFont(font());
+        doc.setDocumentMargin(0);
+        doc.setDefaultStyleSheet(QStringLiteral("body { color: %1; }").arg(m_textColor.name()));
+        doc.setHtml(item.html);
+        item.width = qCeil(doc.idealWidth());
+        const int h = qMax(1, height());
+        QPixmap pm(QSize(qMax(1, item.width), h) * ratio);
+        pm.setDevicePixelRatio(ratio);
+        pm.fill(m_background);
+        QPainter p(&pm);
+        p.translate(0, (h - doc.size().height()) / 2.0);
+        QAbstractTextDocumentLayout::PaintContext ctx;
+        ctx.palette.setColor(QPalette::Text, m_textColor);
+        doc.documentLayout()->draw(&p, ctx);
+        item.rendered = pm;
     }
 }
 
@@ -133,13 +155,10 @@ int MarqueeLine::contentWidth() const
 
 void MarqueeLine::tick()
 {
-    const qint64 elapsed = m_clock.restart();
     const int cycle = qMax(contentWidth(), width());
-    if (cycle <= 0)
+    if (cycle <= 0 || m_items.isEmpty())
         return;
-    m_position += m_speed * elapsed / 1000.0;
-    while (m_position >= cycle)
-        m_position -= cycle;
+    m_offset = (m_offset + 1) % cycle;
     update();
 }
 
@@ -150,25 +169,13 @@ void MarqueeLine::paintEvent(QPaintEvent *)
     if (m_items.isEmpty())
         return;
     const int cycle = qMax(contentWidth(), width());
-    const int origin = width() - int(m_position);
+    const int origin = width() - m_offset;
     for (int k = -1; k <= 1; ++k) {
         int x = origin + k * cycle;
         for (const Item &item : m_items) {
             if (x + item.width >= 0 && x < width()) {
                 if (item.isText) {
-                    QTextDocument doc;
-                    doc.setDefaultFont(font());
-                    doc.setDocumentMargin(0);
-                    doc.setDefaultStyleSheet(
-                        QStringLiteral("body { color: %1; }").arg(m_textColor.name()));
-                    doc.setHtml(item.html);
-                    const qreal h = doc.size().height();
-                    p.save();
-                    p.translate(x, (height() - h) / 2.0);
-                    QAbstractTextDocumentLayout::PaintContext ctx;
-                    ctx.palette.setColor(QPalette::Text, m_textColor);
-                    doc.documentLayout()->draw(&p, ctx);
-                    p.restore();
+                    p.drawPixmap(x, 0, item.rendered);
                 } else {
                     const QPixmap pm = pictureOf(item);
                     p.drawPixmap(x, (height() - pm.height()) / 2, pm);
@@ -182,6 +189,14 @@ void MarqueeLine::paintEvent(QPaintEvent *)
 void MarqueeLine::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // The window's minimising stops the line, its restoring starts it again.
+    if (QWidget *w = window(); w != m_watchedWindow) {
+        if (m_watchedWindow)
+            m_watchedWindow->removeEventFilter(this);
+        m_watchedWindow = w;
+        if (w && w != this)
+            w->installEventFilter(this);
+    }
     updateTimer();
 }
 
@@ -202,6 +217,15 @@ void MarqueeLine::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::FontChange)
         measure();
+    if (event->type() == QEvent::WindowStateChange)
+        updateTimer();
+}
+
+bool MarqueeLine::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_watchedWindow && event->type() == QEvent::WindowStateChange)
+        updateTimer();
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace kervo

@@ -1,0 +1,319 @@
+#include "content/dosyalar.h"
+
+#include "common/kabuk.h"
+#include "common/mesajgoster.h"
+#include "common/oturum.h"
+#include "platform/grid/datagrid.h"
+#include "platform/rpc/connection.h"
+#include "platform/system/systemservices.h"
+#include "platform/table/localtable.h"
+#include "server/cagridesenleri.h"
+#include "server/servermethods1client.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLayout>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace kervo {
+
+namespace {
+
+constexpr qint64 kParca = 1024;
+
+// An error of the download with the type name its message shows.
+class IndirmeHatasi : public std::runtime_error
+{
+public:
+    IndirmeHatasi(QString tur, const QString &mesaj)
+        : std::runtime_error(mesaj.toStdString())
+        , m_tur(std::move(tur))
+    {
+    }
+    const QString &tur() const { return m_tur; }
+
+private:
+    QString m_tur;
+};
+
+QList<GridColumn> dosyaSutunlari()
+{
+    GridColumn sirano;
+    sirano.field = QStringLiteral("SIRANO");
+    sirano.visible = false;
+    sirano.offered = false;
+    GridColumn tur;
+    tur.field = QStringLiteral("TUR");
+    tur.caption = QStringLiteral("Tür");
+    tur.width = 79;
+    tur.kind = CellKind::Icon;
+    tur.iconSize = QSize(32, 32);
+    tur.alignment = Qt::AlignCenter;
+    const char *ikonlar[7] = {"dosya_diger", "dosya_veritabani", "dosya_resim", "dosya_yazi",
+                              "dosya_pdf",   "dosya_sunum",      "dosya_tablo"};
+    const QStringList yazilar{QStringLiteral("Dosya"),        QStringLiteral("Veritabanı"),
+                              QStringLiteral("Resim"),        QStringLiteral("Belge"),
+                              QStringLiteral("PDF"),          QStringLiteral("Sunum"),
+                              QStringLiteral("Hesap Tablosu")};
+    for (const char *i : ikonlar)
+        tur.icons << QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(i)));
+    tur.iconTexts = yazilar;
+    GridColumn aciklama;
+    aciklama.field = QStringLiteral("ACIKLAMA");
+    aciklama.caption = QStringLiteral("Dosya Açıklama");
+    aciklama.width = 522;
+    aciklama.alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    GridColumn indir;
+    indir.field = QStringLiteral("INDIR");
+    indir.caption = QStringLiteral("İndir");
+    indir.width = 113;
+    indir.kind = CellKind::Button;
+    indir.buttonIcon = QIcon(QStringLiteral(":/icons/indir.svg"));
+    GridColumn yol;
+    yol.field = QStringLiteral("DOSYAYOL");
+    yol.visible = false;
+    yol.offered = false;
+    GridColumn ileri;
+    ileri.field = QStringLiteral("ILERI");
+    ileri.width = 250;
+    ileri.kind = CellKind::Progress;
+    QList<GridColumn> list{sirano, tur, aciklama, indir, yol, ileri};
+    for (GridColumn &c : list)
+        c.filterable = false;
+    return list;
+}
+
+} // namespace
+
+int DosyaTuruAl(const QString &yol)
+{
+    const qsizetype nokta = yol.lastIndexOf(u'.');
+    const QString uzanti = nokta < 0 ? QString() : yol.mid(nokta).toUpper();
+    if (uzanti == QLatin1String(".PDF"))
+        return 4;
+    if (uzanti == QLatin1String(".XLSX") || uzanti == QLatin1String(".XLS"))
+        return 6;
+    if (uzanti == QLatin1String(".BMP") || uzanti == QLatin1String(".PNG") ||
+        uzanti == QLatin1String(".JPG"))
+        return 2;
+    if (uzanti == QLatin1String(".DOC") || uzanti == QLatin1String(".DOCX"))
+        return 3;
+    if (uzanti == QLatin1String(".PPT") || uzanti == QLatin1String(".PPTX"))
+        return 5;
+    if (uzanti == QLatin1String(".MDB"))
+        return 1;
+    return 0;
+}
+
+QString MasaustuKlasoru()
+{
+    const QString yol = SystemServices::instance().knownFolder(KnownFolder::Desktop);
+    if (yol.isEmpty())
+        throw IndirmeHatasi(QStringLiteral("Exception"),
+                            QStringLiteral("SHGetPathFromIDList failed : invalid pidl"));
+    return yol;
+}
+
+void DosyaAc(const QString &yol)
+{
+    SystemServices::instance().openUrl(QUrl::fromLocalFile(yol));
+}
+
+QString guvenliDosyaAdi(const QString &adi)
+{
+    QString n = adi.section(QRegularExpression(QStringLiteral("[/\\\\]")), -1);
+    QString out;
+    out.reserve(n.size());
+    for (const QChar c : n) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F || QStringLiteral("<>:\"|?*").contains(c))
+            out += u'_';
+        else
+            out += c;
+    }
+    while (!out.isEmpty() && (out.back().isSpace() || out.back() == u'.'))
+        out.chop(1);
+    while (!out.isEmpty() && out.front().isSpace())
+        out.remove(0, 1);
+    if (out.isEmpty())
+        return QStringLiteral("belge");
+    static const QRegularExpression ayrilmis(
+        QStringLiteral("^(CON|PRN|AUX|NUL|COM[1-9]|LPT[1-9])(\\..*)?$"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (ayrilmis.match(out).hasMatch())
+        out.prepend(u'_');
+    return out.left(200);
+}
+
+Dosyalar::Dosyalar(Oturum &oturum, Kabuk &kabuk, QWidget *page)
+    : QWidget(page)
+    , m_oturum(oturum)
+    , m_kabuk(kabuk)
+    , m_tablo(new LocalTable(this))
+{
+    setObjectName(QStringLiteral("dosyalar"));
+    m_tablo->setObjectName(QStringLiteral("dosyatable"));
+    if (page && page->layout())
+        page->layout()->addWidget(this);
+    auto *dikey = new QVBoxLayout(this);
+    dikey->setContentsMargins(0, 0, 0, 0);
+
+    m_grid = new DataGrid(this);
+    m_grid->setObjectName(QStringLiteral("cxGridDBTableViewdosyalar"));
+    m_grid->setColumns(dosyaSutunlari());
+    m_grid->setReadOnly(true);
+    m_grid->setRowHeight(58);
+    m_grid->setHeaderHeight(40);
+    m_grid->setFilterButtonsVisible(false);
+    m_grid->setTable(m_tablo);
+    dikey->addWidget(m_grid);
+
+    connect(m_grid, &DataGrid::buttonClicked, this,
+            [this](int satir, const QString &) { indirTiklandi(satir); });
+    connect(&kabuk, &Kabuk::sekmeDegisti, this, [this](Sekme s) {
+        if (s == Sekme::Dosyalar)
+            tabdosyalarShow();
+    });
+}
+
+Dosyalar::~Dosyalar() = default;
+
+void Dosyalar::tabdosyalarShow()
+{
+    if (_indirmeyapiliyormu || m_yuklendi || m_yukleniyor)
+        return;
+    std::shared_ptr<const Connection> sablon = m_oturum.bagc().cloneConnection();
+    auto sonuc = std::make_shared<LocalTable>();
+    SekmeYukle(
+        this,
+        [this] {
+            m_yukleniyor = true;
+            m_kabuk.mesgulGoster(Mesgul::Dosyalar, true);
+            m_grid->setEnabled(false);
+            m_grid->beginLoad();
+        },
+        [sablon, sonuc] {
+            return SunucuCagrisi(
+                *sablon, 0, [](TServerMethods1Client &client) { return client.DosyaListesi2(); },
+                sonuc.get(),
+                [](LocalTable &t) {
+                    const int yol = t.fieldIndex(QStringLiteral("DOSYAYOL"));
+                    const int tur = t.fieldIndex(QStringLiteral("TUR"));
+                    const int ileri = t.fieldIndex(QStringLiteral("ILERI"));
+                    for (int r = 0; r < t.rowCount(); ++r) {
+                        if (tur >= 0)
+                            t.setValue(r, tur,
+                                       DosyaTuruAl(yol >= 0 ? t.asString(r, yol) : QString()));
+                        if (ileri >= 0)
+                            t.setValue(r, ileri, 0);
+                    }
+                });
+        },
+        [this, sonuc](bool hata) {
+            if (!hata) {
+                m_tablo->swapContents(*sonuc);
+                m_kabuk.setRozet(Sekme::Dosyalar, m_tablo->rowCount());
+                m_yuklendi = true;
+            }
+            m_grid->endLoad(m_tablo);
+            m_grid->setEnabled(true);
+            m_kabuk.mesgulGoster(Mesgul::Dosyalar, false);
+            m_yukleniyor = false;
+            emit yuklemeBitti(hata);
+        });
+}
+
+void Dosyalar::indirTiklandi(int tabloSatiri)
+{
+    if (_indirmeyapiliyormu || tabloSatiri < 0 || tabloSatiri >= m_tablo->rowCount())
+        return;
+    m_grid->setFocusedRow(tabloSatiri);
+    const int n = int(m_tablo->asInt(tabloSatiri, m_tablo->fieldIndex(QStringLiteral("SIRANO"))));
+    const QString d =
+        m_tablo->asString(tabloSatiri, m_tablo->fieldIndex(QStringLiteral("ACIKLAMA")));
+    if (MesajGoster(QStringLiteral("Belge: ") + d + QStringLiteral("\nİndirmek İstiyor musunuz ?"),
+                    MessageKind::Confirmation, MessageButton::Yes | MessageButton::No,
+                    MessageButton::Yes) == MessageButton::Yes)
+        BelgeyiIndir(n);
+}
+
+void Dosyalar::ilerlemeYaz(int n, int yuzde)
+{
+    const int sirano = m_tablo->fieldIndex(QStringLiteral("SIRANO"));
+    const int ileri = m_tablo->fieldIndex(QStringLiteral("ILERI"));
+    if (sirano < 0 || ileri < 0)
+        return;
+    for (int r = 0; r < m_tablo->rowCount(); ++r) {
+        if (m_tablo->asInt(r, sirano) == n) {
+            m_tablo->setValue(r, ileri, yuzde);
+            return;
+        }
+    }
+}
+
+void Dosyalar::BelgeyiIndir(int n)
+{
+    if (_indirmeyapiliyormu)
+        return;
+    _indirmeyapiliyormu = true;
+    QString kaydedilen;
+    std::unique_ptr<Connection> baglanti = m_oturum.bagc().cloneConnection();
+    ilerlemeYaz(n, 0);
+    try {
+        baglanti->open();
+        TServerMethods1Client client(*baglanti);
+        // Progress after every 1024 bytes as they arrive; the window stays usable meanwhile.
+        qint64 bildirilen = 0;
+        client.setProgress([&](qint64 alinan, qint64 toplam) {
+            while (toplam > 0 && bildirilen + kParca <= alinan) {
+                bildirilen += kParca;
+                ilerlemeYaz(n, int(100 * bildirilen / toplam));
+                QCoreApplication::processEvents();
+            }
+            return true;
+        });
+        qint64 s = 0;
+        QString adi;
+        const QByteArray *akis = client.BelgeIndir(n, s, adi);
+        if (s > 0 && akis) {
+            const qint64 r = akis->size();
+            if (r > bildirilen) {
+                ilerlemeYaz(n, int(100 * r / s));
+                QCoreApplication::processEvents();
+            }
+            if (r == s) {
+                const QString yol = MasaustuKlasoru() + u'/' + guvenliDosyaAdi(adi);
+                // Written under a temporary name; the document's name only when complete.
+                QSaveFile dosya(yol);
+                dosya.setDirectWriteFallback(false);
+                if (!dosya.open(QIODevice::WriteOnly) || dosya.write(*akis) != r || !dosya.commit())
+                    throw IndirmeHatasi(
+                        QStringLiteral("EFCreateError"),
+                        QStringLiteral("Dosya yazılamadı: %1 (%2)")
+                            .arg(QDir::toNativeSeparators(yol), dosya.errorString()));
+                kaydedilen = yol;
+                SystemServices::instance().playSound(MessageKind::Information);
+                DosyaAc(yol);
+            }
+        }
+    } catch (const RemoteError &e) {
+        MesajGoster(QStringLiteral("Hata: ") + e.className() + QStringLiteral(": ") + e.message(),
+                    MessageKind::Error, MessageButton::Ok, MessageButton::Ok);
+    } catch (const IndirmeHatasi &e) {
+        MesajGoster(QStringLiteral("Hata: ") + e.tur() + QStringLiteral(": ") +
+                        QString::fromStdString(e.what()),
+                    MessageKind::Error, MessageButton::Ok, MessageButton::Ok);
+    } catch (const std::exception &e) {
+        MesajGoster(QStringLiteral("Hata: Exception: ") + QString::fromStdString(e.what()),
+                    MessageKind::Error, MessageButton::Ok, MessageButton::Ok);
+    }
+    baglanti->close();
+    _indirmeyapiliyormu = false;
+    emit indirmeBitti(kaydedilen);
+}
+
+} // namespace kervo
