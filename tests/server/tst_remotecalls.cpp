@@ -344,13 +344,16 @@ void TestRemoteCalls::applicationServerAddress()
     Connection c;
     qunsetenv("KERVO_SERVER");
     pointAtApplicationServer(c);
-    QCOMPARE(c.param(QStringLiteral("HostName")), QStringLiteral(KERVO_SERVER_HOST));
+    QCOMPARE(c.param(QStringLiteral("HostName")), QStringLiteral("bayi.kervo-otomotiv.com.tr"));
     QCOMPARE(c.param(QStringLiteral("Port")), QStringLiteral("9093"));
+    // The shipped program talks TLS to the distributor's host.
+    QCOMPARE(c.param(QStringLiteral("CommunicationProtocol")), QStringLiteral("https"));
 
     qputenv("KERVO_SERVER", "demo.example:1234");
     pointAtApplicationServer(c);
     QCOMPARE(c.param(QStringLiteral("HostName")), QStringLiteral("demo.example"));
     QCOMPARE(c.param(QStringLiteral("Port")), QStringLiteral("1234"));
+    QCOMPARE(c.param(QStringLiteral("CommunicationProtocol")), QStringLiteral("tcp/ip"));
 
     qputenv("KERVO_SERVER", "[::1]:99");
     pointAtApplicationServer(c);
