@@ -1,5 +1,6 @@
 #include "database.h"
 
+#include "postgresstorage.h"
 #include "sqlitestorage.h"
 
 namespace kervo::appserver {
@@ -44,7 +45,8 @@ QString Statement::qstring(int column) const
 }
 
 Database::Database(const std::string &location)
-    : m_backend(openSqliteDatabase(location))
+    : m_backend(isPostgresLocation(location) ? openPostgresDatabase(location)
+                                             : openSqliteDatabase(location))
     , m_path(location)
 {
 }

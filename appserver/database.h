@@ -24,8 +24,8 @@ public:
 // The kind of value a column holds in the current row.
 enum class ValueType { Integer = 1, Real = 2, Text = 3, Blob = 4, Null = 5 };
 
-// --- What a storage backend implements (sqlitestorage.h). The server itself uses Database and
-// Statement below.
+// --- What a storage backend implements (sqlitestorage.h, postgresstorage.h). The server itself
+// uses Database and Statement below.
 
 // A prepared statement: parameters by 1-based index (the "?" of the SQL text in order), columns
 // of the current row by 0-based index.
@@ -67,6 +67,9 @@ public:
     virtual int changes() const = 0;
     // Ends the open transaction without its changes.
     virtual void rollback() noexcept = 0;
+    // Whether the connection can serve another call: connected, outside a transaction (an open
+    // one is rolled back). A pool drops a connection that is not.
+    virtual bool usable() noexcept { return true; }
 };
 
 // --- What the server uses
@@ -146,14 +149,18 @@ private:
 class Database
 {
 public:
-    // Opens (and creates when missing) the database at location, an SQLite file path: WAL journal,
-    // foreign keys on, a busy timeout so that writers on other threads wait instead of failing.
+    // Opens the database at location: a PostgreSQL database for "postgresql://user@host:port/name"
+    // (postgresstorage.h), else an SQLite file path, created when missing (WAL journal, foreign
+    // keys on, a busy timeout so that writers on other threads wait instead of failing).
     explicit Database(const std::string &location);
     ~Database();
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;
 
+    // The location it was opened with (a file path or a PostgreSQL address).
     const std::string &path() const { return m_path; }
+    // See DatabaseBackend::usable.
+    bool usable() noexcept { return m_backend->usable(); }
     const SqlDialect &dialect() const { return m_backend->dialect(); }
     void exec(std::string_view sql) { m_backend->exec(sql); }
     Statement prepare(std::string_view sql)

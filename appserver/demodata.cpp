@@ -1482,15 +1482,20 @@ void loadDemoData(Database &db, const DemoOptions &options)
                             "veritabanına yüklenebilir.");
     // The whole load is one transaction of some 50 MB: a page cache that holds it spares the
     // repeated spilling of pages to the log while the stock search index grows.
-    const auto cacheSize = db.scalarInt("PRAGMA cache_size").value_or(-2000);
-    db.exec("PRAGMA cache_size = -262144");
+    const std::string cache(db.dialect().pageCacheSetting());
+    if (cache.empty()) {
+        db.transaction([&] { Generator(db, options).run(); });
+        return;
+    }
+    const auto cacheSize = db.scalarInt(cache).value_or(-2000);
+    db.exec(cache + " = -262144");
     try {
         db.transaction([&] { Generator(db, options).run(); });
     } catch (...) {
-        db.exec("PRAGMA cache_size = " + std::to_string(cacheSize));
+        db.exec(cache + " = " + std::to_string(cacheSize));
         throw;
     }
-    db.exec("PRAGMA cache_size = " + std::to_string(cacheSize));
+    db.exec(cache + " = " + std::to_string(cacheSize));
 }
 
 } // namespace kervo::appserver

@@ -4,6 +4,7 @@
 #include "audit.h"
 #include "database.h"
 #include "methodregistry.h"
+#include "postgresstorage.h"
 #include "servertime.h"
 #include "session.h"
 
@@ -17,6 +18,7 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -36,6 +38,11 @@ constexpr const char *kJsonType = "application/json; charset=utf-8";
 // Each keep-alive connection holds a worker while it is open (up to the keep-alive timeout).
 constexpr size_t kThreads = 32;
 constexpr int kMaxJsonDepth = 64;
+// Connections each instance keeps to a PostgreSQL server (whose own limit is shared by every
+// instance); on SQLite each worker may have one.
+constexpr size_t kPostgresPoolSize = 8;
+// How long a request waits for a pooled connection before it fails.
+constexpr auto kPoolWait = std::chrono::seconds(30);
 
 // Start of the request the current worker thread serves, for the log line.
 thread_local Clock::time_point t_requestStart;
@@ -200,14 +207,18 @@ struct HttpEndpoint::Impl
     int port = 0;
     std::atomic<bool> logging{true};
 
-    // Each worker's database connection, with the session token query prepared on it.
+    // The pool of database connections, each with the session token query prepared on it. A
+    // request takes one when it first needs the database and gives it back when it is answered.
     struct Connection
     {
         std::unique_ptr<Database> db;
         std::unique_ptr<TokenLookup> tokens;
     };
-    std::mutex dbMutex;
-    std::unordered_map<std::thread::id, Connection> databases;
+    size_t poolSize = 0;
+    std::mutex poolMutex;
+    std::condition_variable poolFreed;
+    std::vector<std::unique_ptr<Connection>> idle;
+    size_t open = 0; // connections in the pool, idle or taken
 
     Impl(std::string path, const MethodRegistry &r, const std::optional<TlsFiles> &tls)
         : databasePath(std::move(path))
@@ -215,23 +226,61 @@ struct HttpEndpoint::Impl
         , server(tls ? std::make_unique<httplib::SSLServer>(tls->certificate.c_str(),
                                                             tls->privateKey.c_str())
                      : std::make_unique<httplib::Server>())
+        , poolSize(isPostgresLocation(databasePath) ? kPostgresPoolSize : kThreads)
     {
     }
 
-    Connection &connection()
+    std::unique_ptr<Connection> acquire()
     {
-        const std::thread::id self = std::this_thread::get_id();
-        std::unique_lock lock(dbMutex);
-        auto it = databases.find(self);
-        if (it != databases.end())
-            return it->second;
-        lock.unlock();
-        // Opening may take a moment (and may throw); other threads need not wait for it.
-        Connection c;
-        c.db = std::make_unique<Database>(databasePath);
-        lock.lock();
-        return databases.emplace(self, std::move(c)).first->second;
+        std::unique_lock lock(poolMutex);
+        const auto deadline = Clock::now() + kPoolWait;
+        for (;;) {
+            if (!idle.empty()) {
+                auto c = std::move(idle.back());
+                idle.pop_back();
+                return c;
+            }
+            if (open < poolSize) {
+                ++open;
+                lock.unlock();
+                // Opening may take a moment (and may throw); other threads need not wait for it.
+                try {
+                    auto c = std::make_unique<Connection>();
+                    c->db = std::make_unique<Database>(databasePath);
+                    return c;
+                } catch (...) {
+                    lock.lock();
+                    --open;
+                    poolFreed.notify_one();
+                    throw;
+                }
+            }
+            if (poolFreed.wait_until(lock, deadline) == std::cv_status::timeout)
+                throw DatabaseError("veritabanı bağlantılarının hepsi meşgul / all database "
+                                    "connections are busy");
+        }
     }
+    void release(std::unique_ptr<Connection> c)
+    {
+        const bool keep = c->db->usable();
+        std::unique_ptr<Connection> dropped;
+        {
+            std::lock_guard lock(poolMutex);
+            if (keep)
+                idle.push_back(std::move(c));
+            else {
+                dropped = std::move(c);
+                --open;
+            }
+        }
+        poolFreed.notify_one();
+    }
+
+    class RequestConnection;
+    // The request the current thread serves, which holds its connection once taken.
+    static thread_local RequestConnection *t_request;
+
+    Connection &connection();
     Database &database() { return *connection().db; }
     TokenLookup &tokens()
     {
@@ -240,6 +289,36 @@ struct HttpEndpoint::Impl
             c.tokens = std::make_unique<TokenLookup>(*c.db);
         return *c.tokens;
     }
+
+    // Holds a pooled connection for the request on the current thread, taken on first use.
+    class RequestConnection
+    {
+    public:
+        explicit RequestConnection(Impl &impl)
+            : m_impl(impl)
+        {
+            t_request = this;
+        }
+        ~RequestConnection()
+        {
+            t_request = nullptr;
+            if (m_taken)
+                m_impl.release(std::move(m_taken));
+        }
+        RequestConnection(const RequestConnection &) = delete;
+        RequestConnection &operator=(const RequestConnection &) = delete;
+        Connection &connection()
+        {
+            if (!m_taken)
+                m_taken = m_impl.acquire();
+            return *m_taken;
+        }
+        Impl &impl() const { return m_impl; }
+
+    private:
+        Impl &m_impl;
+        std::unique_ptr<Connection> m_taken;
+    };
 
     void handle(const httplib::Request &req, httplib::Response &res);
     void call(const MethodDef &def, const MethodHandler &handler, const AccessRule &rule,
@@ -450,6 +529,20 @@ void HttpEndpoint::Impl::call(const MethodDef &def, const MethodHandler &handler
     }
 }
 
+thread_local HttpEndpoint::Impl::RequestConnection *HttpEndpoint::Impl::t_request = nullptr;
+
+HttpEndpoint::Impl::Connection &HttpEndpoint::Impl::connection()
+{
+    if (!t_request || &t_request->impl() != this)
+        throw DatabaseError("istek dışında veritabanı bağlantısı istendi");
+    return t_request->connection();
+}
+
+void HttpEndpoint::setPoolSize(size_t connections)
+{
+    m_impl->poolSize = std::max<size_t>(1, connections);
+}
+
 HttpEndpoint::HttpEndpoint(std::string databasePath, const MethodRegistry &registry,
                            const std::optional<TlsFiles> &tls)
     : m_impl(std::make_unique<Impl>(std::move(databasePath), registry, tls))
@@ -480,6 +573,7 @@ HttpEndpoint::HttpEndpoint(std::string databasePath, const MethodRegistry &regis
     svr.Post(R"(/datasnap/rest/([^/]+)/([^/]+))",
              [impl](const httplib::Request &req, httplib::Response &res) {
                  try {
+                     HttpEndpoint::Impl::RequestConnection db(*impl);
                      impl->handle(req, res);
                  } catch (const std::exception &e) {
                      answerError(res, 500, "Exception", e.what());
@@ -568,8 +662,9 @@ void HttpEndpoint::stop()
         return;
     impl.server->stop();
     impl.listener.join();
-    std::lock_guard lock(impl.dbMutex);
-    impl.databases.clear();
+    std::lock_guard lock(impl.poolMutex);
+    impl.idle.clear();
+    impl.open = 0;
 }
 
 void HttpEndpoint::setLogging(bool enabled)

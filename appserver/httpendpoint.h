@@ -18,10 +18,11 @@ struct TlsFiles
 
 // The HTTP face of the server: POST /datasnap/rest/TServerMethods1/{Method} with
 // {"_parameters": [...]}, checked against the method catalogue and answered by the registry's
-// handlers (see protocol.md). Serves on a pool of background threads, each with its own database
-// connection on databasePath, opened when the thread first needs it. The registry must outlive
-// the endpoint and not change while it serves. With TLS files it speaks HTTPS (OpenSSL), else
-// plain HTTP (loopback: the demo and the tests).
+// handlers (see protocol.md). Serves on a pool of background threads; a request takes a
+// connection to databasePath (an SQLite file or a PostgreSQL address) from the endpoint's pool of
+// connections when it first needs one and gives it back when it is answered. The registry must
+// outlive the endpoint and not change while it serves. With TLS files it speaks HTTPS (OpenSSL),
+// else plain HTTP (loopback: the demo and the tests).
 class HttpEndpoint
 {
 public:
@@ -36,11 +37,14 @@ public:
     // Binds and starts serving in the background; port 0 picks a free port. False when the
     // address cannot be bound, the endpoint is not valid, or it serves already.
     bool start(const std::string &bindAddress, int port);
+    // The most database connections the endpoint keeps open (8 on PostgreSQL, one per worker
+    // thread on SQLite by default); a request waits for one when all are taken. Call before start.
+    void setPoolSize(size_t connections);
     // The bound port (0 before start).
     int port() const;
     bool isRunning() const;
     // Stops serving and joins the threads (an idle keep-alive connection may hold this up to
-    // two seconds); the per-thread database connections are closed.
+    // two seconds); the pooled database connections are closed.
     void stop();
     // One line per call on stderr (method, status, milliseconds); on by default.
     void setLogging(bool enabled);

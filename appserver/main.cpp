@@ -3,10 +3,12 @@
 #include "admin.h"
 #include "area_signin.h"
 #include "audit.h"
+#include "copydatabase.h"
 #include "database.h"
 #include "demodata.h"
 #include "httpendpoint.h"
 #include "methodregistry.h"
+#include "postgresstorage.h"
 #include "publishing.h"
 #include "schema.h"
 #include "secrets.h"
@@ -39,7 +41,10 @@ const char *const kHelp =
     "Kullanım: kervo-appserver KOMUT [SEÇENEKLER]\n"
     "\n"
     "KERVO Otomotiv uygulama sunucusu: bayi sipariş programının bağlandığı sunucu ve yönetim\n"
-    "komutları. Veriler tek bir SQLite dosyasında tutulur.\n"
+    "komutları. Veriler bir SQLite dosyasında ya da bir PostgreSQL veritabanında tutulur:\n"
+    "--db DOSYA yerine her komutta --db postgresql://KULLANICI@SUNUCU:PORT/VERİTABANI verilebilir\n"
+    "(şifre PGPASSWORD ortam değişkeninden ya da ~/.pgpass dosyasından okunur). Aynı\n"
+    "PostgreSQL veritabanında birden çok sunucu birlikte çalışabilir (deploy/ klasörü).\n"
     "\n"
     "Komutlar:\n"
     "  init --db DOSYA [--demo]\n"
@@ -48,13 +53,18 @@ const char *const kHelp =
     "      faturalar ve BAYI, BAYI3, BAYI4, BDMBAYI, SATICI1, SATICI2 kullanıcıları (şifre 1234;\n"
     "      her biri \"DEMO-\" + kullanıcı adı bilgisayar kimliğine kayıtlı).\n"
     "  serve --db DOSYA [--port 9093] [--bind 127.0.0.1] [--release-file DOSYA]\n"
-    "        [--tls-cert DOSYA --tls-key DOSYA]\n"
+    "        [--tls-cert DOSYA --tls-key DOSYA] [--pool N]\n"
     "      Sunucuyu başlatır; SIGINT (Ctrl+C) veya SIGTERM gelene kadar çalışır, sonra düzgünce\n"
     "      durur. --port 0 boş bir port seçer; dinlenen adres standart çıktıya yazılır.\n"
     "      --tls-cert ve --tls-key (PEM: sertifika zinciri ve özel anahtar) ile TLS (https)\n"
     "      konuşur; üretimde böyle çalışır, düz HTTP yalnızca yerel deneme içindir.\n"
     "      --release-file verilen dosyayı GET /program/IKervoOtomotivSetup.exe adresinde sunar\n"
-    "      (demoda güncelleme indirmesi için).\n"
+    "      (demoda güncelleme indirmesi için). --pool sunucunun açık tuttuğu en çok veritabanı\n"
+    "      bağlantısıdır (PostgreSQL'de varsayılan 8).\n"
+    "  copy --from KAYNAK --to HEDEF\n"
+    "      Bütün tabloları kaynaktan boş bir hedef veritabanına kopyalar (SQLite dosyasından\n"
+    "      PostgreSQL'e geçiş: --from kervo.db --to postgresql://kervo@localhost/kervo) ve\n"
+    "      her tablonun satır sayısını karşılaştırır; tutmazsa hiçbir şey kopyalanmaz.\n"
     "  register --db DOSYA --computer-id KİMLİK --user AD\n"
     "      Bilgisayarı kullanıcı hesabına bağlar (yeni bayi kaydı). Daha önce başka bir\n"
     "      hesaba bağlı olan bilgisayar bu hesaba taşınır.\n"
@@ -225,7 +235,7 @@ std::optional<int> parseInt(const std::string &text, int min, int max)
 // Opens an existing database that holds the schema; nothing (after a message) otherwise.
 std::unique_ptr<Database> openExisting(const std::string &path)
 {
-    if (!QFileInfo::exists(QString::fromStdString(path))) {
+    if (!isPostgresLocation(path) && !QFileInfo::exists(QString::fromStdString(path))) {
         error("veritabanı bulunamadı: " + path + " (önce: kervo-appserver init --db " + path + ")");
         return nullptr;
     }
@@ -351,8 +361,8 @@ int commandServe(const std::vector<std::string> &args)
 {
     Options o;
     std::string message, path;
-    if (!parseOptions(args, {"db", "port", "bind", "release-file", "tls-cert", "tls-key"}, {}, o,
-                      message) ||
+    if (!parseOptions(args, {"db", "port", "bind", "release-file", "tls-cert", "tls-key", "pool"},
+                      {}, o, message) ||
         !requireValue(o, "db", path, message))
         return usageError("serve: " + message);
     std::optional<TlsFiles> tls;
@@ -368,6 +378,12 @@ int commandServe(const std::vector<std::string> &args)
     if (!port)
         return usageError("serve: --port 0 ile 65535 arasında bir sayı olmalı: " + portText);
     const std::string bind = o.value("bind").value_or("127.0.0.1");
+    std::optional<int> pool;
+    if (const auto v = o.value("pool")) {
+        pool = parseInt(*v, 1, 1000);
+        if (!pool)
+            return usageError("serve: --pool 1 ile 1000 arasında bir sayı olmalı: " + *v);
+    }
     {
         const auto db = openExisting(path);
         if (!db)
@@ -392,6 +408,8 @@ int commandServe(const std::vector<std::string> &args)
     MethodRegistry registry;
     registerAllMethods(registry);
     HttpEndpoint endpoint(path, registry, tls);
+    if (pool)
+        endpoint.setPoolSize(size_t(*pool));
     if (!endpoint.isValid()) {
         error("TLS sertifikası ya da anahtarı okunamadı ya da birbirine uymuyor: " +
               tls->certificate + ", " + tls->privateKey);
@@ -900,6 +918,40 @@ int commandContent(const std::string &command, std::vector<std::string> args)
     return rc;
 }
 
+int commandCopy(const std::vector<std::string> &args)
+{
+    Options o;
+    std::string message, source, target;
+    if (!parseOptions(args, {"from", "to"}, {}, o, message) ||
+        !requireValue(o, "from", source, message) || !requireValue(o, "to", target, message))
+        return usageError("copy: " + message);
+    if (source == target)
+        return usageError("copy: kaynak ile hedef aynı");
+    const auto from = openExisting(source);
+    if (!from)
+        return Failed;
+    try {
+        Database to(target);
+        QElapsedTimer timer;
+        timer.start();
+        const std::vector<CopiedTable> tables = copyDatabase(*from, to);
+        std::int64_t rows = 0;
+        for (const CopiedTable &t : tables) {
+            std::printf("%-16s %10lld satır\n", t.name.c_str(), (long long)t.targetRows);
+            rows += t.targetRows;
+        }
+        std::printf("Kopyalandı: %zu tablo, %lld satır, satır sayıları tutuyor (%.1f sn).\n",
+                    tables.size(), (long long)rows, timer.elapsed() / 1000.0);
+        return Ok;
+    } catch (const AdminError &e) {
+        error(std::string("kopyalanmadı: ") + e.what());
+    } catch (const DatabaseError &e) {
+        error(std::string("kopyalanmadı: veritabanı hatası: ") + e.what());
+    }
+    return Failed;
+>>>>>>> pg
+}
+
 // Whether the client calls a method is what the catalogue that client and server share says
 // (MethodDef::calledByClient): the methods the client's screens call.
 int commandMethods(const std::vector<std::string> &args)
@@ -961,9 +1013,12 @@ int main(int argc, char **argv)
         return commandRequests(args);
     if (command == "audit")
         return commandAudit(args);
+<<<<<<< HEAD
     for (const char *content :
          {"news", "banner", "rates", "announcement", "document", "new-item", "campaign"})
         if (command == content)
             return commandContent(command, args);
+    if (command == "copy")
+        return commandCopy(args);
     return usageError("bilinmeyen komut: " + command);
 }

@@ -4,6 +4,7 @@
 #include "secrets.h"
 
 #include <array>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -509,7 +510,7 @@ constexpr std::array kFixedRows = {
 };
 
 // The table's statement with the dialect's column types in place of {KEY}, {KEY_NEVER_REUSED}
-// and {BYTES}.
+// and {BYTES}, and its text columns in the dialect's collation.
 std::string withColumnTypes(std::string sql, const SqlDialect &dialect)
 {
     static const std::pair<std::string_view, SqlDialect::Type> kTypes[] = {
@@ -521,7 +522,24 @@ std::string withColumnTypes(std::string sql, const SqlDialect &dialect)
         for (size_t at = sql.find(token); at != std::string::npos; at = sql.find(token, at))
             sql.replace(at, token.size(), dialect.columnType(type));
     }
+    if (!dialect.textCollation().empty()) {
+        static const std::regex kText(R"(\b(VARCHAR\(\d+\)|TEXT)\b)");
+        sql = std::regex_replace(sql, kText, "$1" + std::string(dialect.textCollation()));
+    }
     return sql;
+}
+
+// The table a CREATE TABLE statement creates and the column the database numbers ({KEY} or
+// {KEY_NEVER_REUSED}); an empty column when none.
+std::pair<std::string, std::string> generatedKeyOf(const std::string &sql)
+{
+    static const std::regex kTable(R"(CREATE TABLE IF NOT EXISTS (\w+))");
+    static const std::regex kKey(R"((\w+)\s+\{KEY(_NEVER_REUSED)?\})");
+    std::smatch table, key;
+    std::regex_search(sql, table, kTable);
+    std::regex_search(sql, key, kKey);
+    return {table.size() > 1 ? table[1].str() : std::string(),
+            key.size() > 1 ? key[1].str() : std::string()};
 }
 
 void execAll(Database &db, const std::vector<std::string> &statements)
@@ -586,8 +604,12 @@ void createSchema(Database &db)
     static_assert(kDefaultRelease == 19 && kSchemaVersion == 2, "keep the fixed rows in step");
     const SqlDialect &dialect = db.dialect();
     db.transaction([&] {
-        for (const char *sql : kTables)
+        execAll(db, dialect.compatibilityFunctions());
+        for (const char *sql : kTables) {
             db.exec(withColumnTypes(sql, dialect));
+            if (const auto [table, key] = generatedKeyOf(sql); !key.empty())
+                execAll(db, dialect.generatedKey(table, key));
+        }
         for (const char *sql : kIndexes)
             db.exec(sql);
         for (const auto &[name, query] : kViews)
@@ -607,6 +629,22 @@ void beginStockBulkLoad(Database &db)
 void endStockBulkLoad(Database &db)
 {
     execAll(db, db.dialect().resumeStockSearchIndex());
+}
+
+std::vector<SchemaTable> schemaTables()
+{
+    static const std::regex kBytes(R"((\w+)\s+\{BYTES\})");
+    std::vector<SchemaTable> tables;
+    for (const char *sql : kTables) {
+        const std::string text = sql;
+        auto [name, key] = generatedKeyOf(text);
+        SchemaTable t{name, key, {}};
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), kBytes);
+             it != std::sregex_iterator(); ++it)
+            t.bytesColumns.push_back((*it)[1].str());
+        tables.push_back(std::move(t));
+    }
+    return tables;
 }
 
 bool hasSchema(Database &db)

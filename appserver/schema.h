@@ -2,7 +2,9 @@
 
 #include <QString>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace kervo::appserver {
 
@@ -26,6 +28,17 @@ void createSchema(Database &db);
 // brings it up to date in one pass and keeps it current again (SqlDialect's stock search index).
 void beginStockBulkLoad(Database &db);
 void endStockBulkLoad(Database &db);
+
+// A table of the schema: its name, the key column the database numbers (empty when none) and
+// its binary columns.
+struct SchemaTable
+{
+    std::string name;
+    std::string generatedKey;
+    std::vector<std::string> bytesColumns;
+};
+// Every table of the schema, each after the tables it refers to.
+std::vector<SchemaTable> schemaTables();
 
 // True when the database holds this server's schema.
 bool hasSchema(Database &db);

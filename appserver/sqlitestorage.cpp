@@ -63,6 +63,16 @@ public:
         }
         return {};
     }
+    std::string_view textCollation() const override { return {}; }
+    std::vector<std::string> generatedKey(std::string_view, std::string_view) const override
+    {
+        return {}; // the rowid
+    }
+    std::vector<std::string> compatibilityFunctions() const override { return {}; }
+    std::string groupConcat(std::string_view expression, std::string_view separator) const override
+    {
+        return "group_concat(" + std::string(expression) + ", " + std::string(separator) + ")";
+    }
     std::string_view createView() const override { return "CREATE VIEW IF NOT EXISTS"; }
     std::string_view tableExists() const override
     {
@@ -72,6 +82,7 @@ public:
     {
         return "SELECT 1 FROM pragma_table_info(?) WHERE name = ?";
     }
+    std::string_view pageCacheSetting() const override { return "PRAGMA cache_size"; }
     std::string_view beginWrite() const override { return "BEGIN IMMEDIATE"; }
     std::string_view lockRows() const override { return {}; }
     GeneratedKeys generatedKeys() const override { return GeneratedKeys::LastInsert; }

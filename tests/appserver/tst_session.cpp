@@ -10,6 +10,7 @@
 #include "secrets.h"
 #include "servertime.h"
 #include "session.h"
+#include "testserver.h"
 #include "wire/sonucbilgisi.h"
 
 #include <QTemporaryDir>
@@ -45,6 +46,7 @@ private:
                                      const std::string &authorization);
 
     QTemporaryDir m_dir;
+    std::unique_ptr<TestDatabase> m_place;
     std::unique_ptr<Database> m_db;
     QString m_hash;
     QDateTime m_now = QDateTime(QDate(2024, 5, 6), QTime(9, 0));
@@ -52,7 +54,8 @@ private:
 
 void TestSession::initTestCase()
 {
-    m_db = std::make_unique<Database>(m_dir.filePath(QStringLiteral("s.sqlite")).toStdString());
+    m_place = std::make_unique<TestDatabase>(m_dir.filePath(QStringLiteral("s.sqlite")));
+    m_db = std::make_unique<Database>(m_place->location());
     createSchema(*m_db);
     m_db->exec("INSERT INTO saticilar (SATICINO, ADI) VALUES (7, 'SATICI YEDİ'), (8, 'SEKİZ')");
     m_db->exec("INSERT INTO cariler (CARINO, CARIKOD, CARIADI, INDIRIM, SATICINO) VALUES"

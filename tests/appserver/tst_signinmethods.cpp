@@ -172,7 +172,10 @@ void TestSigninMethods::smtpIleGonderilir()
     TServerMethods1Client client(*c);
     QCOMPARE(istekGonder(client, QStringLiteral("ÖZ OTO")), 1);
 
-    QTRY_COMPARE_WITH_TIMEOUT(durum(m_server->database(), 1), QStringLiteral("gonderildi"), 20000);
+    // The number of the stored mail (PostgreSQL does not hand out the numbers of deleted rows
+    // again).
+    const qint64 no = *m_server->database().scalarInt("SELECT MAX(SIRANO) FROM giden_mail");
+    QTRY_COMPARE_WITH_TIMEOUT(durum(m_server->database(), no), QStringLiteral("gonderildi"), 20000);
     const std::string log = relay.konusma();
     QVERIFY(log.find("MAIL FROM:<b2b@kervo-otomotiv.com.tr>\r\n") != std::string::npos);
     QVERIFY(log.find("RCPT TO:<b2b@kervo-otomotiv.com.tr>\r\n") != std::string::npos);
@@ -203,8 +206,10 @@ void TestSigninMethods::smtpUlasilamaz()
     c->open();
     TServerMethods1Client client(*c);
     QCOMPARE(istekGonder(client, QStringLiteral("F")), 1); // stored all the same
+    const qint64 no = *m_server->database().scalarInt("SELECT MAX(SIRANO) FROM giden_mail");
     QString hata;
-    QTRY_COMPARE_WITH_TIMEOUT(durum(m_server->database(), 1, &hata), QStringLiteral("hata"), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(durum(m_server->database(), no, &hata), QStringLiteral("hata"),
+                              20000);
     QVERIFY(!hata.isEmpty());
     QVERIFY(listOutgoingMails(m_server->database()).contains(hata));
 }

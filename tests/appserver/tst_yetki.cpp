@@ -7,6 +7,7 @@
 #include "database.h"
 #include "platform/rpc/connection.h"
 #include "platform/table/localtable.h"
+#include "schema.h"
 #include "server/servermethods1client.h"
 #include "servertime.h"
 #include "session.h"
@@ -41,12 +42,8 @@ std::map<QString, QByteArray> icerik(Database &db)
 {
     std::map<QString, QByteArray> out;
     QStringList tablolar;
-    {
-        Statement st = db.prepare("SELECT name FROM sqlite_master WHERE type = 'table'"
-                                  " AND name NOT LIKE 'sqlite_%' ORDER BY name");
-        while (st.step())
-            tablolar << st.qstring(0);
-    }
+    for (const appserver::SchemaTable &t : appserver::schemaTables())
+        tablolar << QString::fromStdString(t.name);
     for (const QString &t : tablolar) {
         QCryptographicHash h(QCryptographicHash::Sha256);
         Statement st = db.prepare(("SELECT * FROM " + t + " ORDER BY 1").toStdString());

@@ -1,6 +1,6 @@
 // The application server's basket and order methods through the remote client: the basket
 // table, the line actions, the choices of the submission, the order and its refusals, and
-// several clients adding lines and sending orders at the same time.
+// several clients adding lines and sending orders at the same time through two instances.
 #include "database.h"
 #include "platform/rpc/connection.h"
 #include "platform/table/localtable.h"
@@ -91,6 +91,7 @@ private:
     std::unique_ptr<TestServer> m_server;
     std::unique_ptr<Connection> m_baglanti;
     std::unique_ptr<TServerMethods1Client> m_client;
+    int m_ikinci = 0; // the second instance of the server
 };
 
 void TestSepetSunucu::initTestCase()
@@ -102,6 +103,7 @@ void TestSepetSunucu::initTestCase()
     m_baglanti = m_server->connection();
     m_baglanti->open();
     m_client = std::make_unique<TServerMethods1Client>(*m_baglanti);
+    m_ikinci = m_server->addInstance();
 }
 
 void TestSepetSunucu::init()
@@ -374,7 +376,9 @@ void TestSepetSunucu::mobilSepet()
 void TestSepetSunucu::eszamanliSiparisler()
 {
     // Three dealers' baskets, up to four clients each, every client adding items (some items
-    // shared, so lines grow under each other) and sending orders while the others do the same.
+    // shared, so lines grow under each other) and sending orders while the others do the same;
+    // the clients of one basket alternate between two server instances on the one database, as
+    // behind a load balancer.
     struct Istemci
     {
         int kullanici;
@@ -404,7 +408,7 @@ void TestSepetSunucu::eszamanliSiparisler()
             Sonuc &r = sonuclar[size_t(i)];
             std::mt19937 rng(is.tohum);
             try {
-                std::unique_ptr<Connection> baglanti = m_server->connection();
+                std::unique_ptr<Connection> baglanti = m_server->connection(i % 2 ? m_ikinci : 0);
                 baglanti->open();
                 TestServer::signIn(*baglanti, kullaniciAdi(is.kullanici));
                 TServerMethods1Client client(*baglanti);
@@ -461,7 +465,7 @@ void TestSepetSunucu::eszamanliSiparisler()
     // Every basket line is in exactly one place: still in the basket or in one order line.
     Statement ikiKez = db().prepare(
         "SELECT COUNT(*) FROM (SELECT SEPETSIRANO FROM siparis_satir l JOIN siparis s"
-        " ON s.IDNO = l.IDNO WHERE s.IDNO > ? GROUP BY SEPETSIRANO HAVING COUNT(*) > 1)");
+        " ON s.IDNO = l.IDNO WHERE s.IDNO > ? GROUP BY SEPETSIRANO HAVING COUNT(*) > 1) c");
     ikiKez.bind(1, sonIdno);
     QVERIFY(ikiKez.step());
     QCOMPARE(ikiKez.int32(0), 0);
@@ -473,7 +477,7 @@ void TestSepetSunucu::eszamanliSiparisler()
     QCOMPARE(ikiYerde.int32(0), 0);
     // One basket line per item, and an order line of the customer whose basket it came from.
     QCOMPARE(*db().scalarInt("SELECT COUNT(*) FROM (SELECT 1 FROM sepet WHERE CARINO IN (1, 2, 3)"
-                             " GROUP BY CARINO, STOKNO HAVING COUNT(*) > 1)"),
+                             " GROUP BY CARINO, STOKNO HAVING COUNT(*) > 1) c"),
              0);
 
     // Nothing lost, nothing doubled: per customer and item, what was added is what the basket

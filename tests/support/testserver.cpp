@@ -10,7 +10,10 @@
 #include "servertime.h"
 #include "wire/sonucbilgisi.h"
 
+#include <QCoreApplication>
 #include <QtGlobal>
+
+#include <atomic>
 
 #include <stdexcept>
 
@@ -35,6 +38,12 @@ TestServer::TestServer(const Handlers &handlers, const Options &options)
     if (!m_dir.isValid())
         throw std::runtime_error("TestServer: no temporary folder");
     m_databasePath = m_dir.filePath(QStringLiteral("kervo-test.db"));
+    using Backend = Options::Backend;
+    if (options.backend == Backend::Postgres ||
+        (options.backend == Backend::FromEnvironment && !postgresServer().isEmpty())) {
+        m_postgres = std::make_unique<TestPostgresDatabase>();
+        m_databasePath = m_postgres->location();
+    }
     {
         appserver::Database db(m_databasePath.toStdString());
         appserver::createSchema(db);
@@ -65,6 +74,9 @@ TestServer::~TestServer()
 {
     stop();
     m_database.reset();
+    m_instances.clear();
+    m_endpoint.reset();
+    m_postgres.reset();
     if (m_previousServer)
         qputenv("KERVO_SERVER", *m_previousServer);
     else
@@ -106,8 +118,79 @@ std::unique_ptr<Connection> TestServer::connection() const
 
 void TestServer::stop()
 {
+    for (auto &e : m_instances)
+        e->stop();
     if (m_endpoint)
         m_endpoint->stop();
+}
+
+QString TestServer::postgresServer()
+{
+    return qEnvironmentVariable("KERVO_TEST_POSTGRES");
+}
+
+TestPostgresDatabase::TestPostgresDatabase()
+{
+    const QString server = TestServer::postgresServer();
+    if (server.isEmpty())
+        throw std::runtime_error("TestPostgresDatabase: KERVO_TEST_POSTGRES is not set");
+    static std::atomic<int> serial{0};
+    m_name =
+        QStringLiteral("kervo_test_%1_%2").arg(QCoreApplication::applicationPid()).arg(++serial);
+    appserver::Database admin(server.toStdString());
+    admin.exec("DROP DATABASE IF EXISTS " + m_name.toStdString() + " WITH (FORCE)");
+    admin.exec("CREATE DATABASE " + m_name.toStdString());
+    // The address of the server with this database's name in place of the one it names.
+    const qsizetype scheme = server.indexOf(QStringLiteral("://"));
+    const qsizetype slash = server.indexOf(u'/', scheme < 0 ? 0 : scheme + 3);
+    const qsizetype query = server.indexOf(u'?');
+    const QString head =
+        slash >= 0 ? server.left(slash) : (query >= 0 ? server.left(query) : server);
+    m_location = head + u'/' + m_name + (query < 0 ? QString() : server.mid(query));
+}
+
+TestDatabase::TestDatabase(const QString &sqliteFile)
+    : m_file(sqliteFile)
+{
+    if (!TestServer::postgresServer().isEmpty())
+        m_postgres = std::make_unique<TestPostgresDatabase>();
+}
+
+TestDatabase::~TestDatabase() = default;
+
+std::string TestDatabase::location() const
+{
+    return (m_postgres ? m_postgres->location() : m_file).toStdString();
+}
+
+TestPostgresDatabase::~TestPostgresDatabase()
+{
+    try {
+        appserver::Database admin(TestServer::postgresServer().toStdString());
+        admin.exec("DROP DATABASE IF EXISTS " + m_name.toStdString() + " WITH (FORCE)");
+    } catch (const std::exception &e) {
+        qWarning("TestPostgresDatabase: %s", e.what());
+    }
+}
+
+int TestServer::addInstance()
+{
+    auto endpoint = std::make_unique<appserver::HttpEndpoint>(m_databasePath.toStdString(),
+                                                              m_registry, m_tlsFiles);
+    endpoint->setLogging(m_logging);
+    if (!endpoint->start("127.0.0.1", 0))
+        throw std::runtime_error("TestServer: another instance could not start");
+    m_instances.push_back(std::move(endpoint));
+    return int(m_instances.size());
+}
+
+std::unique_ptr<Connection> TestServer::connection(int instance) const
+{
+    auto c = connection();
+    if (instance > 0)
+        c->setParam(QStringLiteral("Port"),
+                    QString::number(m_instances.at(size_t(instance - 1))->port()));
+    return c;
 }
 
 void TestServer::restart()

@@ -11,6 +11,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace kervo {
 
@@ -22,12 +24,45 @@ class Database;
 class HttpEndpoint;
 } // namespace appserver
 
-// A live application server for tests: a temporary SQLite database with the schema (and, when
-// asked, the demo data in small counts), every business method plus the handlers the test adds
-// (MethodRegistry::add) or puts in the place of the server's own (MethodRegistry::replace),
-// served on 127.0.0.1 at a free port. While it lives, KERVO_SERVER points at it,
-// so pointAtApplicationServer() and every connection clone reach it. Throws std::runtime_error
-// when it cannot start.
+// A database of its own on the test PostgreSQL server (TestServer::postgresServer()), created
+// empty and dropped again with this object. Throws std::runtime_error without a server, and
+// appserver::DatabaseError when the server refuses.
+class TestPostgresDatabase
+{
+public:
+    TestPostgresDatabase();
+    ~TestPostgresDatabase();
+    TestPostgresDatabase(const TestPostgresDatabase &) = delete;
+    TestPostgresDatabase &operator=(const TestPostgresDatabase &) = delete;
+    // "postgresql://user@host:port/name"
+    const QString &location() const { return m_location; }
+
+private:
+    QString m_name;
+    QString m_location;
+};
+
+// The database of a test that opens its own: the given SQLite file, or while KERVO_TEST_POSTGRES
+// is set a TestPostgresDatabase.
+class TestDatabase
+{
+public:
+    explicit TestDatabase(const QString &sqliteFile);
+    ~TestDatabase();
+    std::string location() const;
+
+private:
+    QString m_file;
+    std::unique_ptr<TestPostgresDatabase> m_postgres;
+};
+
+// A live application server for tests: a temporary SQLite database (or, while KERVO_TEST_POSTGRES
+// names a PostgreSQL server as "postgresql://user@host:port/db", a database of its own there,
+// dropped at the end) with the schema (and, when asked, the demo data in small counts), every
+// business method plus the handlers the test adds (MethodRegistry::add) or puts in the place of the
+// server's own (MethodRegistry::replace), served on 127.0.0.1 at a free port. While it lives,
+// KERVO_SERVER points at it, so pointAtApplicationServer() and every connection clone reach it.
+// Throws std::runtime_error when it cannot start.
 class TestServer
 {
 public:
@@ -40,6 +75,10 @@ public:
         // Speak TLS with this certificate and key (KERVO_SERVER then is "https://..." and
         // connection() asks for TLS); plain HTTP without.
         std::optional<appserver::TlsFiles> tls;
+        // The database: SQLite, or PostgreSQL on postgresServer(); by default PostgreSQL when
+        // KERVO_TEST_POSTGRES is set.
+        enum class Backend { FromEnvironment, Sqlite, Postgres };
+        Backend backend = Backend::FromEnvironment;
     };
     static appserver::DemoOptions smallDemo();
 
@@ -52,7 +91,15 @@ public:
     TestServer &operator=(const TestServer &) = delete;
 
     int port() const;
+    // The SQLite file, or the address of the PostgreSQL database.
     QString databasePath() const;
+    // The PostgreSQL server the tests run on (KERVO_TEST_POSTGRES); empty for SQLite.
+    static QString postgresServer();
+    // Starts another instance of the server on the same database (as behind a load balancer),
+    // on a port of its own; answers its number (1, 2, ...) for connection(instance).
+    int addInstance();
+    // A new, closed connection pointed at that instance (0: the first one).
+    std::unique_ptr<Connection> connection(int instance) const;
     // "127.0.0.1:port" ("https://127.0.0.1:port" with TLS), the value of KERVO_SERVER.
     QString address() const;
     // A database connection of the test's own thread on the server's file (to seed or check
@@ -86,6 +133,8 @@ private:
     std::unique_ptr<appserver::HttpEndpoint> m_endpoint;
     std::unique_ptr<appserver::Database> m_database;
     std::optional<QByteArray> m_previousServer;
+    std::unique_ptr<TestPostgresDatabase> m_postgres;
+    std::vector<std::unique_ptr<appserver::HttpEndpoint>> m_instances;
     int m_port = 0;
     bool m_tls = false;
     bool m_logging = true;

@@ -1,0 +1,241 @@
+// The server's database on PostgreSQL beside SQLite: the placeholders numbered for libpq, the
+// stock search answering the same rows in the same order on both (the demo data loaded into
+// each), and the copy of an SQLite database into PostgreSQL with every row, its keys going on
+// after the copied ones. The parts that need a PostgreSQL server run when KERVO_TEST_POSTGRES
+// names one (scripts/test starts one of its own).
+#include "admin.h"
+#include "area_catalogue.h"
+#include "copydatabase.h"
+#include "database.h"
+#include "demodata.h"
+#include "platform/rpc/connection.h"
+#include "platform/table/localtable.h"
+#include "postgresstorage.h"
+#include "schema.h"
+#include "server/servermethods1client.h"
+#include "testserver.h"
+#include "wire/sonucbilgisi.h"
+#include "wire/tablewriter.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kervo;
+using namespace kervo::appserver;
+
+class TestPostgres : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void placeholders_data();
+    void placeholders();
+    void stockSearchSame_data();
+    void stockSearchSame();
+    void orderedTextsSame();
+    void copyFromSqlite();
+    void sessionOnEveryInstance();
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<Database> m_sqlite;
+    std::unique_ptr<TestPostgresDatabase> m_pgDatabase;
+    std::unique_ptr<Database> m_pg;
+};
+
+void TestPostgres::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    if (TestServer::postgresServer().isEmpty())
+        return;
+    // The same demo data, generated from the same seed, in both.
+    m_sqlite = std::make_unique<Database>(m_dir.filePath(QStringLiteral("a.db")).toStdString());
+    createSchema(*m_sqlite);
+    loadDemoData(*m_sqlite, TestServer::smallDemo());
+    m_pgDatabase = std::make_unique<TestPostgresDatabase>();
+    m_pg = std::make_unique<Database>(m_pgDatabase->location().toStdString());
+    createSchema(*m_pg);
+    loadDemoData(*m_pg, TestServer::smallDemo());
+}
+
+void TestPostgres::cleanupTestCase()
+{
+    m_pg.reset();
+    m_pgDatabase.reset();
+    m_sqlite.reset();
+}
+
+void TestPostgres::placeholders_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("numbered");
+    QTest::addColumn<int>("count");
+    QTest::newRow("none") << "SELECT 1"
+                          << "SELECT 1" << 0;
+    QTest::newRow("in order") << "UPDATE t SET a = ? WHERE b = ? AND c IN (?, ?)"
+                              << "UPDATE t SET a = $1 WHERE b = $2 AND c IN ($3, $4)" << 4;
+    QTest::newRow("in a literal") << "SELECT '?', ? FROM t WHERE x = 'it''s ?'"
+                                  << "SELECT '?', $1 FROM t WHERE x = 'it''s ?'" << 1;
+    QTest::newRow("quoted name") << "SELECT \"a?\" FROM t WHERE b = ?"
+                                 << "SELECT \"a?\" FROM t WHERE b = $1" << 1;
+    QTest::newRow("comments") << "SELECT ? -- why?\n, /* ? */ ?"
+                              << "SELECT $1 -- why?\n, /* ? */ $2" << 2;
+}
+
+void TestPostgres::placeholders()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, numbered);
+    QFETCH(int, count);
+    int n = -1;
+    QCOMPARE(QString::fromStdString(numberedPlaceholders(sql.toStdString(), &n)), numbered);
+    QCOMPARE(n, count);
+}
+
+void TestPostgres::stockSearchSame_data()
+{
+    QTest::addColumn<QString>("text");
+    // Short and long words, Turkish letters in either case, several words, characters that are
+    // special to LIKE or to FTS5, and words that find nothing.
+    for (const char *text :
+         {"a",   "fr",    "FRE",    "fren",    "balata", "fren balata", "BALATA ön", "ı",
+          "İŞ",  "keçe",  "KECE",   "dis",     "dişli",  "ç",           "1",         "10",
+          "0 1", "a b c", "%",      "_",       "1%",     "\\",          "\"",        "'",
+          "-",   "a-",    "zzzzzz", "ön arka", "kit",    "SET",         "r-",        "x"})
+        QTest::newRow(text) << QString::fromUtf8(text);
+    // Parts of the stored texts themselves: codes, names and a piece across a field boundary.
+    if (!m_sqlite)
+        return;
+    Statement st = m_sqlite->prepare(
+        "SELECT KOD, ADI, substr(ARAMA, 5, 7) FROM stok WHERE STOKNO IN (1, 17, 123, 299)");
+    while (st.step()) {
+        for (int i = 0; i < 3; ++i) {
+            const QString t = st.qstring(i);
+            QTest::addRow("data %s", qPrintable(t)) << t;
+        }
+    }
+}
+
+void TestPostgres::stockSearchSame()
+{
+    if (!m_pg)
+        QSKIP("KERVO_TEST_POSTGRES names no PostgreSQL server");
+    QFETCH(QString, text);
+    const auto answer = [&](Database &db, int &rows) {
+        wire::TableWriter out;
+        rows = writeStockSearch(out, db, text, 12.5, false, true);
+        return out.finish();
+    };
+    int sqliteRows = 0, pgRows = 0;
+    const std::string onSqlite = answer(*m_sqlite, sqliteRows);
+    const std::string onPg = answer(*m_pg, pgRows);
+    QCOMPARE(pgRows, sqliteRows);
+    QCOMPARE(QString::fromStdString(onPg), QString::fromStdString(onSqlite));
+}
+
+void TestPostgres::orderedTextsSame()
+{
+    if (!m_pg)
+        QSKIP("KERVO_TEST_POSTGRES names no PostgreSQL server");
+    // Texts sort byte by byte on both (the "C" collation on PostgreSQL): mixed case, Turkish
+    // letters, punctuation and blanks.
+    const auto ordered = [](Database &db) {
+        QStringList out;
+        Statement st = db.prepare("SELECT ADI FROM stok ORDER BY ADI, STOKNO");
+        while (st.step())
+            out << st.qstring(0);
+        Statement c = db.prepare("SELECT CARIADI FROM cariler ORDER BY CARIADI DESC, CARINO");
+        while (c.step())
+            out << c.qstring(0);
+        return out;
+    };
+    QCOMPARE(ordered(*m_pg), ordered(*m_sqlite));
+}
+
+void TestPostgres::copyFromSqlite()
+{
+    if (!m_pg)
+        QSKIP("KERVO_TEST_POSTGRES names no PostgreSQL server");
+    // Sessions, failed sign-ins and an audit record too: every table has rows.
+    m_sqlite->exec("INSERT INTO oturumlar (TOKENOZETI, KULLANICINO, ACILIS, BITIS)"
+                   " VALUES ('ab', 1, '2026-01-01T00:00:00', '2026-01-02T00:00:00')");
+    TestPostgresDatabase target;
+    Database to(target.location().toStdString());
+    const std::vector<CopiedTable> tables = copyDatabase(*m_sqlite, to);
+    QCOMPARE(tables.size(), schemaTables().size());
+    for (const CopiedTable &t : tables) {
+        QVERIFY2(t.sourceRows == t.targetRows, t.name.c_str());
+        if (t.name == "stok" || t.name == "stok_resim" || t.name == "oturumlar" ||
+            t.name == "sepet")
+            QVERIFY2(t.sourceRows > 0, t.name.c_str());
+    }
+    // Bytes and money as they were.
+    const auto digest = [](Database &db) {
+        QStringList out;
+        Statement st = db.prepare("SELECT s.STOKNO, s.LISTEFIYATI, r.RESIM FROM stok s"
+                                  " JOIN stok_resim r ON r.STOKNO = s.STOKNO ORDER BY s.STOKNO");
+        while (st.step())
+            out << QStringLiteral("%1 %2 %3")
+                       .arg(st.int64(0))
+                       .arg(st.real(1), 0, 'g', 17)
+                       .arg(QString::fromLatin1(
+                           QByteArray(st.blob(2).data(), qsizetype(st.blob(2).size())).toHex()));
+        return out;
+    };
+    QCOMPARE(digest(to), digest(*m_sqlite));
+    // New rows are numbered after the copied ones.
+    const std::int64_t last = *to.scalarInt("SELECT MAX(SIRANO) FROM sepet");
+    Statement add = to.prepareInsert(
+        "INSERT INTO sepet (CARINO, STOKNO, MIKTAR, BIRIMFIYAT, TARIH) VALUES (1, 1, 1, 1, '')",
+        "SIRANO");
+    QCOMPARE(add.runInsert(), last + 1);
+    // A second copy into a database that holds data is refused and changes nothing.
+    QVERIFY_THROWS_EXCEPTION(AdminError, copyDatabase(*m_sqlite, to));
+    QCOMPARE(*to.scalarInt("SELECT MAX(SIRANO) FROM sepet"), last + 1);
+}
+
+// Two instances of the server on one database (PostgreSQL under scripts/test, else one SQLite
+// file): a session opened on one is accepted by the other, and wrong passwords sent to either
+// count together.
+void TestPostgres::sessionOnEveryInstance()
+{
+    TestServer::Options o;
+    o.demoData = true;
+    o.logging = false;
+    TestServer server({}, o);
+    const QString secondPort =
+        server.connection(server.addInstance())->param(QStringLiteral("Port"));
+    const auto status = [](Connection &c) {
+        try {
+            TServerMethods1Client(c).SepetVer(1);
+        } catch (const RemoteError &e) {
+            return e.httpStatus();
+        }
+        return 200;
+    };
+
+    std::unique_ptr<Connection> first = server.connection();
+    first->open();
+    QVERIFY(TestServer::signIn(*first, QStringLiteral("BAYI"))->Sirano() != 0);
+    std::unique_ptr<Connection> second = first->cloneConnection();
+    second->setParam(QStringLiteral("Port"), secondPort);
+    second->open();
+    QCOMPARE(status(*second), 200);
+    QCOMPARE(status(*first), 200);
+
+    // Five wrong passwords, on the two instances in turn: the right one is refused then, on
+    // either.
+    for (int i = 0; i < 5; ++i) {
+        Connection &c = i % 2 ? *second : *first;
+        QCOMPARE(TestServer::signIn(c, QStringLiteral("BAYI"), QStringLiteral("yanlış"))->Sirano(),
+                 0);
+    }
+    QCOMPARE(TestServer::signIn(*second, QStringLiteral("BAYI"))->Sirano(), 0);
+    QCOMPARE(status(*second), 401);
+    QCOMPARE(TestServer::signIn(*first, QStringLiteral("BAYI"))->Sirano(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestPostgres)
+#include "tst_postgres.moc"
