@@ -949,7 +949,6 @@ int commandCopy(const std::vector<std::string> &args)
         error(std::string("kopyalanmadı: veritabanı hatası: ") + e.what());
     }
     return Failed;
->>>>>>> pg
 }
 
 // Whether the client calls a method is what the catalogue that client and server share says
@@ -1013,7 +1012,6 @@ int main(int argc, char **argv)
         return commandRequests(args);
     if (command == "audit")
         return commandAudit(args);
-<<<<<<< HEAD
     for (const char *content :
          {"news", "banner", "rates", "announcement", "document", "new-item", "campaign"})
         if (command == content)
