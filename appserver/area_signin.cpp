@@ -2,6 +2,7 @@
 
 #include "areas.h"
 #include "database.h"
+#include "mailqueue.h"
 #include "methodregistry.h"
 #include "schema.h"
 #include "secrets.h"
@@ -270,22 +271,15 @@ bool smtpSend(const QString &relay, const QString &from, const QString &to, cons
 
 void storeAndMaybeSend(const CallArgs &args, CallResult &result, Database &db, const QString &kind)
 {
+    // Limits first: a flood of requests must not fill the database or the relay.
+    if (const QString problem = mailAdmissionProblem(db, args.caller().userNo, args.string("idsi"));
+        !problem.isEmpty())
+        throw MethodError("EKervoSinir", problem.toStdString());
     const OutgoingMail mail = mailFromArgs(args, kind);
-    const qint64 number = storeOutgoingMail(db, mail, nowIso());
-    // The client waits for its answer on its UI thread: the relay is spoken to afterwards, on a
-    // thread of its own with its own database connection.
-    if (readSetting(db, kSettingSmtpRelay).value_or(QString()).trimmed().isEmpty()) {
-        result.value = 1;
-        return;
-    }
-    std::thread([path = db.path(), number] {
-        try {
-            Database own(path);
-            sendStoredMail(own, number);
-        } catch (const std::exception &e) {
-            std::fprintf(stderr, "kervo-appserver: mail %lld: %s\n", (long long)number, e.what());
-        }
-    }).detach();
+    storeOutgoingMail(db, mail, nowIso());
+    // The client waits for its answer on its UI thread: the relay is spoken to afterwards, by
+    // the mail queue's one sender.
+    MailQueue::notify();
     result.value = 1;
 }
 

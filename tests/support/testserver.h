@@ -40,6 +40,8 @@ public:
         // Speak TLS with this certificate and key (KERVO_SERVER then is "https://..." and
         // connection() asks for TLS); plain HTTP without.
         std::optional<appserver::TlsFiles> tls;
+        // The HTTP layer's limits (timeouts, connection caps) for tests of hostile clients.
+        appserver::HttpLimits limits;
     };
     static appserver::DemoOptions smallDemo();
 
@@ -58,6 +60,7 @@ public:
     // A database connection of the test's own thread on the server's file (to seed or check
     // rows); opened on first use.
     appserver::Database &database();
+    appserver::HttpEndpoint &endpoint();
     // A new, closed connection pointed at this server.
     std::unique_ptr<Connection> connection() const;
     // Stops serving before destruction (for tests of an unreachable server); idempotent.
@@ -90,6 +93,7 @@ private:
     bool m_tls = false;
     bool m_logging = true;
     std::optional<appserver::TlsFiles> m_tlsFiles;
+    appserver::HttpLimits m_limits;
 };
 
 } // namespace kervo
