@@ -49,8 +49,8 @@ struct Options
     int port = 0;
 };
 
-const char *const kMethods[] = {"StokAraKervo",  "SepetEkle",     "SepetVer",
-                                "SiparisKaydet", "CariEkstreVer", "EchoString"};
+const char *const kMethods[] = {"StokAraKervo",  "SepetEkle",      "SepetVer",
+                                "SiparisKaydet", "CariEkstreVer2", "EchoString"};
 const char *const kWords[] = {"fren",   "balata", "filtre", "yağ",   "amortisör",
                               "rulman", "conta",  "buji",   "kayış", "far"};
 
@@ -85,7 +85,7 @@ void client(const Options &o, const QString &user, int carino, std::atomic<bool>
                              : pick < 60 ? "SepetEkle"
                              : pick < 78 ? "SepetVer"
                              : pick < 83 ? "SiparisKaydet"
-                             : pick < 93 ? "CariEkstreVer"
+                             : pick < 93 ? "CariEkstreVer2"
                                          : "EchoString";
         const auto start = Clock::now();
         try {
@@ -99,13 +99,15 @@ void client(const Options &o, const QString &user, int carino, std::atomic<bool>
             } else if (!std::strcmp(method, "SiparisKaydet")) {
                 api.SiparisKaydet(session(), carino, 2, 1, QStringLiteral("yük testi"),
                                   record->Sirano(), 1);
-            } else if (!std::strcmp(method, "CariEkstreVer")) {
-                api.CariEkstreVer(carino);
+            } else if (!std::strcmp(method, "CariEkstreVer2")) {
+                // The statement of the demo's year (OLE dates of 1 January and 31 December 2022).
+                api.CariEkstreVer2(carino, 44562.0, 44926.0);
             } else {
                 api.EchoString(QStringLiteral("yük"));
             }
         } catch (const std::exception &e) {
-            ++failed[method];
+            if (failed[method]++ == 0)
+                std::fprintf(stderr, "load: %s: %s\n", method, e.what());
             continue;
         }
         mine[method].push_back(
