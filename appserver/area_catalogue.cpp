@@ -439,8 +439,11 @@ int writeOriginalPrices(TableWriter &out, Database &db, const QString &text)
 
 QStringList searchWords(const QString &text)
 {
-    return searchFold(text).split(QRegularExpression(QStringLiteral("[\\s\\x00-\\x20]+")),
-                                  Qt::SkipEmptyParts);
+    // A word twice is one condition twice: each counts once.
+    QStringList words = searchFold(text).split(
+        QRegularExpression(QStringLiteral("[\\s\\x00-\\x20]+")), Qt::SkipEmptyParts);
+    words.removeDuplicates();
+    return words;
 }
 
 std::optional<CustomerPricing> customerPricing(Database &db, qint32 carino)

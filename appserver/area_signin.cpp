@@ -2,6 +2,7 @@
 
 #include "areas.h"
 #include "database.h"
+#include "mailqueue.h"
 #include "methodregistry.h"
 #include "schema.h"
 #include "secrets.h"
@@ -272,16 +273,15 @@ bool smtpSend(const QString &relay, const QString &from, const QString &to, cons
 
 void storeAndMaybeSend(const CallArgs &args, CallResult &result, Database &db, const QString &kind)
 {
+    // Limits first: a flood of requests must not fill the database or the relay.
+    if (const QString problem = mailAdmissionProblem(db, args.caller().userNo, args.string("idsi"));
+        !problem.isEmpty())
+        throw MethodError("EKervoSinir", problem.toStdString());
     const OutgoingMail mail = mailFromArgs(args, kind);
-    const qint64 number = storeOutgoingMail(db, mail, nowIso());
-    // Stored first: the mail is kept whatever the relay does. Then handed to the relay, when one
-    // is set, in this request (the outcome is recorded with the mail, not answered).
-    try {
-        sendStoredMail(db, number);
-    } catch (const std::exception &e) {
-        // Stored is accepted: a failure of the handing over stays with the server.
-        std::fprintf(stderr, "kervo-appserver: mail %lld: %s\n", (long long)number, e.what());
-    }
+    storeOutgoingMail(db, mail, nowIso());
+    // The client waits for its answer on its UI thread: the relay is spoken to afterwards, by
+    // the mail queue's one sender.
+    MailQueue::notify();
     result.value = 1;
 }
 

@@ -2,17 +2,19 @@
 
 #include "access.h"
 #include "audit.h"
+#include "calldeadline.h"
+#include "calldecoder.h"
 #include "database.h"
+#include "httpserver.h"
+#include "mailqueue.h"
 #include "methodregistry.h"
 #include "postgresstorage.h"
 #include "servertime.h"
 #include "session.h"
 
-#include <httplib.h>
-
-#include <sys/socket.h>
-
 #include <QByteArray>
+
+#include <malloc.h>
 
 #include <algorithm>
 #include <atomic>
@@ -35,104 +37,32 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr const char *kJsonType = "application/json; charset=utf-8";
-// Each keep-alive connection holds a worker while it is open (up to the keep-alive timeout).
-constexpr size_t kThreads = 32;
-constexpr int kMaxJsonDepth = 64;
 // Connections each instance keeps to a PostgreSQL server (whose own limit is shared by every
 // instance); on SQLite each worker may have one.
 constexpr size_t kPostgresPoolSize = 8;
 // How long a request waits for a pooled connection before it fails.
 constexpr auto kPoolWait = std::chrono::seconds(30);
-
-// Start of the request the current worker thread serves, for the log line.
-thread_local Clock::time_point t_requestStart;
-thread_local bool t_requestTimed = false;
+constexpr std::string_view kRestPrefix = "/datasnap/rest/";
 
 std::string dumpJson(const nlohmann::ordered_json &j)
 {
     return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
-void answerError(httplib::Response &res, int status, const std::string &className,
+void answerError(HttpResponse &res, int status, const std::string &className,
                  const std::string &message)
 {
     res.status = status;
-    res.set_content(dumpJson({{"error", message}, {"class", className}}), kJsonType);
+    res.contentType = kJsonType;
+    res.body = dumpJson({{"error", message}, {"class", className}});
 }
 
-// nlohmann's parser copes with any depth, but destroying and walking absurdly deep values
-// recurses; a request never needs more than a few levels.
-bool depthWithin(const std::string &body, int limit)
+// What went wrong inside the server stays in its log; the caller learns only that it did.
+void answerInternalError(HttpResponse &res, const char *method, const std::string &detail)
 {
-    int depth = 0;
-    bool inString = false;
-    for (size_t i = 0; i < body.size(); ++i) {
-        const char c = body[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-        if (c == '"')
-            inString = true;
-        else if (c == '[' || c == '{') {
-            if (++depth > limit)
-                return false;
-        } else if (c == ']' || c == '}')
-            --depth;
-    }
-    return true;
-}
-
-bool isInt32(const nlohmann::ordered_json &v)
-{
-    if (v.is_number_unsigned())
-        return v.get<quint64>() <= quint64(std::numeric_limits<qint32>::max());
-    if (v.is_number_integer()) {
-        const qint64 n = v.get<qint64>();
-        return n >= std::numeric_limits<qint32>::min() && n <= std::numeric_limits<qint32>::max();
-    }
-    return false;
-}
-
-// Checks one in-parameter against its declared kind; empty answer when it fits.
-std::string kindProblem(const ParamDef &p, const nlohmann::ordered_json &v)
-{
-    switch (p.kind) {
-    case ParamKind::Int32:
-        return isInt32(v) ? std::string() : "32 bitlik tamsayı bekleniyordu";
-    case ParamKind::Int64:
-        return v.is_number_integer() ? std::string() : "tamsayı bekleniyordu";
-    case ParamKind::Double:
-        return v.is_number() ? std::string() : "sayı bekleniyordu";
-    case ParamKind::Boolean:
-        return v.is_boolean() ? std::string() : "true/false bekleniyordu";
-    case ParamKind::String:
-        return v.is_string() ? std::string() : "metin bekleniyordu";
-    case ParamKind::Object:
-    case ParamKind::ObjectList: {
-        if (v.is_null())
-            return {};
-        try {
-            const std::unique_ptr<TransferObject> o = wire::unmarshal(v);
-            if (p.className && *p.className && std::string(o->className()) != p.className)
-                return std::string(p.className) + " nesnesi bekleniyordu, gelen " + o->typeName();
-            return {};
-        } catch (const WireError &e) {
-            return e.what();
-        }
-    }
-    case ParamKind::JsonArray:
-        return v.is_array() ? std::string() : "dizi bekleniyordu";
-    case ParamKind::Callback:
-    case ParamKind::Table:
-    case ParamKind::Stream:
-    case ParamKind::None:
-        return "bu tür parametre taşınmıyor";
-    }
-    return "bilinmeyen tür";
+    std::fprintf(stderr, "kervo-appserver: %s: %s\n", method, detail.c_str());
+    answerError(res, 500, "Exception",
+                "Sunucuda bir hata oluştu; ayrıntısı sunucu günlüğünde / internal server error");
 }
 
 bool hasCallback(const MethodDef &def)
@@ -189,10 +119,36 @@ std::string defaultMessage(int status)
         return "Yöntem desteklenmiyor / method not allowed";
     case 413:
         return "İstek gövdesi çok büyük (en çok 8 MiB) / request body too large";
+    case 408:
+        return "İstek zamanında tamamlanmadı / request timeout";
     case 414:
         return "Adres çok uzun / URI too long";
+    case 415:
+        return "Sıkıştırılmış istek gövdesi kabul edilmiyor / content encoding not accepted";
+    case 429:
+        return "Bu adresten çok fazla bağlantı var / too many connections from this address";
+    case 431:
+        return "İstek başlıkları çok büyük / request header fields too large";
+    case 501:
+        return "Desteklenmeyen aktarım / not implemented";
+    case 503:
+        return "Sunucu şu an meşgul; biraz sonra yeniden deneyin / service unavailable";
+    case 505:
+        return "HTTP sürümü desteklenmiyor / HTTP version not supported";
     default:
         return "HTTP " + std::to_string(status);
+    }
+}
+
+std::string errorClass(int status)
+{
+    switch (status) {
+    case 413:
+        return "EPayloadTooLarge";
+    case 503:
+        return "EServerBusy";
+    default:
+        return "EHTTPError";
     }
 }
 
@@ -202,10 +158,39 @@ struct HttpEndpoint::Impl
 {
     std::string databasePath;
     const MethodRegistry &registry;
-    std::unique_ptr<httplib::Server> server;
-    std::thread listener;
-    int port = 0;
+    HttpServer server;
     std::atomic<bool> logging{true};
+    std::atomic<bool> stopping{false};
+    std::chrono::milliseconds callTimeLimit{15000};
+    std::unordered_map<std::string, std::string> staticFiles;
+    // The one sender of the mails clients ask for, while serving.
+    MailQueue mails;
+
+    // Now and then, while serving: the write-ahead log folded into the database and cut back to
+    // nothing (SQLite only resets it, so one busy hour would leave it at its largest for good),
+    // and the memory the workers' allocator holds free given back to the system.
+    std::thread maintenance;
+    std::mutex maintenanceMutex;
+    std::condition_variable maintenanceWake;
+    std::chrono::milliseconds maintenanceInterval{60000};
+    void maintain()
+    {
+        std::unique_lock lock(maintenanceMutex);
+        while (!maintenanceWake.wait_for(lock, maintenanceInterval,
+                                         [this] { return stopping.load(); })) {
+            lock.unlock();
+            try {
+                if (!isPostgresLocation(databasePath)) {
+                    Database db(databasePath);
+                    db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+                }
+            } catch (const std::exception &e) {
+                std::fprintf(stderr, "kervo-appserver: bakım: %s\n", e.what());
+            }
+            malloc_trim(0);
+            lock.lock();
+        }
+    }
 
     // The pool of database connections, each with the session token query prepared on it. A
     // request takes one when it first needs the database and gives it back when it is answered.
@@ -220,13 +205,15 @@ struct HttpEndpoint::Impl
     std::vector<std::unique_ptr<Connection>> idle;
     size_t open = 0; // connections in the pool, idle or taken
 
-    Impl(std::string path, const MethodRegistry &r, const std::optional<TlsFiles> &tls)
+    Impl(std::string path, const MethodRegistry &r, const std::optional<TlsFiles> &tls,
+         const HttpLimits &limits)
         : databasePath(std::move(path))
         , registry(r)
-        , server(tls ? std::make_unique<httplib::SSLServer>(tls->certificate.c_str(),
-                                                            tls->privateKey.c_str())
-                     : std::make_unique<httplib::Server>())
-        , poolSize(isPostgresLocation(databasePath) ? kPostgresPoolSize : kThreads)
+        , server(limits, tls ? std::optional<HttpTls>(HttpTls{tls->certificate, tls->privateKey})
+                             : std::nullopt)
+        , mails(databasePath, storedMailSender())
+        , poolSize(isPostgresLocation(databasePath) ? kPostgresPoolSize
+                                                    : size_t(std::max(1, limits.workers)))
     {
     }
 
@@ -320,16 +307,60 @@ struct HttpEndpoint::Impl
         std::unique_ptr<Connection> m_taken;
     };
 
-    void handle(const httplib::Request &req, httplib::Response &res);
+    void serve(const HttpRequest &req, HttpResponse &res);
+    void handle(const HttpRequest &req, const std::string &className, const std::string &methodName,
+                HttpResponse &res);
     void call(const MethodDef &def, const MethodHandler &handler, const AccessRule &rule,
               const nlohmann::ordered_json &params, const CallContext &context, qint32 customer,
-              httplib::Response &res);
+              HttpResponse &res);
 };
 
-void HttpEndpoint::Impl::handle(const httplib::Request &req, httplib::Response &res)
+void HttpEndpoint::Impl::serve(const HttpRequest &req, HttpResponse &res)
 {
-    const std::string className = req.matches[1];
-    const std::string methodName = req.matches[2];
+    if (req.method == "GET" || req.method == "HEAD") {
+        if (const auto it = staticFiles.find(req.path); it != staticFiles.end()) {
+            res.contentType = "application/octet-stream";
+            res.filePath = it->second;
+            return;
+        }
+    }
+    if (req.path.compare(0, kRestPrefix.size(), kRestPrefix) == 0) {
+        const std::string rest = req.path.substr(kRestPrefix.size());
+        const size_t slash = rest.find('/');
+        if (slash != std::string::npos && slash > 0 && slash + 1 < rest.size() &&
+            rest.find('/', slash + 1) == std::string::npos) {
+            if (req.method != "POST") {
+                answerError(res, 405, "EHTTPError", defaultMessage(405));
+                return;
+            }
+            // The remote-method answers are whole JSON documents: a "Range" header is not
+            // applied to them.
+            const CallDeadline deadline(callTimeLimit, &stopping);
+            try {
+                // A pooled database connection, taken when the call first needs one and given
+                // back when it is answered.
+                RequestConnection db(*this);
+                handle(req, rest.substr(0, slash), rest.substr(slash + 1), res);
+            } catch (const CallTimeExceeded &) {
+                answerError(res, 503, "EKervoZamanAsimi",
+                            "İstek zaman sınırını aştı; aramayı daraltıp yeniden deneyin / the "
+                            "request took too long");
+            } catch (const DatabaseError &e) {
+                answerInternalError(res, "istek", e.what());
+            } catch (const std::exception &e) {
+                answerError(res, 500, "Exception", e.what());
+            } catch (...) {
+                answerInternalError(res, "istek", "bilinmeyen hata");
+            }
+            return;
+        }
+    }
+    answerError(res, 404, "EHTTPError", defaultMessage(404));
+}
+
+void HttpEndpoint::Impl::handle(const HttpRequest &req, const std::string &className,
+                                const std::string &methodName, HttpResponse &res)
+{
     if (className != kServerClass) {
         answerError(res, 404, "EDSServerMethodNotFound",
                     "Sunucu sınıfı bulunamadı / server class not found: " + className);
@@ -349,45 +380,15 @@ void HttpEndpoint::Impl::handle(const httplib::Request &req, httplib::Response &
         return;
     }
 
-    if (!depthWithin(req.body, kMaxJsonDepth)) {
-        answerError(res, 400, "EJSONException", "İstek gövdesi çok derin / body nested too deeply");
+    // The body to the method's parameters, checked for their kinds and bounds before anything
+    // is looked up: a text of a megabyte or a price of 1e300 is refused here rather than
+    // half-way through the work.
+    DecodedCall decoded = decodeCall(*def, req.body);
+    if (decoded.status != 0) {
+        answerError(res, decoded.status, decoded.className, decoded.message);
         return;
     }
-    const nlohmann::ordered_json body = nlohmann::ordered_json::parse(req.body, nullptr, false);
-    if (body.is_discarded() || !body.is_object()) {
-        answerError(res, 400, "EJSONException",
-                    "İstek gövdesi geçerli bir JSON nesnesi değil / body is not a JSON object");
-        return;
-    }
-    const auto paramsIt = body.find("_parameters");
-    if (paramsIt == body.end() || !paramsIt->is_array()) {
-        answerError(res, 400, "EJSONException",
-                    "\"_parameters\" dizisi yok / missing \"_parameters\" array");
-        return;
-    }
-    const nlohmann::ordered_json &params = *paramsIt;
-    if (params.size() != def->params.size()) {
-        answerError(res, 400, "EDSParameterCount",
-                    methodName + " " + std::to_string(def->params.size()) +
-                        " parametre bekliyor, " + std::to_string(params.size()) +
-                        " geldi / wrong number of parameters");
-        return;
-    }
-    for (size_t i = 0; i < def->params.size(); ++i) {
-        const ParamDef &p = def->params[i];
-        const nlohmann::ordered_json &v = params[i];
-        std::string problem;
-        if (p.out)
-            problem = v.is_null() ? std::string() : "çıkış parametresi null olmalı";
-        else
-            problem = kindProblem(p, v);
-        if (!problem.empty()) {
-            answerError(res, 400, "EDSParameterKind",
-                        "Parametre " + std::to_string(i) + " (" + p.name + ", " +
-                            paramKindName(p.kind) + "): " + problem);
-            return;
-        }
-    }
+    const nlohmann::ordered_json &params = decoded.params;
     // Who calls, once for the request. Checked after the body, so that a malformed request is a
     // 400 whatever the server offers, and before the handler, so that a caller without a session
     // learns nothing of what this server answers.
@@ -396,7 +397,7 @@ void HttpEndpoint::Impl::handle(const httplib::Request &req, httplib::Response &
         answerError(res, 403, "EKervoYetki", "Yöntemin erişim kuralı yok / no access rule");
         return;
     }
-    const std::string authorization = req.get_header_value("Authorization");
+    const std::string authorization = req.header("authorization");
     CallContext context;
     context.credentials = basicCredentials(authorization);
     if (rule->entry != Entry::Open) {
@@ -433,7 +434,7 @@ void HttpEndpoint::Impl::handle(const httplib::Request &req, httplib::Response &
 
 void HttpEndpoint::Impl::call(const MethodDef &def, const MethodHandler &handler,
                               const AccessRule &rule, const nlohmann::ordered_json &params,
-                              const CallContext &context, qint32 customer, httplib::Response &res)
+                              const CallContext &context, qint32 customer, HttpResponse &res)
 {
     CallResult result;
     try {
@@ -454,11 +455,17 @@ void HttpEndpoint::Impl::call(const MethodDef &def, const MethodHandler &handler
     } catch (const MethodError &e) {
         answerError(res, 500, e.className(), e.what());
         return;
+    } catch (const CallTimeExceeded &) {
+        throw;
+    } catch (const DatabaseError &e) {
+        // SQL text and the database's own words stay in the log.
+        answerInternalError(res, def.name, e.what());
+        return;
     } catch (const std::exception &e) {
         answerError(res, 500, "Exception", e.what());
         return;
     } catch (...) {
-        answerError(res, 500, "Exception", "Bilinmeyen hata / unknown error");
+        answerInternalError(res, def.name, "bilinmeyen hata");
         return;
     }
 
@@ -484,33 +491,23 @@ void HttpEndpoint::Impl::call(const MethodDef &def, const MethodHandler &handler
         case ParamKind::Stream:
             if (result.streamFile) {
                 // A file goes out in pieces, never whole in memory.
-                auto file = std::make_shared<std::ifstream>(*result.streamFile, std::ios::binary);
-                if (!*file)
+                if (!std::ifstream(*result.streamFile, std::ios::binary))
                     throw std::runtime_error("Dosya okunamadı / file cannot be read");
-                file->seekg(0, std::ios::end);
-                const auto size = size_t(file->tellg());
-                file->seekg(0);
                 element("null");
                 out.append("]}");
                 res.status = 200;
-                res.set_header("X-Result", out);
-                res.set_content_provider(
-                    size, "application/octet-stream",
-                    [file](size_t offset, size_t length, httplib::DataSink &sink) {
-                        char buffer[64 * 1024];
-                        file->seekg(std::streamoff(offset));
-                        file->read(buffer, std::streamsize(std::min(length, sizeof buffer)));
-                        const std::streamsize n = file->gcount();
-                        return n > 0 && sink.write(buffer, size_t(n));
-                    });
+                res.setHeader("X-Result", out);
+                res.contentType = "application/octet-stream";
+                res.filePath = *result.streamFile;
                 return;
             }
             if (result.stream) {
                 element("null");
                 out.append("]}");
                 res.status = 200;
-                res.set_header("X-Result", out);
-                res.set_content(std::move(*result.stream), "application/octet-stream");
+                res.setHeader("X-Result", out);
+                res.contentType = "application/octet-stream";
+                res.body = std::move(*result.stream);
                 return;
             }
             element("null");
@@ -522,10 +519,11 @@ void HttpEndpoint::Impl::call(const MethodDef &def, const MethodHandler &handler
         out.append("]}");
         res.status = 200;
         if (!result.sessionToken.empty())
-            res.set_header("X-Kervo-Session", result.sessionToken);
-        res.set_content(std::move(out), kJsonType);
+            res.setHeader("X-Kervo-Session", result.sessionToken);
+        res.contentType = kJsonType;
+        res.body = std::move(out);
     } catch (const std::exception &e) {
-        answerError(res, 500, "Exception", e.what());
+        answerInternalError(res, def.name, e.what());
     }
 }
 
@@ -544,68 +542,20 @@ void HttpEndpoint::setPoolSize(size_t connections)
 }
 
 HttpEndpoint::HttpEndpoint(std::string databasePath, const MethodRegistry &registry,
-                           const std::optional<TlsFiles> &tls)
-    : m_impl(std::make_unique<Impl>(std::move(databasePath), registry, tls))
+                           const std::optional<TlsFiles> &tls, const HttpLimits &limits)
+    : m_impl(std::make_unique<Impl>(std::move(databasePath), registry, tls, limits))
 {
     Impl *impl = m_impl.get();
-    httplib::Server &svr = *impl->server;
-    svr.new_task_queue = [] { return new httplib::ThreadPool(kThreads); };
-    svr.set_tcp_nodelay(true);
-    // httplib's default is SO_REUSEPORT, which lets a second server share the port silently
-    // (the kernel splits the connections between them); a taken port must fail to bind.
-    svr.set_socket_options([](socket_t sock) {
-        int yes = 1;
-        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    impl->server.setHandler(
+        [impl](const HttpRequest &req, HttpResponse &res) { impl->serve(req, res); });
+    impl->server.setErrorWriter([](HttpResponse &res) {
+        answerError(res, res.status, errorClass(res.status), defaultMessage(res.status));
     });
-    svr.set_keep_alive_max_count(1000000);
-    // An idle keep-alive connection holds its worker, and stop() waits for it, until this
-    // timeout; clients reconnect on their own after it, which costs far less than waiting.
-    svr.set_keep_alive_timeout(2);
-    svr.set_payload_max_length(kMaxBodyBytes);
-    svr.set_read_timeout(30, 0);
-    svr.set_write_timeout(30, 0);
-
-    svr.set_pre_routing_handler([](const httplib::Request &, httplib::Response &) {
-        t_requestStart = Clock::now();
-        t_requestTimed = true;
-        return httplib::Server::HandlerResponse::Unhandled;
-    });
-    svr.Post(R"(/datasnap/rest/([^/]+)/([^/]+))",
-             [impl](const httplib::Request &req, httplib::Response &res) {
-                 try {
-                     HttpEndpoint::Impl::RequestConnection db(*impl);
-                     impl->handle(req, res);
-                 } catch (const std::exception &e) {
-                     answerError(res, 500, "Exception", e.what());
-                 } catch (...) {
-                     answerError(res, 500, "Exception", "Bilinmeyen hata / unknown error");
-                 }
-             });
-    svr.set_error_handler(
-        httplib::Server::Handler([](const httplib::Request &, httplib::Response &res) {
-            if (res.body.empty())
-                answerError(res, res.status, res.status == 413 ? "EPayloadTooLarge" : "EHTTPError",
-                            defaultMessage(res.status));
-        }));
-    svr.set_exception_handler(
-        [](const httplib::Request &, httplib::Response &res, std::exception_ptr ep) {
-            std::string what = "Bilinmeyen hata / unknown error";
-            try {
-                if (ep)
-                    std::rethrow_exception(ep);
-            } catch (const std::exception &e) {
-                what = e.what();
-            } catch (...) {
-            }
-            answerError(res, 500, "Exception", what);
-        });
-    svr.set_logger([impl](const httplib::Request &req, const httplib::Response &res) {
+    impl->server.setLogger([impl](const HttpRequest &req, const HttpResponse &res,
+                                  std::chrono::steady_clock::duration took) {
         if (!impl->logging.load(std::memory_order_relaxed))
             return;
-        double ms = -1.0;
-        if (t_requestTimed)
-            ms = std::chrono::duration<double, std::milli>(Clock::now() - t_requestStart).count();
-        t_requestTimed = false;
+        const double ms = std::chrono::duration<double, std::milli>(took).count();
         const size_t slash = req.path.find_last_of('/');
         const std::string method =
             slash == std::string::npos ? req.path : req.path.substr(slash + 1);
@@ -621,47 +571,47 @@ HttpEndpoint::~HttpEndpoint()
 
 bool HttpEndpoint::isValid() const
 {
-    return m_impl->server->is_valid();
+    return m_impl->server.isValid();
 }
 
 bool HttpEndpoint::start(const std::string &bindAddress, int port)
 {
     Impl &impl = *m_impl;
-    if (impl.listener.joinable() || !isValid())
+    if (impl.server.isRunning())
         return false;
-    int bound = 0;
-    if (port == 0)
-        bound = impl.server->bind_to_any_port(bindAddress);
-    else
-        bound = impl.server->bind_to_port(bindAddress, port) ? port : -1;
-    if (bound <= 0)
+    impl.stopping = false;
+    if (!impl.server.start(bindAddress, port))
         return false;
-    impl.port = bound;
-    impl.listener = std::thread([&impl] { impl.server->listen_after_bind(); });
-    // The socket listens already; waiting for the accept loop makes stop() right after start()
-    // safe.
-    for (int i = 0; i < 2000 && !impl.server->is_running(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    impl.maintenance = std::thread([&impl] { impl.maintain(); });
+    impl.mails.start();
     return true;
 }
 
 int HttpEndpoint::port() const
 {
-    return m_impl->port;
+    return m_impl->server.port();
 }
 
 bool HttpEndpoint::isRunning() const
 {
-    return m_impl->listener.joinable() && m_impl->server->is_running();
+    return m_impl->server.isRunning();
 }
 
 void HttpEndpoint::stop()
 {
     Impl &impl = *m_impl;
-    if (!impl.listener.joinable())
+    if (!impl.server.isRunning())
         return;
-    impl.server->stop();
-    impl.listener.join();
+    // A statement running now ends at its next check (well under a millisecond).
+    {
+        std::lock_guard lock(impl.maintenanceMutex);
+        impl.stopping = true;
+    }
+    impl.maintenanceWake.notify_all();
+    impl.server.stop();
+    if (impl.maintenance.joinable())
+        impl.maintenance.join();
+    impl.mails.stop();
     std::lock_guard lock(impl.poolMutex);
     impl.idle.clear();
     impl.open = 0;
@@ -672,33 +622,24 @@ void HttpEndpoint::setLogging(bool enabled)
     m_impl->logging = enabled;
 }
 
+void HttpEndpoint::setCallTimeLimit(std::chrono::milliseconds limit)
+{
+    m_impl->callTimeLimit = limit;
+}
+
+void HttpEndpoint::setMaintenanceInterval(std::chrono::milliseconds interval)
+{
+    m_impl->maintenanceInterval = interval;
+}
+
+int HttpEndpoint::connectionCount() const
+{
+    return m_impl->server.connectionCount();
+}
+
 void HttpEndpoint::addStaticFile(const std::string &urlPath, const std::string &filePath)
 {
-    std::string pattern;
-    for (char c : urlPath) {
-        if (std::strchr(".^$|()[]{}*+?\\", c))
-            pattern += '\\';
-        pattern += c;
-    }
-    m_impl->server->Get(pattern, [filePath](const httplib::Request &, httplib::Response &res) {
-        auto file = std::make_shared<std::ifstream>(filePath, std::ios::binary);
-        if (!*file) {
-            res.status = 404;
-            return;
-        }
-        file->seekg(0, std::ios::end);
-        const auto size = size_t(file->tellg());
-        file->seekg(0);
-        res.set_content_provider(size, "application/octet-stream",
-                                 [file](size_t offset, size_t length, httplib::DataSink &sink) {
-                                     char buffer[64 * 1024];
-                                     file->seekg(std::streamoff(offset));
-                                     file->read(buffer,
-                                                std::streamsize(std::min(length, sizeof buffer)));
-                                     const std::streamsize n = file->gcount();
-                                     return n > 0 && sink.write(buffer, size_t(n));
-                                 });
-    });
+    m_impl->staticFiles[urlPath] = filePath;
 }
 
 } // namespace kervo::appserver

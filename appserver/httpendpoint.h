@@ -1,5 +1,8 @@
 #pragma once
 
+#include "httpserver.h"
+
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,16 +21,18 @@ struct TlsFiles
 
 // The HTTP face of the server: POST /datasnap/rest/TServerMethods1/{Method} with
 // {"_parameters": [...]}, checked against the method catalogue and answered by the registry's
-// handlers (see protocol.md). Serves on a pool of background threads; a request takes a
-// connection to databasePath (an SQLite file or a PostgreSQL address) from the endpoint's pool of
-// connections when it first needs one and gives it back when it is answered. The registry must
-// outlive the endpoint and not change while it serves. With TLS files it speaks HTTPS (OpenSSL),
-// else plain HTTP (loopback: the demo and the tests).
+// handlers (see protocol.md). Requests are read by one event loop (HttpServer, with the limits
+// given) and served on a fixed pool of workers; a request takes a connection to databasePath (an
+// SQLite file or a PostgreSQL address) from the endpoint's pool when it first needs one and gives
+// it back when it is answered. The registry must outlive the endpoint and not change while it
+// serves. With TLS files it speaks HTTPS (OpenSSL), else plain HTTP (loopback: the demo and the
+// tests).
 class HttpEndpoint
 {
 public:
     HttpEndpoint(std::string databasePath, const MethodRegistry &registry,
-                 const std::optional<TlsFiles> &tls = std::nullopt);
+                 const std::optional<TlsFiles> &tls = std::nullopt,
+                 const HttpLimits &limits = HttpLimits());
     ~HttpEndpoint();
     HttpEndpoint(const HttpEndpoint &) = delete;
     HttpEndpoint &operator=(const HttpEndpoint &) = delete;
@@ -43,13 +48,22 @@ public:
     // The bound port (0 before start).
     int port() const;
     bool isRunning() const;
-    // Stops serving and joins the threads (an idle keep-alive connection may hold this up to
-    // two seconds); the pooled database connections are closed.
+    // Stops serving: open connections close, a statement running now is ended, the threads are
+    // joined and the pooled database connections closed (well within a second).
     void stop();
     // One line per call on stderr (method, status, milliseconds); on by default.
     void setLogging(bool enabled);
+    // The time one call may take in the database (15 s unless set); a call over it answers 503
+    // with class EKervoZamanAsimi and changes nothing.
+    void setCallTimeLimit(std::chrono::milliseconds limit);
+    // How often the write-ahead log is checkpointed and truncated and free memory given back
+    // (a minute unless set; call before start).
+    void setMaintenanceInterval(std::chrono::milliseconds interval);
+    // Connections open now.
+    int connectionCount() const;
     // Also answers GET urlPath with the file's bytes (read on each request, Content-Length set;
-    // 404 while the file is missing): the demo's release download. Call before start.
+    // 404 while the file is missing; a single byte range is honoured): the release download.
+    // Call before start.
     void addStaticFile(const std::string &urlPath, const std::string &filePath);
 
     // Largest request body accepted; larger ones answer 413.

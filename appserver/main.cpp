@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <functional>
 #include <iostream>
+#include <malloc.h>
 #include <map>
 #include <optional>
 #include <pthread.h>
@@ -395,6 +396,10 @@ int commandServe(const std::vector<std::string> &args)
             return Failed;
         }
     }
+
+    // Each thread would get a malloc arena of its own, which keeps what a burst of requests
+    // allocated long after: a few arenas shared by all threads hold memory near what is in use.
+    mallopt(M_ARENA_MAX, 4);
 
     // SIGINT and SIGTERM are blocked before any thread starts, so every server thread inherits
     // the mask and the signals wait for sigwait below instead of interrupting a call.

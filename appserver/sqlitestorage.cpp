@@ -1,5 +1,7 @@
 #include "sqlitestorage.h"
 
+#include "calldeadline.h"
+
 #include <sqlite3.h>
 
 namespace kervo::appserver {
@@ -8,6 +10,9 @@ namespace {
 
 [[noreturn]] void fail(sqlite3 *db, const std::string &what)
 {
+    if (db && (sqlite3_errcode(db) == SQLITE_INTERRUPT ||
+               (sqlite3_errcode(db) == SQLITE_BUSY && CallDeadline::timeUp())))
+        throw CallTimeExceeded();
     throw DatabaseError(what + ": " + (db ? sqlite3_errmsg(db) : "no database"));
 }
 
@@ -239,10 +244,26 @@ public:
             m_db = nullptr;
             throw DatabaseError("open " + path + ": " + msg);
         }
-        sqlite3_busy_timeout(m_db, 10000);
+        // Writers on other threads are waited for up to ten seconds, and no longer than the
+        // call may take.
+        sqlite3_busy_handler(
+            m_db,
+            [](void *, int count) {
+                if (count >= 5000 || CallDeadline::timeUp())
+                    return 0;
+                sqlite3_sleep(2);
+                return 1;
+            },
+            nullptr);
+        // A statement stops when its call has run out of time (or the server stops): checked
+        // every few thousand steps of the virtual machine, far below a millisecond apart.
+        sqlite3_progress_handler(
+            m_db, 4000, [](void *) { return CallDeadline::timeUp() ? 1 : 0; }, nullptr);
         exec("PRAGMA journal_mode=WAL");
         exec("PRAGMA foreign_keys=ON");
         exec("PRAGMA synchronous=NORMAL");
+        // The write-ahead log is cut back to this after each checkpoint that empties it.
+        exec("PRAGMA journal_size_limit=16777216");
     }
     ~SqliteDatabase() override { sqlite3_close_v2(m_db); }
 
@@ -252,6 +273,11 @@ public:
         char *err = nullptr;
         const std::string s(sql);
         if (sqlite3_exec(m_db, s.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+            if (sqlite3_errcode(m_db) == SQLITE_INTERRUPT ||
+                (sqlite3_errcode(m_db) == SQLITE_BUSY && CallDeadline::timeUp())) {
+                sqlite3_free(err);
+                throw CallTimeExceeded();
+            }
             const std::string msg = err ? err : "error";
             sqlite3_free(err);
             throw DatabaseError(msg + " (" + s.substr(0, 80) + ")");

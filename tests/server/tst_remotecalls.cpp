@@ -420,7 +420,7 @@ void TestRemoteCalls::scalarsRoundTrip()
     // Every in-parameter arrives at its ordinal with its value.
     const qint32 result = client.SepetEkle(
         countedRecord(77), std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max(),
-        QStringLiteral("BRK-1"), turkish, 2.5, 18.0, -1.0e300, 0.1, 7, 1);
+        QStringLiteral("BRK-1"), turkish, 2.5, 18.0, -99999999.5, 0.1, 7, 1);
     QCOMPARE(result, 77);
     const json p = lastParams();
     QCOMPARE(p.size(), size_t(11));
@@ -428,7 +428,10 @@ void TestRemoteCalls::scalarsRoundTrip()
     QCOMPARE(p[2].get<qint64>(), qint64(std::numeric_limits<qint32>::max()));
     QCOMPARE(QString::fromStdString(p[4].get<std::string>()), turkish);
     QCOMPARE(p[5].get<double>(), 2.5);
-    QCOMPARE(p[7].get<double>(), -1.0e300);
+    QCOMPARE(p[7].get<double>(), -99999999.5);
+    // A price no call comes near is refused before the handler.
+    QVERIFY_THROWS_EXCEPTION(
+        RemoteError, client.SepetEkle(countedRecord(78), 1, 1, {}, {}, 1, 18, -1.0e300, 0, 7, 1));
     QCOMPARE(p[8].get<double>(), 0.1);
     QCOMPARE(p[10].get<int>(), 1);
 

@@ -58,8 +58,9 @@ TestServer::TestServer(const Handlers &handlers, const Options &options)
     m_tls = options.tls.has_value();
     m_tlsFiles = options.tls;
     m_logging = options.logging;
+    m_limits = options.limits;
     m_endpoint = std::make_unique<appserver::HttpEndpoint>(m_databasePath.toStdString(), m_registry,
-                                                           options.tls);
+                                                           options.tls, m_limits);
     m_endpoint->setLogging(options.logging);
     if (!m_endpoint->start("127.0.0.1", 0))
         throw std::runtime_error("TestServer: the endpoint could not start");
@@ -104,6 +105,11 @@ appserver::Database &TestServer::database()
     if (!m_database)
         m_database = std::make_unique<appserver::Database>(m_databasePath.toStdString());
     return *m_database;
+}
+
+appserver::HttpEndpoint &TestServer::endpoint()
+{
+    return *m_endpoint;
 }
 
 std::unique_ptr<Connection> TestServer::connection() const
@@ -197,7 +203,7 @@ void TestServer::restart()
 {
     stop();
     m_endpoint = std::make_unique<appserver::HttpEndpoint>(m_databasePath.toStdString(), m_registry,
-                                                           m_tlsFiles);
+                                                           m_tlsFiles, m_limits);
     m_endpoint->setLogging(m_logging);
     if (!m_endpoint->start("127.0.0.1", m_port))
         throw std::runtime_error("TestServer: the endpoint could not start again");

@@ -79,6 +79,8 @@ public:
         // KERVO_TEST_POSTGRES is set.
         enum class Backend { FromEnvironment, Sqlite, Postgres };
         Backend backend = Backend::FromEnvironment;
+        // The HTTP layer's limits (timeouts, connection caps) for tests of hostile clients.
+        appserver::HttpLimits limits;
     };
     static appserver::DemoOptions smallDemo();
 
@@ -105,6 +107,7 @@ public:
     // A database connection of the test's own thread on the server's file (to seed or check
     // rows); opened on first use.
     appserver::Database &database();
+    appserver::HttpEndpoint &endpoint();
     // A new, closed connection pointed at this server.
     std::unique_ptr<Connection> connection() const;
     // Stops serving before destruction (for tests of an unreachable server); idempotent.
@@ -139,6 +142,7 @@ private:
     bool m_tls = false;
     bool m_logging = true;
     std::optional<appserver::TlsFiles> m_tlsFiles;
+    appserver::HttpLimits m_limits;
 };
 
 } // namespace kervo

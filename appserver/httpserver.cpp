@@ -1,0 +1,1245 @@
+#include "httpserver.h"
+
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <condition_variable>
+#include <csignal>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+
+namespace kervo::appserver {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr size_t kReadChunk = 16 * 1024;
+// What one connection reads in one turn of the loop before the others get theirs.
+constexpr size_t kReadPerTurn = 256 * 1024;
+constexpr size_t kFileChunk = 64 * 1024;
+constexpr size_t kChunkLineMax = 1024;
+// After an error answer the rest of the request is read and dropped for this long, so that the
+// client sees the answer rather than a reset.
+constexpr auto kDrainTime = std::chrono::milliseconds(2000);
+
+char lower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
+
+std::string lowered(std::string_view s)
+{
+    std::string out(s);
+    for (char &c : out)
+        c = lower(c);
+    return out;
+}
+
+bool isTokenChar(char c)
+{
+    if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))
+        return true;
+    return std::strchr("!#$%&'*+-.^_`|~", c) != nullptr && c != '\0';
+}
+
+std::string_view trimmed(std::string_view s)
+{
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
+    return s;
+}
+
+const char *reason(int status)
+{
+    switch (status) {
+    case 100:
+        return "Continue";
+    case 200:
+        return "OK";
+    case 206:
+        return "Partial Content";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 408:
+        return "Request Timeout";
+    case 411:
+        return "Length Required";
+    case 413:
+        return "Payload Too Large";
+    case 414:
+        return "URI Too Long";
+    case 415:
+        return "Unsupported Media Type";
+    case 416:
+        return "Range Not Satisfiable";
+    case 429:
+        return "Too Many Requests";
+    case 431:
+        return "Request Header Fields Too Large";
+    case 500:
+        return "Internal Server Error";
+    case 501:
+        return "Not Implemented";
+    case 503:
+        return "Service Unavailable";
+    case 505:
+        return "HTTP Version Not Supported";
+    default:
+        return "Status";
+    }
+}
+
+std::string headerSafe(std::string_view v)
+{
+    std::string out(v);
+    for (char &c : out)
+        if (c == '\r' || c == '\n' || c == '\0')
+            c = ' ';
+    return out;
+}
+
+// The head of an answer; contentLength of its body.
+std::string responseHead(const HttpResponse &res, uint64_t contentLength, bool close,
+                         const std::string &extra = {})
+{
+    std::string head = "HTTP/1.1 " + std::to_string(res.status) + " " + reason(res.status) + "\r\n";
+    if (!res.contentType.empty())
+        head += "Content-Type: " + headerSafe(res.contentType) + "\r\n";
+    head += "Content-Length: " + std::to_string(contentLength) + "\r\n";
+    for (const auto &[name, value] : res.headers)
+        head += headerSafe(name) + ": " + headerSafe(value) + "\r\n";
+    head += extra;
+    if (close)
+        head += "Connection: close\r\n";
+    head += "\r\n";
+    return head;
+}
+
+// A single "bytes=first-last", "bytes=first-" or "bytes=-suffix" within size; nothing for
+// anything else (several ranges included: those answer the whole file).
+std::optional<std::pair<uint64_t, uint64_t>> singleRange(std::string_view v, uint64_t size)
+{
+    v = trimmed(v);
+    if (v.substr(0, 6) != "bytes=" || size == 0)
+        return std::nullopt;
+    v.remove_prefix(6);
+    if (v.find(',') != std::string_view::npos)
+        return std::nullopt;
+    const size_t dash = v.find('-');
+    if (dash == std::string_view::npos)
+        return std::nullopt;
+    const std::string_view a = trimmed(v.substr(0, dash)), b = trimmed(v.substr(dash + 1));
+    auto number = [](std::string_view s, uint64_t &n) {
+        if (s.empty() || s.size() > 19)
+            return false;
+        const auto r = std::from_chars(s.data(), s.data() + s.size(), n);
+        return r.ec == std::errc() && r.ptr == s.data() + s.size();
+    };
+    uint64_t first = 0, last = size - 1;
+    if (a.empty()) {
+        uint64_t suffix = 0;
+        if (!number(b, suffix) || suffix == 0)
+            return std::nullopt;
+        first = suffix >= size ? 0 : size - suffix;
+    } else {
+        if (!number(a, first) || first >= size)
+            return std::nullopt;
+        if (!b.empty()) {
+            if (!number(b, last) || last < first)
+                return std::nullopt;
+            last = std::min(last, size - 1);
+        }
+    }
+    return std::make_pair(first, last - first + 1);
+}
+
+std::string addressText(const sockaddr_storage &sa)
+{
+    char text[INET6_ADDRSTRLEN] = {};
+    if (sa.ss_family == AF_INET)
+        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in &>(sa).sin_addr, text, sizeof text);
+    else if (sa.ss_family == AF_INET6)
+        inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6 &>(sa).sin6_addr, text,
+                  sizeof text);
+    return text;
+}
+
+} // namespace
+
+std::string HttpRequest::header(std::string_view lowerName) const
+{
+    for (const auto &[name, value] : headers)
+        if (name == lowerName)
+            return value;
+    return {};
+}
+
+bool HttpRequest::hasHeader(std::string_view lowerName) const
+{
+    return std::any_of(headers.begin(), headers.end(),
+                       [&](const auto &h) { return h.first == lowerName; });
+}
+
+void HttpResponse::setHeader(std::string name, std::string value)
+{
+    for (auto &h : headers)
+        if (lowered(h.first) == lowered(name)) {
+            h.second = std::move(value);
+            return;
+        }
+    headers.emplace_back(std::move(name), std::move(value));
+}
+
+struct HttpServer::Impl
+{
+    HttpLimits limits;
+    SSL_CTX *ssl = nullptr;
+    std::string tlsError;
+    HttpHandler handler;
+    HttpErrorWriter errorWriter;
+    std::function<void(const HttpRequest &, const HttpResponse &, Clock::duration)> logger;
+
+    int listenFd = -1;
+    int epollFd = -1;
+    int wakeFd = -1;
+    int boundPort = 0;
+    std::thread loop;
+    std::vector<std::thread> workers;
+    std::atomic<bool> stopping{false};
+    std::atomic<bool> running{false};
+    std::atomic<int> openConnections{0};
+    int connectionCap = 0;
+
+    enum class State { Reading, Processing, Writing, Draining };
+    enum class Phase { Headers, Body, ChunkSize, ChunkData, ChunkEnd, Trailers };
+
+    struct Conn
+    {
+        uint64_t id = 0;
+        int fd = -1;
+        SSL *ssl = nullptr;
+        std::string address;
+        State state = State::Reading;
+        Phase phase = Phase::Headers;
+        std::string in;
+        size_t scanned = 0; // of in, looked through for the end of the headers
+        int lines = 0;
+        bool started = false; // a byte of the current request arrived
+        HttpRequest req;
+        size_t bodyNeeded = 0;
+        size_t chunkLeft = 0;
+        size_t trailerBytes = 0;
+        int trailerLines = 0;
+        size_t charged = 0; // of the buffered-body budget
+        bool keepAlive = true;
+        bool expectContinue = false;
+        Clock::time_point deadline;
+        Clock::time_point received; // when the request was complete
+        std::string out;
+        size_t outPos = 0;
+        int fileFd = -1;
+        uint64_t fileOffset = 0;
+        uint64_t fileLeft = 0;
+        bool closeAfterWrite = false;
+        bool continueAfterWrite = false;
+        bool readWantsWrite = false;
+        bool writeWantsRead = false;
+        uint32_t events = 0;
+    };
+    std::unordered_map<uint64_t, std::unique_ptr<Conn>> conns;
+    std::unordered_map<std::string, int> perAddress;
+    uint64_t nextId = 1;
+    size_t bufferedBodies = 0; // loop thread only
+
+    struct Job
+    {
+        uint64_t conn;
+        HttpRequest req;
+        bool keepAlive;
+        Clock::time_point received;
+    };
+    struct Done
+    {
+        uint64_t conn;
+        std::string out;
+        int fileFd = -1;
+        uint64_t fileOffset = 0;
+        uint64_t fileLeft = 0;
+        bool close = false;
+    };
+    std::mutex jobMutex;
+    std::condition_variable jobReady;
+    std::deque<Job> jobs;
+    std::mutex doneMutex;
+    std::deque<Done> done;
+
+    ~Impl()
+    {
+        if (ssl)
+            SSL_CTX_free(ssl);
+    }
+
+    void wake()
+    {
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t n = ::write(wakeFd, &one, sizeof one);
+    }
+
+    // --- the event loop
+
+    void setEvents(Conn &c, uint32_t events)
+    {
+        if (c.events == events)
+            return;
+        epoll_event ev{};
+        ev.events = events;
+        ev.data.u64 = c.id;
+        epoll_ctl(epollFd, EPOLL_CTL_MOD, c.fd, &ev);
+        c.events = events;
+    }
+
+    void updateEvents(Conn &c)
+    {
+        switch (c.state) {
+        case State::Reading:
+        case State::Draining:
+            setEvents(c, EPOLLIN | (c.readWantsWrite ? EPOLLOUT : 0u));
+            break;
+        case State::Writing:
+            setEvents(c, EPOLLOUT | (c.writeWantsRead ? EPOLLIN : 0u));
+            break;
+        case State::Processing:
+            setEvents(c, 0);
+            break;
+        }
+    }
+
+    void release(Conn &c)
+    {
+        bufferedBodies -= c.charged;
+        c.charged = 0;
+    }
+
+    void closeConn(uint64_t id)
+    {
+        auto it = conns.find(id);
+        if (it == conns.end())
+            return;
+        Conn &c = *it->second;
+        release(c);
+        if (c.fileFd >= 0)
+            ::close(c.fileFd);
+        if (c.ssl) {
+            ERR_clear_error();
+            SSL_shutdown(c.ssl);
+            SSL_free(c.ssl);
+        }
+        epoll_ctl(epollFd, EPOLL_CTL_DEL, c.fd, nullptr);
+        ::close(c.fd);
+        if (auto a = perAddress.find(c.address); a != perAddress.end() && --a->second <= 0)
+            perAddress.erase(a);
+        conns.erase(it);
+        openConnections.store(int(conns.size()), std::memory_order_relaxed);
+    }
+
+    // A refusal written on a socket that is not taken in (plain HTTP only: a TLS client would
+    // not understand it before its handshake).
+    void refuseAtAccept(int fd, int status)
+    {
+        if (!ssl) {
+            HttpResponse res;
+            res.status = status;
+            if (errorWriter)
+                errorWriter(res);
+            res.setHeader("Retry-After", "5");
+            const std::string bytes = responseHead(res, res.body.size(), true) + res.body;
+            [[maybe_unused]] const ssize_t n =
+                ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        }
+        ::close(fd);
+    }
+
+    void acceptAll()
+    {
+        for (;;) {
+            sockaddr_storage sa{};
+            socklen_t len = sizeof sa;
+            const int fd = accept4(listenFd, reinterpret_cast<sockaddr *>(&sa), &len,
+                                   SOCK_NONBLOCK | SOCK_CLOEXEC);
+            if (fd < 0)
+                return; // EAGAIN, or out of descriptors: the next turn tries again
+            const std::string address = addressText(sa);
+            if (int(conns.size()) >= connectionCap) {
+                refuseAtAccept(fd, 503);
+                continue;
+            }
+            int &count = perAddress[address];
+            if (count >= limits.maxConnectionsPerAddress) {
+                refuseAtAccept(fd, 429);
+                continue;
+            }
+            ++count;
+            int yes = 1;
+            setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+            auto c = std::make_unique<Conn>();
+            c->id = nextId++;
+            c->fd = fd;
+            c->address = address;
+            c->deadline = Clock::now() + limits.headerTimeout;
+            if (ssl) {
+                c->ssl = SSL_new(ssl);
+                SSL_set_fd(c->ssl, fd);
+                SSL_set_accept_state(c->ssl);
+                SSL_set_mode(c->ssl,
+                             SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
+            }
+            epoll_event ev{};
+            ev.events = EPOLLIN;
+            ev.data.u64 = c->id;
+            c->events = EPOLLIN;
+            epoll_ctl(epollFd, EPOLL_CTL_ADD, fd, &ev);
+            conns.emplace(c->id, std::move(c));
+            openConnections.store(int(conns.size()), std::memory_order_relaxed);
+        }
+    }
+
+    // Reads what the socket has; false when the connection is finished (closed or broken).
+    bool readSome(Conn &c, std::string &into, size_t most)
+    {
+        char buffer[kReadChunk];
+        size_t total = 0;
+        c.readWantsWrite = false;
+        while (total < most) {
+            ssize_t n;
+            if (c.ssl) {
+                ERR_clear_error();
+                n = SSL_read(c.ssl, buffer, int(sizeof buffer));
+                if (n <= 0) {
+                    const int e = SSL_get_error(c.ssl, int(n));
+                    if (e == SSL_ERROR_WANT_READ)
+                        return true;
+                    if (e == SSL_ERROR_WANT_WRITE) {
+                        c.readWantsWrite = true;
+                        return true;
+                    }
+                    return false;
+                }
+            } else {
+                n = ::recv(c.fd, buffer, sizeof buffer, 0);
+                if (n == 0)
+                    return false;
+                if (n < 0)
+                    return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+            }
+            into.append(buffer, size_t(n));
+            total += size_t(n);
+        }
+        return true;
+    }
+
+    void onReadable(Conn &c)
+    {
+        if (c.state == State::Draining) {
+            std::string dropped;
+            if (!readSome(c, dropped, kReadPerTurn))
+                closeConn(c.id);
+            else
+                updateEvents(c);
+            return;
+        }
+        const size_t before = c.in.size();
+        const bool open = readSome(c, c.in, kReadPerTurn);
+        if (c.in.size() > before && !c.started) {
+            c.started = true;
+            c.deadline = Clock::now() + limits.headerTimeout;
+        }
+        parse(c);
+        if (!open && conns.count(c.id) && c.state == State::Reading) {
+            closeConn(c.id);
+            return;
+        }
+        if (conns.count(c.id))
+            updateEvents(c);
+    }
+
+    // Answers a request the server refuses, then closes (after reading and dropping the rest).
+    void refuse(Conn &c, int status)
+    {
+        release(c);
+        HttpResponse res;
+        res.status = status;
+        if (errorWriter)
+            errorWriter(res);
+        c.out = responseHead(res, res.body.size(), true) + res.body;
+        c.outPos = 0;
+        c.closeAfterWrite = true;
+        c.continueAfterWrite = false;
+        c.state = State::Writing;
+        c.deadline = Clock::now() + limits.writeTimeout;
+        c.in.clear();
+        writeSome(c);
+    }
+
+    bool charge(Conn &c, size_t bytes)
+    {
+        if (bufferedBodies + bytes > limits.maxBufferedBodyBytes)
+            return false;
+        bufferedBodies += bytes;
+        c.charged += bytes;
+        return true;
+    }
+
+    // Takes in what c.in holds; moves the connection on when a request is complete or refused.
+    void parse(Conn &c)
+    {
+        while (c.state == State::Reading) {
+            switch (c.phase) {
+            case Phase::Headers:
+                if (!parseHeaders(c))
+                    return;
+                break;
+            case Phase::Body: {
+                if (c.in.size() < c.bodyNeeded)
+                    return;
+                c.req.body = c.in.substr(0, c.bodyNeeded);
+                c.in.erase(0, c.bodyNeeded);
+                dispatch(c);
+                return;
+            }
+            case Phase::ChunkSize: {
+                const size_t eol = c.in.find('\n');
+                if (eol == std::string::npos) {
+                    if (c.in.size() > kChunkLineMax)
+                        return refuse(c, 400);
+                    return;
+                }
+                if (eol > kChunkLineMax)
+                    return refuse(c, 400);
+                std::string_view line(c.in.data(), eol);
+                if (!line.empty() && line.back() == '\r')
+                    line.remove_suffix(1);
+                line = trimmed(line.substr(0, line.find(';')));
+                size_t size = 0;
+                const auto r = std::from_chars(line.data(), line.data() + line.size(), size, 16);
+                if (line.empty() || line.size() > 8 || r.ec != std::errc() ||
+                    r.ptr != line.data() + line.size())
+                    return refuse(c, 400);
+                c.in.erase(0, eol + 1);
+                if (size == 0) {
+                    c.phase = Phase::Trailers;
+                } else {
+                    if (c.req.body.size() + size > limits.maxBodyBytes)
+                        return refuse(c, 413);
+                    if (!charge(c, size))
+                        return refuse(c, 503);
+                    c.chunkLeft = size;
+                    c.phase = Phase::ChunkData;
+                }
+                break;
+            }
+            case Phase::ChunkData: {
+                const size_t n = std::min(c.chunkLeft, c.in.size());
+                c.req.body.append(c.in, 0, n);
+                c.in.erase(0, n);
+                c.chunkLeft -= n;
+                if (c.chunkLeft > 0)
+                    return;
+                c.phase = Phase::ChunkEnd;
+                break;
+            }
+            case Phase::ChunkEnd:
+                if (c.in.size() < 1)
+                    return;
+                if (c.in[0] == '\n') {
+                    c.in.erase(0, 1);
+                } else if (c.in[0] == '\r') {
+                    if (c.in.size() < 2)
+                        return;
+                    if (c.in[1] != '\n')
+                        return refuse(c, 400);
+                    c.in.erase(0, 2);
+                } else {
+                    return refuse(c, 400);
+                }
+                c.phase = Phase::ChunkSize;
+                break;
+            case Phase::Trailers: {
+                const size_t eol = c.in.find('\n');
+                if (eol == std::string::npos) {
+                    if (c.trailerBytes + c.in.size() > limits.maxHeaderBytes)
+                        return refuse(c, 431);
+                    return;
+                }
+                c.trailerBytes += eol + 1;
+                if (c.trailerBytes > limits.maxHeaderBytes ||
+                    ++c.trailerLines > limits.maxHeaderLines)
+                    return refuse(c, 431);
+                const bool blank = eol == 0 || (eol == 1 && c.in[0] == '\r');
+                c.in.erase(0, eol + 1);
+                if (blank) {
+                    dispatch(c);
+                    return;
+                }
+                break;
+            }
+            }
+        }
+    }
+
+    // False while the headers are not all there (or the request was refused).
+    bool parseHeaders(Conn &c)
+    {
+        // Empty lines before a request are allowed (and dropped).
+        while (!c.in.empty() && (c.in[0] == '\r' || c.in[0] == '\n') && c.scanned == 0) {
+            if (c.in[0] == '\r' && c.in.size() < 2)
+                return false;
+            c.in.erase(0, c.in[0] == '\r' ? 2 : 1);
+        }
+        size_t end = std::string::npos;
+        size_t i = c.scanned;
+        for (; i < c.in.size(); ++i) {
+            if (c.in[i] != '\n')
+                continue;
+            if (++c.lines > limits.maxHeaderLines + 1) {
+                refuse(c, 431);
+                return false;
+            }
+            // A line ends the headers when it is empty ("\n" or "\r\n").
+            if ((i >= 1 && c.in[i - 1] == '\n') ||
+                (i >= 2 && c.in[i - 1] == '\r' && c.in[i - 2] == '\n')) {
+                end = i + 1;
+                break;
+            }
+        }
+        c.scanned = i;
+        if (end == std::string::npos) {
+            if (c.in.size() > limits.maxHeaderBytes) {
+                refuse(c, 431);
+                return false;
+            }
+            return false;
+        }
+        if (end > limits.maxHeaderBytes) {
+            refuse(c, 431);
+            return false;
+        }
+        const std::string block = c.in.substr(0, end);
+        c.in.erase(0, end);
+        c.scanned = 0;
+        c.lines = 0;
+
+        std::vector<std::string_view> lines;
+        std::string_view rest(block);
+        while (!rest.empty()) {
+            const size_t eol = rest.find('\n');
+            std::string_view line = rest.substr(0, eol);
+            rest.remove_prefix(eol == std::string_view::npos ? rest.size() : eol + 1);
+            if (!line.empty() && line.back() == '\r')
+                line.remove_suffix(1);
+            if (line.empty())
+                break;
+            lines.push_back(line);
+        }
+        if (lines.empty()) {
+            refuse(c, 400);
+            return false;
+        }
+        // Request line.
+        const std::string_view rl = lines[0];
+        const size_t sp1 = rl.find(' ');
+        const size_t sp2 = sp1 == std::string_view::npos ? sp1 : rl.find(' ', sp1 + 1);
+        if (sp1 == std::string_view::npos || sp2 == std::string_view::npos ||
+            rl.find(' ', sp2 + 1) != std::string_view::npos) {
+            refuse(c, 400);
+            return false;
+        }
+        HttpRequest &req = c.req;
+        req = HttpRequest();
+        req.remoteAddress = c.address;
+        req.method = std::string(rl.substr(0, sp1));
+        req.target = std::string(rl.substr(sp1 + 1, sp2 - sp1 - 1));
+        const std::string_view version = rl.substr(sp2 + 1);
+        if (req.method.empty() || !std::all_of(req.method.begin(), req.method.end(), isTokenChar)) {
+            refuse(c, 400);
+            return false;
+        }
+        if (req.target.size() > limits.maxTargetBytes) {
+            refuse(c, 414);
+            return false;
+        }
+        if (req.target.empty() || req.target[0] != '/') {
+            refuse(c, 400);
+            return false;
+        }
+        if (version != "HTTP/1.1" && version != "HTTP/1.0") {
+            refuse(c, version.substr(0, 5) == "HTTP/" ? 505 : 400);
+            return false;
+        }
+        req.path = req.target.substr(0, req.target.find('?'));
+        for (size_t k = 1; k < lines.size(); ++k) {
+            const std::string_view line = lines[k];
+            const size_t colon = line.find(':');
+            if (colon == std::string_view::npos || colon == 0 ||
+                !std::all_of(line.begin(), line.begin() + long(colon), isTokenChar)) {
+                refuse(c, 400); // also folded lines and blanks before the colon
+                return false;
+            }
+            req.headers.emplace_back(lowered(line.substr(0, colon)),
+                                     std::string(trimmed(line.substr(colon + 1))));
+        }
+
+        const std::string connection = lowered(req.header("connection"));
+        c.keepAlive = version == "HTTP/1.1" ? connection.find("close") == std::string::npos
+                                            : connection.find("keep-alive") != std::string::npos;
+        const std::string encoding = lowered(req.header("content-encoding"));
+        if (!encoding.empty() && encoding != "identity") {
+            refuse(c, 415);
+            return false;
+        }
+        const std::string te = lowered(req.header("transfer-encoding"));
+        std::optional<size_t> length;
+        for (const auto &[name, value] : req.headers) {
+            if (name != "content-length")
+                continue;
+            size_t n = 0;
+            const auto r = std::from_chars(value.data(), value.data() + value.size(), n);
+            if (value.empty() || r.ec != std::errc() || r.ptr != value.data() + value.size() ||
+                (length && *length != n)) {
+                refuse(c, r.ec == std::errc::result_out_of_range ? 413 : 400);
+                return false;
+            }
+            length = n;
+        }
+        c.expectContinue = lowered(req.header("expect")) == "100-continue";
+        if (!te.empty()) {
+            if (length || te != "chunked") {
+                refuse(c, length ? 400 : 501);
+                return false;
+            }
+            c.phase = Phase::ChunkSize;
+            c.trailerBytes = 0;
+            c.trailerLines = 0;
+        } else if (length && *length > 0) {
+            if (*length > limits.maxBodyBytes) {
+                refuse(c, 413);
+                return false;
+            }
+            if (!charge(c, *length)) {
+                refuse(c, 503);
+                return false;
+            }
+            c.bodyNeeded = *length;
+            c.phase = Phase::Body;
+        } else {
+            dispatch(c);
+            return false;
+        }
+        const auto bodyTime =
+            limits.bodyTimeout +
+            std::chrono::seconds(length ? *length / std::max<size_t>(1, limits.bodyBytesPerSecond)
+                                        : limits.maxBodyBytes /
+                                              std::max<size_t>(1, limits.bodyBytesPerSecond));
+        c.deadline = Clock::now() + bodyTime;
+        if (c.expectContinue && c.in.empty()) {
+            c.out = "HTTP/1.1 100 Continue\r\n\r\n";
+            c.outPos = 0;
+            c.continueAfterWrite = true;
+            c.state = State::Writing;
+            writeSome(c);
+            return false;
+        }
+        return true;
+    }
+
+    void dispatch(Conn &c)
+    {
+        c.state = State::Processing;
+        c.phase = Phase::Headers;
+        c.received = Clock::now();
+        {
+            std::lock_guard lock(jobMutex);
+            if (int(jobs.size()) >= limits.maxQueuedRequests) {
+                c.state = State::Reading;
+                refuse(c, 503);
+                return;
+            }
+            jobs.push_back(Job{c.id, std::move(c.req), c.keepAlive, c.received});
+        }
+        c.req = HttpRequest();
+        jobReady.notify_one();
+        updateEvents(c);
+    }
+
+    void writeSome(Conn &c)
+    {
+        c.writeWantsRead = false;
+        for (;;) {
+            if (c.outPos >= c.out.size()) {
+                if (c.fileLeft > 0 && c.fileFd >= 0) {
+                    c.out.resize(size_t(std::min<uint64_t>(kFileChunk, c.fileLeft)));
+                    const ssize_t n =
+                        ::pread(c.fileFd, c.out.data(), c.out.size(), off_t(c.fileOffset));
+                    if (n <= 0) {
+                        closeConn(c.id);
+                        return;
+                    }
+                    c.out.resize(size_t(n));
+                    c.outPos = 0;
+                    c.fileOffset += uint64_t(n);
+                    c.fileLeft -= uint64_t(n);
+                    continue;
+                }
+                finishWrite(c);
+                return;
+            }
+            const char *p = c.out.data() + c.outPos;
+            const size_t len = c.out.size() - c.outPos;
+            ssize_t n;
+            if (c.ssl) {
+                ERR_clear_error();
+                n = SSL_write(c.ssl, p, int(std::min<size_t>(len, 1 << 30)));
+                if (n <= 0) {
+                    const int e = SSL_get_error(c.ssl, int(n));
+                    if (e == SSL_ERROR_WANT_WRITE || e == SSL_ERROR_WANT_READ) {
+                        c.writeWantsRead = e == SSL_ERROR_WANT_READ;
+                        updateEvents(c);
+                        return;
+                    }
+                    closeConn(c.id);
+                    return;
+                }
+            } else {
+                n = ::send(c.fd, p, len, MSG_NOSIGNAL);
+                if (n < 0) {
+                    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) {
+                        updateEvents(c);
+                        return;
+                    }
+                    closeConn(c.id);
+                    return;
+                }
+            }
+            c.outPos += size_t(n);
+        }
+    }
+
+    void finishWrite(Conn &c)
+    {
+        c.out.clear();
+        c.out.shrink_to_fit();
+        c.outPos = 0;
+        if (c.fileFd >= 0) {
+            ::close(c.fileFd);
+            c.fileFd = -1;
+        }
+        if (c.continueAfterWrite) {
+            c.continueAfterWrite = false;
+            c.state = State::Reading;
+            updateEvents(c);
+            return;
+        }
+        if (c.closeAfterWrite) {
+            // The rest of what the client sends is read and dropped for a moment, then the
+            // connection closes; a TLS connection closes at once.
+            if (c.ssl) {
+                closeConn(c.id);
+                return;
+            }
+            ::shutdown(c.fd, SHUT_WR);
+            c.state = State::Draining;
+            c.deadline = Clock::now() + kDrainTime;
+            updateEvents(c);
+            return;
+        }
+        c.state = State::Reading;
+        c.phase = Phase::Headers;
+        c.started = !c.in.empty();
+        c.deadline = Clock::now() + (c.started ? limits.headerTimeout : limits.idleTimeout);
+        c.scanned = 0;
+        c.lines = 0;
+        if (c.in.capacity() > 2 * kReadChunk && c.in.size() < kReadChunk)
+            c.in.shrink_to_fit();
+        parse(c);
+        if (conns.count(c.id))
+            updateEvents(c);
+    }
+
+    void takeDone()
+    {
+        std::deque<Done> ready;
+        {
+            std::lock_guard lock(doneMutex);
+            ready.swap(done);
+        }
+        for (Done &d : ready) {
+            auto it = conns.find(d.conn);
+            if (it == conns.end()) {
+                if (d.fileFd >= 0)
+                    ::close(d.fileFd);
+                continue;
+            }
+            Conn &c = *it->second;
+            release(c);
+            c.out = std::move(d.out);
+            c.outPos = 0;
+            c.fileFd = d.fileFd;
+            c.fileOffset = d.fileOffset;
+            c.fileLeft = d.fileLeft;
+            c.closeAfterWrite = d.close;
+            c.state = State::Writing;
+            c.deadline = Clock::now() + limits.writeTimeout;
+            writeSome(c);
+        }
+    }
+
+    void expire()
+    {
+        const auto now = Clock::now();
+        std::vector<uint64_t> late;
+        for (const auto &[id, c] : conns)
+            if (c->state != State::Processing && now > c->deadline)
+                late.push_back(id);
+        for (uint64_t id : late)
+            closeConn(id);
+    }
+
+    void run()
+    {
+        epoll_event events[256];
+        auto nextExpiry = Clock::now();
+        while (!stopping.load()) {
+            const int n = epoll_wait(epollFd, events, 256, 100);
+            for (int i = 0; i < n; ++i) {
+                const uint64_t id = events[i].data.u64;
+                if (id == 0) {
+                    acceptAll();
+                    continue;
+                }
+                if (id == UINT64_MAX) {
+                    uint64_t count = 0;
+                    [[maybe_unused]] const ssize_t r = ::read(wakeFd, &count, sizeof count);
+                    takeDone();
+                    continue;
+                }
+                auto it = conns.find(id);
+                if (it == conns.end())
+                    continue;
+                Conn &c = *it->second;
+                const uint32_t ev = events[i].events;
+                if (c.state == State::Writing) {
+                    if (ev & (EPOLLOUT | EPOLLIN | EPOLLERR | EPOLLHUP))
+                        writeSome(c);
+                } else if (c.state == State::Reading || c.state == State::Draining) {
+                    if (ev & (EPOLLIN | EPOLLOUT | EPOLLERR | EPOLLHUP))
+                        onReadable(c);
+                }
+            }
+            if (Clock::now() >= nextExpiry) {
+                expire();
+                nextExpiry = Clock::now() + std::chrono::milliseconds(100);
+            }
+        }
+        std::vector<uint64_t> all;
+        for (const auto &[id, c] : conns)
+            all.push_back(id);
+        for (uint64_t id : all)
+            closeConn(id);
+    }
+
+    // --- the workers
+
+    void work()
+    {
+        for (;;) {
+            Job job;
+            {
+                std::unique_lock lock(jobMutex);
+                jobReady.wait(lock, [this] { return stopping.load() || !jobs.empty(); });
+                if (stopping.load())
+                    return;
+                job = std::move(jobs.front());
+                jobs.pop_front();
+            }
+            HttpResponse res;
+            try {
+                if (handler)
+                    handler(job.req, res);
+                else
+                    res.status = 404;
+            } catch (...) {
+                res = HttpResponse();
+                res.status = 500;
+            }
+            if (res.status >= 400 && res.body.empty() && res.filePath.empty() && errorWriter)
+                errorWriter(res);
+            Done d;
+            d.conn = job.conn;
+            d.close = !job.keepAlive;
+            if (!res.filePath.empty()) {
+                const int fd = ::open(res.filePath.c_str(), O_RDONLY | O_CLOEXEC);
+                struct stat st
+                {
+                };
+                if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+                    if (fd >= 0)
+                        ::close(fd);
+                    res.filePath.clear();
+                    res.status = 404;
+                    res.body.clear();
+                    if (errorWriter)
+                        errorWriter(res);
+                    d.out = responseHead(res, res.body.size(), d.close) + res.body;
+                } else {
+                    const uint64_t size = uint64_t(st.st_size);
+                    uint64_t first = 0, length = size;
+                    std::string extra = "Accept-Ranges: bytes\r\n";
+                    if (job.req.method == "GET" && job.req.hasHeader("range")) {
+                        if (const auto r = singleRange(job.req.header("range"), size)) {
+                            first = r->first;
+                            length = r->second;
+                            res.status = 206;
+                            extra += "Content-Range: bytes " + std::to_string(first) + "-" +
+                                     std::to_string(first + length - 1) + "/" +
+                                     std::to_string(size) + "\r\n";
+                        }
+                    }
+                    d.out = responseHead(res, length, d.close, extra);
+                    if (job.req.method == "HEAD") {
+                        ::close(fd);
+                    } else {
+                        d.fileFd = fd;
+                        d.fileOffset = first;
+                        d.fileLeft = length;
+                    }
+                }
+            } else {
+                d.out = responseHead(res, res.body.size(), d.close);
+                if (job.req.method != "HEAD")
+                    d.out += res.body;
+            }
+            if (logger) {
+                try {
+                    logger(job.req, res, Clock::now() - job.received);
+                } catch (...) {
+                }
+            }
+            {
+                std::lock_guard lock(doneMutex);
+                done.push_back(std::move(d));
+            }
+            wake();
+        }
+    }
+};
+
+HttpServer::HttpServer(HttpLimits limits, const std::optional<HttpTls> &tls)
+    : m_impl(std::make_unique<Impl>())
+{
+    m_impl->limits = limits;
+    // OpenSSL writes to the socket without MSG_NOSIGNAL: a client gone mid-answer must not end
+    // the process.
+    std::signal(SIGPIPE, SIG_IGN);
+    if (tls) {
+        SSL_CTX *ctx = SSL_CTX_new(TLS_server_method());
+        if (!ctx) {
+            m_impl->tlsError = "TLS bağlamı kurulamadı";
+            return;
+        }
+        SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
+        SSL_CTX_set_options(ctx, SSL_OP_NO_COMPRESSION | SSL_OP_NO_RENEGOTIATION);
+        if (SSL_CTX_use_certificate_chain_file(ctx, tls->certificate.c_str()) != 1 ||
+            SSL_CTX_use_PrivateKey_file(ctx, tls->privateKey.c_str(), SSL_FILETYPE_PEM) != 1 ||
+            SSL_CTX_check_private_key(ctx) != 1) {
+            char text[256] = {};
+            ERR_error_string_n(ERR_get_error(), text, sizeof text);
+            m_impl->tlsError = text;
+            ERR_clear_error();
+            SSL_CTX_free(ctx);
+            return;
+        }
+        m_impl->ssl = ctx;
+    }
+}
+
+HttpServer::~HttpServer()
+{
+    stop();
+}
+
+bool HttpServer::isValid() const
+{
+    return m_impl->tlsError.empty();
+}
+
+const std::string &HttpServer::tlsError() const
+{
+    return m_impl->tlsError;
+}
+
+const HttpLimits &HttpServer::limits() const
+{
+    return m_impl->limits;
+}
+
+void HttpServer::setHandler(HttpHandler handler)
+{
+    m_impl->handler = std::move(handler);
+}
+
+void HttpServer::setErrorWriter(HttpErrorWriter writer)
+{
+    m_impl->errorWriter = std::move(writer);
+}
+
+void HttpServer::setLogger(std::function<void(const HttpRequest &, const HttpResponse &,
+                                              std::chrono::steady_clock::duration)>
+                               logger)
+{
+    m_impl->logger = std::move(logger);
+}
+
+bool HttpServer::start(const std::string &bindAddress, int port)
+{
+    Impl &d = *m_impl;
+    if (d.loop.joinable() || !isValid())
+        return false;
+
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
+    addrinfo *found = nullptr;
+    const std::string service = std::to_string(port);
+    if (getaddrinfo(bindAddress.empty() ? nullptr : bindAddress.c_str(), service.c_str(), &hints,
+                    &found) != 0)
+        return false;
+    int fd = -1;
+    for (addrinfo *a = found; a && fd < 0; a = a->ai_next) {
+        fd = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
+        if (fd < 0)
+            continue;
+        int yes = 1;
+        // SO_REUSEADDR only: a second server must not share the port (SO_REUSEPORT would let
+        // the kernel split the connections between them silently).
+        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        if (::bind(fd, a->ai_addr, a->ai_addrlen) != 0 || ::listen(fd, 1024) != 0) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    freeaddrinfo(found);
+    if (fd < 0)
+        return false;
+    sockaddr_storage sa{};
+    socklen_t len = sizeof sa;
+    getsockname(fd, reinterpret_cast<sockaddr *>(&sa), &len);
+    d.boundPort = ntohs(sa.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6 &>(sa).sin6_port
+                                                 : reinterpret_cast<sockaddr_in &>(sa).sin_port);
+
+    // As many connections as the process may open, less room for files and the database.
+    rlimit rl{};
+    if (getrlimit(RLIMIT_NOFILE, &rl) == 0 && rl.rlim_cur < rl.rlim_max) {
+        rl.rlim_cur = rl.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &rl);
+        getrlimit(RLIMIT_NOFILE, &rl);
+    }
+    d.connectionCap = d.limits.maxConnections;
+    if (rl.rlim_cur != RLIM_INFINITY)
+        d.connectionCap = int(
+            std::min<rlim_t>(rlim_t(d.connectionCap), rl.rlim_cur > 128 ? rl.rlim_cur - 128 : 16));
+
+    d.listenFd = fd;
+    d.epollFd = epoll_create1(EPOLL_CLOEXEC);
+    d.wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    epoll_event ev{};
+    ev.events = EPOLLIN;
+    ev.data.u64 = 0;
+    epoll_ctl(d.epollFd, EPOLL_CTL_ADD, d.listenFd, &ev);
+    ev.data.u64 = UINT64_MAX;
+    epoll_ctl(d.epollFd, EPOLL_CTL_ADD, d.wakeFd, &ev);
+
+    d.stopping = false;
+    d.running = true;
+    for (int i = 0; i < std::max(1, d.limits.workers); ++i)
+        d.workers.emplace_back([&d] { d.work(); });
+    d.loop = std::thread([&d] { d.run(); });
+    return true;
+}
+
+int HttpServer::port() const
+{
+    return m_impl->boundPort;
+}
+
+bool HttpServer::isRunning() const
+{
+    return m_impl->running.load();
+}
+
+void HttpServer::stop()
+{
+    Impl &d = *m_impl;
+    if (!d.loop.joinable())
+        return;
+    d.stopping = true;
+    d.wake();
+    {
+        std::lock_guard lock(d.jobMutex);
+        d.jobs.clear();
+    }
+    d.jobReady.notify_all();
+    d.loop.join();
+    for (std::thread &t : d.workers)
+        t.join();
+    d.workers.clear();
+    {
+        std::lock_guard lock(d.doneMutex);
+        for (auto &x : d.done)
+            if (x.fileFd >= 0)
+                ::close(x.fileFd);
+        d.done.clear();
+    }
+    ::close(d.listenFd);
+    ::close(d.epollFd);
+    ::close(d.wakeFd);
+    d.listenFd = d.epollFd = d.wakeFd = -1;
+    d.bufferedBodies = 0;
+    d.running = false;
+}
+
+int HttpServer::connectionCount() const
+{
+    return m_impl->openConnections.load(std::memory_order_relaxed);
+}
+
+} // namespace kervo::appserver

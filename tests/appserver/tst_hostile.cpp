@@ -1,0 +1,508 @@
+// Hostile traffic against the application server's HTTP layer and its methods: bodies that
+// inflate or never end, endless headers, ranges on method answers, connections that dribble or
+// idle, texts and numbers far beyond any real use, a query that would run for ever, a shutdown
+// while one runs. Each is refused or bounded, and the server keeps answering everyone else.
+#include "calldeadline.h"
+#include "database.h"
+#include "httpendpoint.h"
+#include "methodregistry.h"
+#include "testserver.h"
+#include "wire/methodcatalogue.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+#include <nlohmann/json.hpp>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <thread>
+
+using namespace kervo;
+using json = nlohmann::ordered_json;
+
+namespace {
+
+const std::string kEcho = "/datasnap/rest/TServerMethods1/EchoString";
+
+// A plain socket to the server, from a loopback address of its own (127.0.0.x) when asked.
+class Sock
+{
+public:
+    explicit Sock(int port, const char *from = nullptr)
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (from) {
+            sockaddr_in s{};
+            s.sin_family = AF_INET;
+            inet_pton(AF_INET, from, &s.sin_addr);
+            ::bind(m_fd, reinterpret_cast<sockaddr *>(&s), sizeof s);
+        }
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(quint16(port));
+        m_connected = ::connect(m_fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0;
+    }
+    ~Sock() { ::close(m_fd); }
+    Sock(const Sock &) = delete;
+    Sock &operator=(const Sock &) = delete;
+
+    bool connected() const { return m_connected; }
+    bool send(const std::string &bytes)
+    {
+        size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::send(m_fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+            if (n <= 0)
+                return false;
+            done += size_t(n);
+        }
+        return true;
+    }
+    // What arrives until the peer closes, a whole answer is there, or timeoutMs pass quietly.
+    std::string receive(int timeoutMs = 5000)
+    {
+        std::string out;
+        char buffer[65536];
+        for (;;) {
+            pollfd p{m_fd, POLLIN, 0};
+            if (::poll(&p, 1, timeoutMs) <= 0)
+                break;
+            const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                break;
+            out.append(buffer, size_t(n));
+            if (complete(out))
+                break;
+        }
+        return out;
+    }
+    // True when the server closed the connection (within timeoutMs).
+    bool closedByPeer(int timeoutMs)
+    {
+        char buffer[4096];
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < timeoutMs) {
+            pollfd p{m_fd, POLLIN, 0};
+            if (::poll(&p, 1, 50) > 0) {
+                const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
+                if (n <= 0)
+                    return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    static bool complete(const std::string &s)
+    {
+        const size_t end = s.find("\r\n\r\n");
+        if (end == std::string::npos)
+            return false;
+        const size_t cl = s.find("Content-Length: ");
+        if (cl == std::string::npos || cl > end)
+            return true;
+        const size_t length = std::stoul(s.substr(cl + 16));
+        return s.size() >= end + 4 + length;
+    }
+    int m_fd = -1;
+    bool m_connected = false;
+};
+
+int statusOf(const std::string &answer)
+{
+    if (answer.compare(0, 9, "HTTP/1.1 ") != 0 || answer.size() < 12)
+        return 0;
+    return std::stoi(answer.substr(9, 3));
+}
+
+std::string bodyOf(const std::string &answer)
+{
+    const size_t end = answer.find("\r\n\r\n");
+    return end == std::string::npos ? std::string() : answer.substr(end + 4);
+}
+
+std::string post(const std::string &path, const std::string &body, const std::string &extra = {})
+{
+    return "POST " + path + " HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n" + extra +
+           "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+std::string echoBody(const std::string &text)
+{
+    return json({{"_parameters", json::array({text})}}).dump();
+}
+
+// One EchoString on a connection of its own: the answer's status (0 for none).
+int echo(int port, const std::string &text = "ayakta", const char *from = nullptr)
+{
+    Sock s(port, from);
+    if (!s.connected() || !s.send(post(kEcho, echoBody(text))))
+        return 0;
+    const std::string answer = s.receive();
+    if (statusOf(answer) != 200)
+        return statusOf(answer);
+    const json j = json::parse(bodyOf(answer), nullptr, false);
+    return j.is_object() && j["result"][0] == text ? 200 : -1;
+}
+
+std::string chunk(const std::string &data)
+{
+    char size[32];
+    std::snprintf(size, sizeof size, "%zx\r\n", data.size());
+    return size + data + "\r\n";
+}
+
+} // namespace
+
+class TestHostile : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void refusedRequests_data();
+    void refusedRequests();
+    void chunkedBodies();
+    void endlessChunkedBodyRefused();
+    void rangeNotAppliedToMethods();
+    void slowAndIdleConnectionsCostNoWorker();
+    void connectionCaps();
+    void inputBounds_data();
+    void inputBounds();
+    void queryTimeLimit();
+    void stopEndsRunningQuery();
+
+private:
+    std::unique_ptr<TestServer> m_server;
+};
+
+namespace {
+
+// A query that would run for ever (and the server's own SQL in its error, were it sent).
+void registerEndless(appserver::MethodRegistry &r)
+{
+    r.replace("ReverseString", [](const appserver::CallArgs &args, appserver::CallResult &result,
+                                  appserver::Database &db) {
+        if (args.string("Value") == QLatin1String("bozuk")) {
+            db.prepare("SELECT GIZLI_SUTUN FROM olmayan_tablo");
+            return;
+        }
+        auto st = db.prepare("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1"
+                             " FROM c) SELECT count(*) FROM c");
+        st.step();
+        result.value = st.int64(0);
+    });
+}
+
+TestServer::Options quiet()
+{
+    TestServer::Options o;
+    o.logging = false;
+    o.limits.headerTimeout = std::chrono::milliseconds(600);
+    o.limits.idleTimeout = std::chrono::milliseconds(1500);
+    o.limits.workers = 4;
+    return o;
+}
+
+} // namespace
+
+void TestHostile::initTestCase()
+{
+    m_server = std::make_unique<TestServer>(registerEndless, quiet());
+    m_server->endpoint().setCallTimeLimit(std::chrono::milliseconds(300));
+}
+
+void TestHostile::cleanupTestCase()
+{
+    m_server.reset();
+}
+
+void TestHostile::refusedRequests_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<int>("status");
+
+    const std::string gz("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10);
+    QTest::newRow("gzip body") << QByteArray::fromStdString(post(kEcho, gz + std::string(100, '\0'),
+                                                                 "Content-Encoding: gzip\r\n"))
+                               << 415;
+    QTest::newRow("deflate body") << QByteArray::fromStdString(
+                                         post(kEcho, "x", "Content-Encoding: deflate\r\n"))
+                                  << 415;
+    QTest::newRow("brotli body") << QByteArray::fromStdString(
+                                        post(kEcho, "x", "Content-Encoding: br\r\n"))
+                                 << 415;
+    std::string manyLines;
+    for (int i = 0; i < 1000; ++i)
+        manyLines += "X-Satir-" + std::to_string(i) + ": a\r\n";
+    QTest::newRow("1000 header lines")
+        << QByteArray::fromStdString(post(kEcho, echoBody("a"), manyLines)) << 431;
+    QTest::newRow("100 KB of headers")
+        << QByteArray::fromStdString(
+               post(kEcho, echoBody("a"), "X-Buyuk: " + std::string(100 * 1024, 'b') + "\r\n"))
+        << 431;
+    QTest::newRow("length over 8 MiB")
+        << QByteArray::fromStdString("POST " + kEcho +
+                                     " HTTP/1.1\r\nContent-Length: 9000000\r\n\r\n")
+        << 413;
+    QTest::newRow("two lengths")
+        << QByteArray::fromStdString(
+               "POST " + kEcho + " HTTP/1.1\r\nContent-Length: 2\r\nContent-Length: 3\r\n\r\n{}")
+        << 400;
+    QTest::newRow("length and chunked")
+        << QByteArray::fromStdString("POST " + kEcho +
+                                     " HTTP/1.1\r\nContent-Length: 2\r\nTransfer-Encoding: "
+                                     "chunked\r\n\r\n0\r\n\r\n")
+        << 400;
+    QTest::newRow("other transfer coding")
+        << QByteArray::fromStdString("POST " + kEcho +
+                                     " HTTP/1.1\r\nTransfer-Encoding: gzip\r\n\r\n")
+        << 501;
+    QTest::newRow("long address") << QByteArray::fromStdString("GET /" + std::string(10000, 'a') +
+                                                               " HTTP/1.1\r\n\r\n")
+                                  << 414;
+    QTest::newRow("folded header")
+        << QByteArray::fromStdString("POST " + kEcho + " HTTP/1.1\r\nX-A: 1\r\n  devam\r\n\r\n")
+        << 400;
+    QTest::newRow("HTTP/2 line") << QByteArray::fromStdString("POST " + kEcho + " HTTP/2.0\r\n\r\n")
+                                 << 505;
+}
+
+void TestHostile::refusedRequests()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(int, status);
+    Sock s(m_server->port());
+    QVERIFY(s.connected());
+    s.send(request.toStdString());
+    const std::string answer = s.receive();
+    QCOMPARE(statusOf(answer), status);
+    const json body = json::parse(bodyOf(answer), nullptr, false);
+    QVERIFY(body.is_object() && body.contains("class") && body.contains("error"));
+    QVERIFY(answer.find("Connection: close") != std::string::npos);
+    QCOMPARE(echo(m_server->port()), 200);
+}
+
+void TestHostile::chunkedBodies()
+{
+    // A chunked body within the limit is read whole, with trailers, on a kept-alive connection.
+    Sock s(m_server->port());
+    const std::string body = echoBody("parça parça");
+    std::string request = "POST " + kEcho + " HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n";
+    for (size_t i = 0; i < body.size(); i += 5)
+        request += chunk(body.substr(i, 5));
+    request += "0\r\nX-Son: 1\r\n\r\n";
+    QVERIFY(s.send(request));
+    std::string answer = s.receive();
+    QCOMPARE(statusOf(answer), 200);
+    QCOMPARE(json::parse(bodyOf(answer))["result"][0].get<std::string>(),
+             std::string("parça parça"));
+    QVERIFY(s.send(post(kEcho, echoBody("ikinci"))));
+    answer = s.receive();
+    QCOMPARE(json::parse(bodyOf(answer))["result"][0].get<std::string>(), std::string("ikinci"));
+}
+
+void TestHostile::endlessChunkedBodyRefused()
+{
+    // 20 MiB in chunks: refused once the body passes 8 MiB, not read to its end.
+    Sock s(m_server->port());
+    QVERIFY(s.send("POST " + kEcho + " HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n"));
+    const std::string mib = chunk(std::string(1024 * 1024, 'a'));
+    for (int i = 0; i < 20; ++i)
+        if (!s.send(mib))
+            break;
+    const std::string answer = s.receive();
+    QCOMPARE(statusOf(answer), 413);
+    QVERIFY(answer.find("EPayloadTooLarge") != std::string::npos);
+    QCOMPARE(echo(m_server->port()), 200);
+}
+
+void TestHostile::rangeNotAppliedToMethods()
+{
+    const std::string text(1024 * 1024, 'r');
+    std::string ranges = "Range: bytes=0-10";
+    for (int i = 1; i < 300; ++i)
+        ranges += ",0-" + std::to_string(i * 1000);
+    Sock s(m_server->port());
+    QVERIFY(s.send(post(kEcho, echoBody(text), ranges + "\r\n")));
+    const std::string answer = s.receive();
+    QCOMPARE(statusOf(answer), 200);
+    QVERIFY(answer.find("Content-Range") == std::string::npos);
+    const json j = json::parse(bodyOf(answer), nullptr, false);
+    QVERIFY(j.is_object());
+    QCOMPARE(j["result"][0].get<std::string>().size(), text.size());
+    QVERIFY(bodyOf(answer).size() < text.size() + 100);
+}
+
+void TestHostile::slowAndIdleConnectionsCostNoWorker()
+{
+    // More dribbling and idle connections than workers (4 here), from other addresses than the
+    // real caller's: every real call is answered while they are open; the dribbling ones are
+    // closed when their headers are late.
+    std::vector<std::unique_ptr<Sock>> slow, idle;
+    for (int i = 0; i < 40; ++i) {
+        slow.push_back(std::make_unique<Sock>(m_server->port(), "127.0.0.2"));
+        QVERIFY(slow.back()->send("POST " + kEcho + " HTTP/1.1\r\n"));
+    }
+    for (int i = 0; i < 60; ++i) {
+        idle.push_back(std::make_unique<Sock>(m_server->port(), "127.0.0.3"));
+        QVERIFY(idle.back()->connected());
+    }
+    // Keep-alive connections that made one call and now wait.
+    for (int i = 0; i < 60; ++i) {
+        auto s = std::make_unique<Sock>(m_server->port(), "127.0.0.4");
+        QVERIFY(s->send(post(kEcho, echoBody("bir"))));
+        QCOMPARE(statusOf(s->receive()), 200);
+        idle.push_back(std::move(s));
+    }
+    for (int round = 0; round < 3; ++round) {
+        for (auto &s : slow)
+            s->send("X");
+        for (int i = 0; i < 10; ++i)
+            QCOMPARE(echo(m_server->port()), 200);
+        QTest::qWait(100);
+    }
+    // Their headers are late now (600 ms here): closed, whatever they send.
+    for (auto &s : slow) {
+        s->send("Y");
+        QVERIFY(s->closedByPeer(3000));
+    }
+    QCOMPARE(echo(m_server->port()), 200);
+}
+
+void TestHostile::connectionCaps()
+{
+    TestServer::Options o = quiet();
+    o.limits.maxConnectionsPerAddress = 5;
+    o.limits.maxConnections = 12;
+    o.limits.headerTimeout = std::chrono::seconds(10);
+    TestServer server({}, o);
+    std::vector<std::unique_ptr<Sock>> held;
+    for (int i = 0; i < 5; ++i) {
+        held.push_back(std::make_unique<Sock>(server.port(), "127.0.0.5"));
+        QVERIFY(held.back()->connected());
+    }
+    QTRY_COMPARE(server.endpoint().connectionCount(), 5);
+    // The sixth from that address is refused cleanly; others still get in.
+    Sock sixth(server.port(), "127.0.0.5");
+    QCOMPARE(statusOf(sixth.receive()), 429);
+    QCOMPARE(echo(server.port(), "öteki", "127.0.0.6"), 200);
+    for (int i = 0; i < 5; ++i)
+        held.push_back(std::make_unique<Sock>(server.port(), "127.0.0.7"));
+    for (int i = 0; i < 2; ++i)
+        held.push_back(std::make_unique<Sock>(server.port(), "127.0.0.8"));
+    QTRY_COMPARE(server.endpoint().connectionCount(), 12);
+    // The whole server is full: refused with 503 until a connection closes.
+    Sock over(server.port(), "127.0.0.9");
+    const std::string answer = over.receive();
+    QCOMPARE(statusOf(answer), 503);
+    QVERIFY(answer.find("EServerBusy") != std::string::npos);
+    held.pop_back();
+    QTRY_COMPARE(server.endpoint().connectionCount(), 11);
+    QCOMPARE(echo(server.port(), "yer açıldı", "127.0.0.9"), 200);
+}
+
+void TestHostile::inputBounds_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QByteArray>("parameters");
+
+    const std::string megabyte(1024 * 1024, 'a');
+    std::string words;
+    for (int i = 0; i < 990; ++i)
+        words += std::string(1, char('a' + i % 26)) + " ";
+    QTest::newRow("search of a megabyte")
+        << "StokAraKervo" << QByteArray::fromStdString(json::array({megabyte, nullptr}).dump());
+    QTest::newRow("search of 990 words")
+        << "StokAraKervo" << QByteArray::fromStdString(json::array({words, nullptr}).dump());
+    QTest::newRow("old search of a megabyte")
+        << "StokAra" << QByteArray::fromStdString(json::array({megabyte, "1", 0}).dump());
+    QTest::newRow("price 1.18e304")
+        << "SepetEkle" << QByteArray("[null,1,2,\"\",\"\",1,18,1.18e304,0,0,0]");
+    QTest::newRow("price 1e308") << "SepetEkle"
+                                 << QByteArray("[null,1,2,\"\",\"\",1,18,1e308,0,0,0]");
+    QTest::newRow("quantity 1e12")
+        << "SepetGuncelle" << QByteArray("[null,1,2,\"\",\"\",1e12,18,10,0,0,1]");
+    QTest::newRow("discount of 2500 %")
+        << "BakiyeFiyatDegistir" << QByteArray("[null,1,1,1,1,1,\"\",10,2500]");
+    QTest::newRow("note of 100 KB")
+        << "SiparisKaydet"
+        << QByteArray::fromStdString(
+               json::array({nullptr, 1, 0, 0, std::string(100000, 'n'), 0, 0}).dump());
+    json mail = json::array();
+    for (int i = 0; i < 16; ++i)
+        mail.push_back(i == 1 ? std::string(5000, 'm') : "x");
+    QTest::newRow("mail field of 5000 characters")
+        << "MailGonserCari" << QByteArray::fromStdString(mail.dump());
+    QTest::newRow("date 1e300") << "CariEkstreVer2" << QByteArray("[1,1e300,0]");
+}
+
+void TestHostile::inputBounds()
+{
+    // Refused with 400 before the session is even looked at (these calls carry none).
+    QFETCH(QString, method);
+    QFETCH(QByteArray, parameters);
+    const std::string body = "{\"_parameters\":" + parameters.toStdString() + "}";
+    QElapsedTimer t;
+    t.start();
+    Sock s(m_server->port());
+    QVERIFY(s.send(post("/datasnap/rest/TServerMethods1/" + method.toStdString(), body)));
+    const std::string answer = s.receive(30000);
+    QCOMPARE(statusOf(answer), 400);
+    const json j = json::parse(bodyOf(answer), nullptr, false);
+    QCOMPARE(j.value("class", std::string()), std::string("EKervoGirdi"));
+    QVERIFY(!j.value("error", std::string()).empty());
+    QCOMPARE(echo(m_server->port()), 200);
+}
+
+void TestHostile::queryTimeLimit()
+{
+    // The endless query ends at the call's time limit with a clean answer; a database error's
+    // text stays in the log.
+    const std::string path = "/datasnap/rest/TServerMethods1/ReverseString";
+    for (const char *value : {"sonsuz", "bozuk"}) {
+        Sock s(m_server->port());
+        QVERIFY(s.send(post(path, echoBody(value))));
+        const std::string answer = s.receive(30000);
+        const json j = json::parse(bodyOf(answer), nullptr, false);
+        QVERIFY(j.is_object());
+        const std::string cls = j.value("class", std::string());
+        const std::string error = j.value("error", std::string());
+        if (std::string(value) == "sonsuz") {
+            QCOMPARE(statusOf(answer), 503);
+            QCOMPARE(cls, std::string("EKervoZamanAsimi"));
+        } else {
+            QCOMPARE(statusOf(answer), 500);
+        }
+        for (const char *secret : {"SELECT", "olmayan_tablo", "GIZLI", "no such", "RECURSIVE"})
+            QVERIFY2(error.find(secret) == std::string::npos, error.c_str());
+    }
+    QCOMPARE(echo(m_server->port()), 200);
+}
+
+void TestHostile::stopEndsRunningQuery()
+{
+    // With no time limit to speak of, the endless query runs until the server stops: stop()
+    // ends it instead of waiting for it.
+    TestServer server(registerEndless, quiet());
+    server.endpoint().setCallTimeLimit(std::chrono::hours(1));
+    Sock s(server.port());
+    QVERIFY(s.send(post("/datasnap/rest/TServerMethods1/ReverseString", echoBody("sonsuz"))));
+    QTest::qWait(300);
+    QElapsedTimer t;
+    t.start();
+    server.stop();
+    qInfo("stop took %lld ms with a query running", qint64(t.elapsed()));
+    QVERIFY(!server.endpoint().isRunning());
+    QVERIFY(s.closedByPeer(5000));
+}
+
+QTEST_GUILESS_MAIN(TestHostile)
+#include "tst_hostile.moc"
