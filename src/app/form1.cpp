@@ -1,5 +1,7 @@
 #include "app/form1.h"
 
+#include "account/bakiyeler.h"
+#include "account/cariekstre.h"
 #include "basket/sepetekrani.h"
 #include "basket/siparisdurumlari.h"
 #include "buildconfig.h"
@@ -163,7 +165,6 @@ TForm1::TForm1(QWidget *parent)
         t->setObjectName(QLatin1String(name));
         return t;
     };
-    m_EKSTRE = tablo("EKSTRE");
     m_YENILER = tablo("YENILER");
     m_kampstok = tablo("kampstok");
     m_duyurular = tablo("duyurular");
@@ -199,6 +200,14 @@ void TForm1::ekranlariKur()
     m_siparisDurumlari = new SiparisDurumlari(o, k, sonceki());
     connect(m_stokAramasi, &StokAramasi::siparisleriGosterIstendi, m_siparisDurumlari,
             &SiparisDurumlari::siparisleriGoster);
+    m_cariEkstre = new CariEkstre(o, k, sccariekstre());
+    m_bakiyeler = new Bakiyeler(o, k, this);
+    connect(m_bakiyeler, &Bakiyeler::gomuluDegisti, this,
+            [this](QWidget *w) { benimbakiyesiparisler = w; });
+    connect(m_siparisDurumlari, &SiparisDurumlari::siparisBakiyeleriIstendi, m_bakiyeler,
+            &Bakiyeler::SiparisBakiyeleriniz);
+    connect(m_stokAramasi, &StokAramasi::siparisBakiyeleriIstendi, m_bakiyeler,
+            &Bakiyeler::SiparisBakiyeleriniz);
     m_urunSecimi->setSepet(&m_sepetEkrani->sepet());
     m_urunSecimi->setListe(UrunSecimi::Liste::Stok, m_stokAramasi->stok());
     m_urunSecimi->setListe(UrunSecimi::Liste::Yeniler, m_YENILER);
@@ -237,6 +246,11 @@ const HesapTuruKurallari &TForm1::hesapKurallari() const
 LocalTable *TForm1::stok() const
 {
     return m_stokAramasi->stok();
+}
+
+LocalTable *TForm1::EKSTRE() const
+{
+    return m_cariEkstre->EKSTRE();
 }
 
 LocalTable *TForm1::ONCEKILER() const

@@ -18,8 +18,10 @@ class QToolButton;
 
 namespace kervo {
 
+class Bakiyeler;
 class BadgeTabWidget;
 class BusyIndicator;
+class CariEkstre;
 class Connection;
 class LocalTable;
 class MarqueeLine;
@@ -83,7 +85,7 @@ public:
     LocalTable *sepet() const;
     LocalTable *kargo() const;
     LocalTable *ONCEKILER() const;
-    LocalTable *EKSTRE() const { return m_EKSTRE; }
+    LocalTable *EKSTRE() const;
     LocalTable *YENILER() const { return m_YENILER; }
     LocalTable *kampstok() const { return m_kampstok; }
     LocalTable *duyurular() const { return m_duyurular; }
@@ -139,6 +141,10 @@ public:
     StokAramasi *stokAramasi() const { return m_stokAramasi; }
     OrjinalFiyatlar *orjinalFiyatlar() const { return m_orjinalFiyatlar; }
     UrunSecimi *urunSecimi() const { return m_urunSecimi; }
+    // The screen of the "Cari Ekstre" tab, and the open balances of the "Bakiyeler" tab and of
+    // "Sipariş Bakiyeleriniz".
+    CariEkstre *cariEkstre() const { return m_cariEkstre; }
+    Bakiyeler *bakiyeler() const { return m_bakiyeler; }
     void SepetYukle();
     // Badge of a tab given by its page (-1: none); setting works on hidden tabs too.
     void setRozet(QWidget *page, int count);
@@ -191,7 +197,6 @@ private:
     Tema m_tema = Tema::Standart;
     bool m_ilkGosterim = true;
 
-    LocalTable *m_EKSTRE = nullptr;
     LocalTable *m_YENILER = nullptr;
     LocalTable *m_kampstok = nullptr;
     LocalTable *m_duyurular = nullptr;
@@ -219,6 +224,8 @@ private:
     StokAramasi *m_stokAramasi = nullptr;
     OrjinalFiyatlar *m_orjinalFiyatlar = nullptr;
     UrunSecimi *m_urunSecimi = nullptr;
+    CariEkstre *m_cariEkstre = nullptr;
+    Bakiyeler *m_bakiyeler = nullptr;
 };
 
 } // namespace kervo
