@@ -154,12 +154,14 @@ QWidget *Tbakiyesiparisler::altPanelKur()
 {
     auto *panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("altpanel"));
+    panel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto *yatay = new QHBoxLayout(panel);
     yatay->setContentsMargins(0, 0, 0, 0);
 
     auto *bilgiler = new QGroupBox(QStringLiteral("Sipariş Bilgileri"), panel);
     bilgiler->setObjectName(QStringLiteral("siparisbilgileri"));
     auto *bilgiIzgara = new QGridLayout(bilgiler);
+    bilgiIzgara->setVerticalSpacing(2);
     const std::tuple<QString, const char *, QLabel **> bilgiSatirlari[] = {
         {QStringLiteral("Sipariş Durumu:"), "durumu", &m_durumu},
         {QStringLiteral("Teslim Cinsi:"), "teslimcinsi", &m_teslimCinsi},
@@ -183,6 +185,8 @@ QWidget *Tbakiyesiparisler::altPanelKur()
         auto *kutu = new QPlainTextEdit(grup);
         kutu->setObjectName(QLatin1String(ad));
         kutu->setReadOnly(true);
+        // A few lines each: the list keeps most of the height, embedded in its tab too.
+        kutu->setMaximumHeight(96);
         d->addWidget(kutu);
         return std::pair{grup, kutu};
     };
@@ -196,6 +200,7 @@ QWidget *Tbakiyesiparisler::altPanelKur()
     auto *tutar = new QGroupBox(QStringLiteral("Tutar"), panel);
     tutar->setObjectName(QStringLiteral("tutar"));
     auto *tutarIzgara = new QGridLayout(tutar);
+    tutarIzgara->setVerticalSpacing(2);
     const std::tuple<QString, const char *, QLabel **> tutarSatirlari[] = {
         {QStringLiteral("Toplam:"), "toplaml", &m_toplaml},
         {QStringLiteral("İndirim Toplam:"), "indirimtoplaml", &m_indirimToplaml},
