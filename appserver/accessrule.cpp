@@ -59,9 +59,9 @@ const std::unordered_map<std::string_view, AccessRule> &rules()
         {"FaturaGetir", {.params = {{"carino", N::Customer}, {"idnosu", N::Invoice}}}},
         {"FaturaAltGetir", {.params = {{"idnosu", N::Invoice}}}},
         {"Tahsilat", {.params = {{"idnosu", N::Collection}}}},
-        {"BakiyeDuzenle", {.params = {{"sepetsirano", N::OrderLine}, {"siparissirano", N::OrderLine}}, .audited = true}},
-        {"BakiyeDegistir", {.params = {{"sepetsirano", N::OrderLine}, {"siparissirano", N::OrderLine}}, .audited = true}},
-        {"BakiyeFiyatDegistir", {.params = {{"sepetsirano", N::OrderLine}, {"siparissirano", N::OrderLine}}, .changesPrices = true, .audited = true}},
+        {"BakiyeDuzenle", {.params = {{"sepetsirano", N::OrderLine}, {"siparissirano", N::OrderLine}}, .audited = true, .auditedForDealers = true}},
+        {"BakiyeDegistir", {.params = {{"sepetsirano", N::OrderLine}, {"siparissirano", N::OrderLine}}, .audited = true, .auditedForDealers = true}},
+        {"BakiyeFiyatDegistir", {.params = {{"sepetsirano", N::OrderLine}, {"siparissirano", N::OrderLine}}, .changesPrices = true, .audited = true, .auditedForDealers = true}},
         {"SiparisAytintisiDip", {.params = {{"carino", N::Customer}, {"siranosu", N::Order}}}},
         {"CariAra", {.scopedByHandler = true}},
         {"SepetSayisi", {.scopedByHandler = true}},
@@ -156,7 +156,8 @@ QString accessRuleText(const AccessRule &rule)
     if (rule.scopedByHandler)
         parts << QStringLiteral("çağıranın carileri");
     if (rule.audited)
-        parts << QStringLiteral("satıcı değişikliği kaydedilir");
+        parts << (rule.auditedForDealers ? QStringLiteral("her değişiklik kaydedilir")
+                                         : QStringLiteral("satıcı değişikliği kaydedilir"));
     if (!parts.isEmpty())
         text += QStringLiteral("; ") + parts.join(QStringLiteral(", "));
     return text;

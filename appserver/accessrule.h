@@ -51,6 +51,8 @@ struct AccessRule
     // The method changes a customer's basket, orders or balances: what a salesperson does with it
     // is recorded (audit.h).
     bool audited = false;
+    // What dealers do with it is recorded as well (open balances: every accepted change).
+    bool auditedForDealers = false;
 };
 
 // The rule of a catalogue method; nullptr for a name outside the catalogue.

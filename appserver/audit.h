@@ -13,7 +13,7 @@ class Database;
 // The record of what salespeople change for customers: the basket (lines added, changed,
 // deleted, selected), orders, open balances and prices. The endpoint records every call of a
 // method whose rule is audited (accessrule.h) that a salesperson made and that changed something
-// (an answer of 0 or false changed nothing).
+// (an answer of 0 or false changed nothing); of open balances, dealers' changes too.
 
 // Records one call: now, the caller, the customer, the method, the parameters it was sent (the
 // session records left out) and its answer, and the handler's note (CallResult::auditNote).

@@ -1115,8 +1115,10 @@ private:
     void invoices()
     {
         DemoRandom rng(streamSeed(7));
+        // Every delivered quantity is invoiced: shipped and completed orders, and the part of a
+        // partly prepared order that has gone out already.
         for (const OrderGen &o : m_orders) {
-            if (o.stage != 7 && o.stage != 8)
+            if (o.stage != 5 && o.stage != 7 && o.stage != 8)
                 continue;
             InvoiceGen inv;
             inv.carino = o.carino;

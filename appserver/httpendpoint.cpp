@@ -441,7 +441,8 @@ void HttpEndpoint::Impl::call(const MethodDef &def, const MethodHandler &handler
         CallArgs args(def, params, context);
         Database &db = database();
         handler(args, result, db);
-        if (rule.audited && context.caller.isSalesperson() && changedSomething(def, result)) {
+        if (rule.audited && (context.caller.isSalesperson() || rule.auditedForDealers) &&
+            changedSomething(def, result)) {
             try {
                 recordChange(db, context.caller, customer, def, params, result, nowIso());
             } catch (const std::exception &e) {

@@ -7,6 +7,7 @@
 #include "database.h"
 #include "demodata.h"
 #include "httpendpoint.h"
+#include "ledger.h"
 #include "methodregistry.h"
 #include "postgresstorage.h"
 #include "publishing.h"
@@ -126,6 +127,14 @@ const char *const kHelp =
     "      Yeni Stoklar ve Kampanyalı sekmeleri. Kampanya fiyatı stokun dövizinde, KDV hariç.\n"
     "      Hatalı girişte (dosya yok, resim değil, sayı değil, stok yok) hiçbir şey değişmez.\n"
     "\n"
+    "  deliver --db DOSYA --order SİPARİŞNO [--line SATIRNO [--quantity MİKTAR]]\n"
+    "      Siparişin açık bakiyelerini (ya da bir satırın verilen miktarını) teslim eder:\n"
+    "      teslim edilenlerle bir satış faturası yazılır ve cari ekstreye borç olarak girer;\n"
+    "      sipariş \"Sevk Edildi\" ya da, açık bakiye kalmazsa, \"Tamamlandı\" olur.\n"
+    "  collect --db DOSYA --customer CARİNO --amount TUTAR [--means CİNS] [--note METİN]\n"
+    "          [--payment]\n"
+    "      Cariye bir tahsilat (alacak) ya da --payment ile tediye (borç) yazar; CİNS Nakit,\n"
+    "      Kredi Kartı, Havale/EFT, Çek, Senet (varsayılan Nakit).\n"
     "  methods\n"
     "      Yöntem kataloğundaki her yöntemi bir satırda listeler: sıra numarası, adı, bu\n"
     "      sunucuda yanıtlayanı olup olmadığı (sunucuda var/yok), istemcinin onu çağırıp\n"
@@ -672,6 +681,83 @@ int commandAudit(const std::vector<std::string> &args)
     return Failed;
 }
 
+// Runs one posting on an existing database and prints what was written.
+template<class F> int post(const std::string &path, F &&posting)
+{
+    const auto db = openExisting(path);
+    if (!db)
+        return Failed;
+    try {
+        createSchema(*db);
+        const PostedDocument d = posting(*db);
+        std::printf("%s yazıldı (IDNO %d, tutar %.2f).\n", d.evrakNo.toUtf8().constData(), d.idno,
+                    d.amount);
+        return Ok;
+    } catch (const AdminError &e) {
+        error(e.what());
+    } catch (const DatabaseError &e) {
+        error(std::string("veritabanı hatası: ") + e.what());
+    }
+    return Failed;
+}
+
+std::optional<double> parseAmount(const std::string &text)
+{
+    bool ok = false;
+    const double v = QString::fromStdString(text).replace(u',', u'.').toDouble(&ok);
+    return ok ? std::optional<double>(v) : std::nullopt;
+}
+
+int commandDeliver(const std::vector<std::string> &args)
+{
+    Options o;
+    std::string message, path, orderText;
+    if (!parseOptions(args, {"db", "order", "line", "quantity"}, {}, o, message) ||
+        !requireValue(o, "db", path, message) || !requireValue(o, "order", orderText, message))
+        return usageError("deliver: " + message);
+    const auto order = parseInt(orderText, 1, 999999999);
+    if (!order)
+        return usageError("deliver: --order bir sipariş numarası olmalı: " + orderText);
+    std::optional<qint32> line;
+    if (const auto v = o.value("line")) {
+        const auto n = parseInt(*v, 1, 999999999);
+        if (!n)
+            return usageError("deliver: --line bir satır numarası olmalı: " + *v);
+        line = *n;
+    }
+    std::optional<double> quantity;
+    if (const auto v = o.value("quantity")) {
+        quantity = parseAmount(*v);
+        if (!quantity)
+            return usageError("deliver: --quantity bir sayı olmalı: " + *v);
+    }
+    return post(path,
+                [&](Database &db) { return deliverOrder(db, *order, line, quantity, nowIso()); });
+}
+
+int commandCollect(const std::vector<std::string> &args)
+{
+    Options o;
+    std::string message, path, customerText, amountText;
+    if (!parseOptions(args, {"db", "customer", "amount", "means", "note"}, {"payment"}, o,
+                      message) ||
+        !requireValue(o, "db", path, message) ||
+        !requireValue(o, "customer", customerText, message) ||
+        !requireValue(o, "amount", amountText, message))
+        return usageError("collect: " + message);
+    const auto customer = parseInt(customerText, 1, 999999999);
+    if (!customer)
+        return usageError("collect: --customer bir cari numarası olmalı: " + customerText);
+    const auto amount = parseAmount(amountText);
+    if (!amount)
+        return usageError("collect: --amount bir tutar olmalı: " + amountText);
+    const QString means = QString::fromStdString(o.value("means").value_or("Nakit"));
+    const QString note = QString::fromStdString(o.value("note").value_or(""));
+    return post(path, [&](Database &db) {
+        return postCollection(db, *customer, *amount, means, o.has("payment"), note, nowIso());
+    });
+}
+
 int commandRequests(std::vector<std::string> args)
 {
     std::optional<qint64> accept;
@@ -1023,5 +1109,9 @@ int main(int argc, char **argv)
             return commandContent(command, args);
     if (command == "copy")
         return commandCopy(args);
+    if (command == "deliver")
+        return commandDeliver(args);
+    if (command == "collect")
+        return commandCollect(args);
     return usageError("bilinmeyen komut: " + command);
 }

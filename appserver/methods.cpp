@@ -13,6 +13,7 @@ void registerAllMethods(MethodRegistry &registry)
     registerBasketMethods(registry);
     registerOrderMethods(registry);
     registerAccountMethods(registry);
+    registerBalanceMethods(registry);
     registerContentMethods(registry);
     registerDocumentMethods(registry);
     registerReportMethods(registry);

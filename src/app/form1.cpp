@@ -1,5 +1,8 @@
 #include "app/form1.h"
 
+#include "account/bakiyeler.h"
+#include "account/bakiyesiparisler.h"
+#include "account/cariekstre.h"
 #include "basket/sepetekrani.h"
 #include "basket/siparisdurumlari.h"
 #include "buildconfig.h"
@@ -170,7 +173,6 @@ TForm1::TForm1(QWidget *parent)
         t->setObjectName(QLatin1String(name));
         return t;
     };
-    m_EKSTRE = tablo("EKSTRE");
 
     auto *merkez = new QWidget(this);
     auto *dikey = new QVBoxLayout(merkez);
@@ -202,6 +204,14 @@ void TForm1::ekranlariKur()
     m_siparisDurumlari = new SiparisDurumlari(o, k, sonceki());
     connect(m_stokAramasi, &StokAramasi::siparisleriGosterIstendi, m_siparisDurumlari,
             &SiparisDurumlari::siparisleriGoster);
+    m_cariEkstre = new CariEkstre(o, k, sccariekstre());
+    m_bakiyeler = new Bakiyeler(o, k, this);
+    connect(m_bakiyeler, &Bakiyeler::gomuluDegisti, this,
+            [this](QWidget *w) { benimbakiyesiparisler = w; });
+    connect(m_siparisDurumlari, &SiparisDurumlari::siparisBakiyeleriIstendi, m_bakiyeler,
+            &Bakiyeler::SiparisBakiyeleriniz);
+    connect(m_stokAramasi, &StokAramasi::siparisBakiyeleriIstendi, m_bakiyeler,
+            &Bakiyeler::SiparisBakiyeleriniz);
     m_urunSecimi->setSepet(&m_sepetEkrani->sepet());
     m_urunSecimi->setListe(UrunSecimi::Liste::Stok, m_stokAramasi->stok());
     m_sanalPos = new SanalPos(o, k, sanalkart());
@@ -252,6 +262,11 @@ const HesapTuruKurallari &TForm1::hesapKurallari() const
 LocalTable *TForm1::stok() const
 {
     return m_stokAramasi->stok();
+}
+
+LocalTable *TForm1::EKSTRE() const
+{
+    return m_cariEkstre->EKSTRE();
 }
 
 LocalTable *TForm1::ONCEKILER() const
@@ -353,8 +368,12 @@ bool TForm1::GirisGoster()
 
 bool TForm1::cariKonsoluAc(QWidget *sahip, Connection &bag, TSonucBilgisi &bilgi)
 {
-    return Tseccari::MusteriSec(sahip, bag, bilgi, [this](Tseccari &konsol) {
-        // "Bakiyelerini Göster" opens the open balances window through konsol.bakiyeleriGoster.
+    return Tseccari::MusteriSec(sahip, bag, bilgi, [this, &bag](Tseccari &konsol) {
+        // "Bakiyelerini Göster": the chosen customer's open balances, modal and maximised, with
+        // the salesperson's column rules, over the console's connection.
+        konsol.bakiyeleriGoster = [&bag](Tseccari &k, std::unique_ptr<TSonucBilgisi> secilen) {
+            Tbakiyesiparisler::SaticiKonsolundanAc(&k, bag, *secilen, secilen->CARINO());
+        };
         emit cariKonsoluAcilacak(&konsol);
     });
 }

@@ -18,9 +18,11 @@ class QToolButton;
 
 namespace kervo {
 
+class Bakiyeler;
 class BadgeTabWidget;
 class BaslangicBildirimleri;
 class BusyIndicator;
+class CariEkstre;
 class Connection;
 class Dosyalar;
 class Duyurular;
@@ -88,7 +90,7 @@ public:
     LocalTable *sepet() const;
     LocalTable *kargo() const;
     LocalTable *ONCEKILER() const;
-    LocalTable *EKSTRE() const { return m_EKSTRE; }
+    LocalTable *EKSTRE() const;
     LocalTable *YENILER() const;
     LocalTable *kampstok() const;
     LocalTable *duyurular() const;
@@ -153,6 +155,10 @@ public:
     Duyurular *duyuruEkrani() const { return m_duyuruEkrani; }
     Dosyalar *dosyalar() const { return m_dosyalar; }
     BaslangicBildirimleri *baslangicBildirimleri() const { return m_bildirimler; }
+    // The screen of the "Cari Ekstre" tab, and the open balances of the "Bakiyeler" tab and of
+    // "Sipariş Bakiyeleriniz".
+    CariEkstre *cariEkstre() const { return m_cariEkstre; }
+    Bakiyeler *bakiyeler() const { return m_bakiyeler; }
     void SepetYukle();
     // Badge of a tab given by its page (-1: none); setting works on hidden tabs too.
     void setRozet(QWidget *page, int count);
@@ -217,8 +223,6 @@ private:
     Tema m_tema = Tema::Standart;
     bool m_ilkGosterim = true;
 
-    LocalTable *m_EKSTRE = nullptr;
-
     QLabel *m_kullanicilbl = nullptr;
     QLabel *m_cariadilbl = nullptr;
     QLabel *m_saticilbl = nullptr;
@@ -247,6 +251,8 @@ private:
     Duyurular *m_duyuruEkrani = nullptr;
     Dosyalar *m_dosyalar = nullptr;
     BaslangicBildirimleri *m_bildirimler = nullptr;
+    CariEkstre *m_cariEkstre = nullptr;
+    Bakiyeler *m_bakiyeler = nullptr;
 };
 
 } // namespace kervo

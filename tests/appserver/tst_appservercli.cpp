@@ -341,12 +341,12 @@ void TestAppServerCli::methodsListsTheCatalogue()
     QVERIFY(lines.contains(
         QStringLiteral("1 DSServerModuleCreate sunucuda yok istemci çağırmaz oturum")));
     QVERIFY(lines.contains(QStringLiteral("58 MobilStokara sunucuda var istemci çağırmaz oturum")));
-    QVERIFY(lines.contains(QStringLiteral("37 FaturaGetir sunucuda yok istemci çağırır oturum; "
+    QVERIFY(lines.contains(QStringLiteral("37 FaturaGetir sunucuda var istemci çağırır oturum; "
                                           "carino: cari, idnosu: fatura")));
-    QVERIFY(lines.contains(QStringLiteral("42 BakiyeFiyatDegistir sunucuda yok istemci çağırır "
+    QVERIFY(lines.contains(QStringLiteral("42 BakiyeFiyatDegistir sunucuda var istemci çağırır "
                                           "oturum; sepetsirano: sipariş satırı, siparissirano: "
                                           "sipariş satırı, fiyat değişikliği: satıcı tip 2, "
-                                          "satıcı değişikliği kaydedilir")));
+                                          "her değişiklik kaydedilir")));
     QVERIFY(lines.contains(QStringLiteral("2 EchoString sunucuda var istemci çağırmaz açık")));
     QVERIFY(lines.contains(QStringLiteral("61 MailGonserCari sunucuda var istemci çağırır yeni "
                                           "bilgisayara açık; idsi: bilgisayar")));

@@ -228,8 +228,8 @@ void TestYetki::reddedilir_data()
     QTest::newRow("no session: message")
         << yok << "MailGonserCariNormal" << QStringLiteral(R"(["PC-X", %1, "m"])").arg(bos16)
         << 401;
-    QTest::newRow("no session: method not written yet") << yok << "FaturaGetir"
-                                                        << "[2, @FATURA2]" << 401;
+    QTest::newRow("no session: invoice") << yok << "FaturaGetir"
+                                         << "[2, @FATURA2]" << 401;
     QTest::newRow("made-up token") << "uydurma"
                                    << "SepetVer"
                                    << "[1]" << 401;

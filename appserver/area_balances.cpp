@@ -1,0 +1,257 @@
+// Open order balances: the order lines of a customer not delivered yet (BakiyelerVer), and the
+// changes of the open balances window: closing a balance (BakiyeDuzenle), changing its quantity
+// (BakiyeDegistir) and its price and discount rate (BakiyeFiyatDegistir).
+//
+// An open balance is an order line (siparis_satir) with KALAN > 0 on an order that is neither
+// completed nor cancelled; the window sends the line's number as sepetsirano and siparissirano.
+// A change answers 1 when it changed the line and 0 when there was nothing to change (the line
+// is no open balance any more, or already has these values); a change the rules do not allow
+// answers the error EKervoBakiye with the reason and changes nothing.
+
+#include "areas.h"
+#include "database.h"
+#include "methodregistry.h"
+#include "serverutil.h"
+
+#include <cmath>
+#include <optional>
+
+namespace kervo::appserver {
+
+namespace {
+
+constexpr const char *kOpenLine = " l.KALAN > 0 AND o.DURUM NOT IN (8, 9)";
+
+[[noreturn]] void refuse(const QString &reason)
+{
+    throw MethodError("EKervoBakiye", reason.toStdString());
+}
+
+// Every open balance of the customer, oldest order first, with the columns of the order lines
+// window (ACIKLAMA is the stock item's description, which the change dialog shows).
+void writeBalances(const CallArgs &args, CallResult &result, Database &db)
+{
+    Statement st = db.prepare(
+        std::string("SELECT o.TARIH, l.SIRANO, o.IDNO, substr(o.TARIH, 1, 10), 0, l.STOKNO,"
+                    " l.BARKOD, t.FINISHKOD, t.OEMNO, l.STOKADI, l.MIKTAR, l.BIRIMFIYAT,"
+                    " l.ILKFIYAT, l.TUTAR, l.INDIRIMORANI1, l.INDIRIMORANI2, l.INDIRIMORANI3,"
+                    " l.INDIRIMTUTAR, l.NETBIRIMFIYAT, l.KDV, l.VERGITUTARI, l.NETTUTAR, l.KUR,"
+                    " l.KURTL, o.VERENIDNO, substr(o.TARIH, 12, 8), o.TESLIMID, o.KARGOID,"
+                    " t.ADI, o.IDNO, o.VERENIDNO, COALESCE(u.ADI, ''), c.CARIKOD,"
+                    " c.CARIADI, t.OEM1, t.OEM3, t.OEM2, t.OEM4, t.STOKNO, t.URETICIKODU,"
+                    " t.DIGERADI, t.DPKOD, t.MARKA, t.MODEL, t.ANAGRUP, t.OZELKOD, t.PKOD,"
+                    " COALESCE(te.ADI, ''), COALESCE(k.ADI, ''), l.TESLIMEDILEN, l.KALAN,"
+                    " l.SIRANO, t.KALAN, t.DURUM, t.ALINANSIPARIS, t.VERILENSIPARIS"
+                    " FROM siparis_satir l JOIN siparis o ON o.IDNO = l.IDNO"
+                    " JOIN stok t ON t.STOKNO = l.STOKNO JOIN cariler c ON c.CARINO = o.CARINO"
+                    " LEFT JOIN kullanicilar u ON u.SIRANO = o.VERENIDNO"
+                    " LEFT JOIN teslim te ON te.TESLIMID = o.TESLIMID"
+                    " LEFT JOIN kargo k ON k.SIRANO = o.KARGOID"
+                    " WHERE o.CARINO = ? AND") +
+        kOpenLine + " ORDER BY o.TARIH, o.IDNO, l.SIRANO");
+    st.bind(1, args.int32("carino"));
+    result.table.emplace();
+    writeTable(*result.table, st,
+               {{"VERILISTARIHI", ColumnType::DateTime},
+                {"SIRANO", ColumnType::Int32},
+                {"SIPARISNO", ColumnType::Int32},
+                {"TARIH", ColumnType::DateTime},
+                {"AKTAR", ColumnType::Int32},
+                {"STOKNO", ColumnType::Int32},
+                {"BARKOD", ColumnType::String},
+                {"FINISHKOD", ColumnType::String},
+                {"OEMNO", ColumnType::String},
+                {"STOKADI", ColumnType::String},
+                {"MIKTAR", ColumnType::Double},
+                {"BIRIMFIYAT", ColumnType::Double},
+                {"ILKFIYAT", ColumnType::Double},
+                {"TUTAR", ColumnType::Double},
+                {"INDIRIMORANI1", ColumnType::Double},
+                {"INDIRIMORANI2", ColumnType::Double},
+                {"INDIRIMORANI3", ColumnType::Double},
+                {"INDIRIMTUTAR", ColumnType::Double},
+                {"NETBIRIMFIYAT", ColumnType::Double},
+                {"KDV", ColumnType::Double},
+                {"VERGITUTARI", ColumnType::Double},
+                {"NETTUTAR", ColumnType::Double},
+                {"KUR", ColumnType::String},
+                {"KURTL", ColumnType::Double},
+                {"VERENIDNO", ColumnType::Int32},
+                {"SAAT", ColumnType::String},
+                {"TESLIMID", ColumnType::Int32},
+                {"KARGOID", ColumnType::Int32},
+                {"ACIKLAMA", ColumnType::String},
+                {"IDNO", ColumnType::Int32},
+                {"VERENSIRANO", ColumnType::Int32},
+                {"VEREN", ColumnType::String},
+                {"CARIKOD", ColumnType::String},
+                {"CARIADI", ColumnType::String},
+                {"OEM1", ColumnType::String},
+                {"OEM3", ColumnType::String},
+                {"OEM2", ColumnType::String},
+                {"OEM4", ColumnType::String},
+                {"STOK_STOKNO", ColumnType::Int32},
+                {"URETICIKODU", ColumnType::String},
+                {"DIGERADI", ColumnType::String},
+                {"DPKOD", ColumnType::String},
+                {"MARKA", ColumnType::String},
+                {"MODEL", ColumnType::String},
+                {"ANAGRUP", ColumnType::String},
+                {"OZELKOD", ColumnType::String},
+                {"PKOD", ColumnType::String},
+                {"TESLIM", ColumnType::String},
+                {"KARGO", ColumnType::String},
+                {"TESLIMEDILEN", ColumnType::Double},
+                {"KALAN", ColumnType::Double},
+                {"STOKHAR_NO", ColumnType::Int32},
+                {"ELDEKI", ColumnType::Double},
+                {"DURUM", ColumnType::Int32},
+                {"ALINANSIPARIS", ColumnType::Double},
+                {"VERILENSIPARIS", ColumnType::Double}});
+}
+
+struct OpenLine
+{
+    qint32 sirano = 0;
+    qint32 idno = 0;
+    double miktar = 0;
+    double teslimEdilen = 0;
+    double kalan = 0;
+    double fiyat = 0;
+    double ilkFiyat = 0;
+    double oran = 0;
+    double kdv = 0;
+};
+
+// The open balance line the call names (siparissirano, or sepetsirano when that is 0); nothing
+// when the line is closed, its order completed or cancelled, or the two numbers disagree.
+std::optional<OpenLine> openLine(const CallArgs &args, Database &db)
+{
+    const qint32 siparis = args.int32("siparissirano");
+    const qint32 sepet = args.int32("sepetsirano");
+    if (siparis != 0 && sepet != 0 && siparis != sepet)
+        refuse(QStringLiteral("Bakiye satırı ile sipariş satırı aynı değil."));
+    const qint32 sirano = siparis != 0 ? siparis : sepet;
+    Statement st = db.prepare(
+        std::string("SELECT l.SIRANO, l.IDNO, l.MIKTAR, l.TESLIMEDILEN, l.KALAN, l.BIRIMFIYAT,"
+                    " l.ILKFIYAT, l.INDIRIMORANI1, l.KDV FROM siparis_satir l"
+                    " JOIN siparis o ON o.IDNO = l.IDNO WHERE l.SIRANO = ? AND") +
+        kOpenLine);
+    st.bind(1, sirano);
+    if (!st.step())
+        return std::nullopt;
+    return OpenLine{st.int32(0), st.int32(1), st.real(2), st.real(3), st.real(4),
+                    st.real(5),  st.real(6),  st.real(7), st.real(8)};
+}
+
+void setOpenBalance(Database &db, qint32 sirano, double kalan)
+{
+    Statement st = db.prepare("UPDATE siparis_satir SET KALAN = ? WHERE SIRANO = ?");
+    st.bind(1, kalan).bind(2, sirano);
+    st.run();
+}
+
+// "Bakiyeyi Sil": the open balance is closed (KALAN 0); what was delivered stays.
+qint32 closeBalance(const CallArgs &args, Database &db)
+{
+    return db.transaction([&]() -> qint32 {
+        const std::optional<OpenLine> line = openLine(args, db);
+        if (!line)
+            return 0;
+        setOpenBalance(db, line->sirano, 0);
+        return 1;
+    });
+}
+
+// "Bakiye Değiştir": the new open quantity (Bakiye) is a whole number from 0 up to what is
+// still undelivered of the ordered quantity; a dealer may only lower his balance.
+qint32 changeBalance(const CallArgs &args, Database &db)
+{
+    const double yeni = args.number("Bakiye");
+    if (!std::isfinite(yeni) || yeni < 0 || yeni != std::floor(yeni))
+        refuse(QStringLiteral("Yeni bakiye 0 ya da daha büyük bir tam sayı olmalı."));
+    return db.transaction([&]() -> qint32 {
+        const std::optional<OpenLine> line = openLine(args, db);
+        if (!line)
+            return 0;
+        const double enFazla = line->miktar - line->teslimEdilen;
+        if (yeni > enFazla)
+            refuse(QStringLiteral("Yeni bakiye, sipariş miktarından teslim edilen düşülünce "
+                                  "kalandan (%1) büyük olamaz.")
+                       .arg(enFazla));
+        if (!args.caller().isSalesperson() && yeni > line->kalan)
+            refuse(QStringLiteral("Bakiye yalnızca azaltılabilir (şimdiki bakiye %1).")
+                       .arg(line->kalan));
+        if (yeni == line->kalan)
+            return 0;
+        setOpenBalance(db, line->sirano, yeni);
+        return 1;
+    });
+}
+
+// Writes the order's totals as the sums of its lines again.
+void recomputeOrderTotals(Database &db, qint32 idno)
+{
+    Statement sums = db.prepare("SELECT COALESCE(SUM(TUTAR), 0), COALESCE(SUM(INDIRIMTUTAR), 0),"
+                                " COALESCE(SUM(NETTUTAR), 0), COALESCE(SUM(VERGITUTARI), 0)"
+                                " FROM siparis_satir WHERE IDNO = ?");
+    sums.bind(1, idno);
+    sums.step();
+    const double net = roundMoney(sums.real(2));
+    const double vat = roundMoney(sums.real(3));
+    Statement st = db.prepare("UPDATE siparis SET TUTAR = ?, INDIRIMTUTAR = ?, NETTUTAR = ?,"
+                              " VERGI = ?, KDVDAHIL = ? WHERE IDNO = ?");
+    st.bind(1, roundMoney(sums.real(0))).bind(2, roundMoney(sums.real(1))).bind(3, net);
+    st.bind(4, vat).bind(5, roundMoney(net + vat)).bind(6, idno);
+    st.run();
+}
+
+// "Fiyat Değiştir": the unit price and discount rate of the open balance line, its amounts
+// computed again and its order's totals with them. ILKFIYAT keeps the price the line was
+// ordered with.
+qint32 changeBalancePrice(const CallArgs &args, Database &db)
+{
+    const double fiyat = roundMoney(args.number("fiyat"));
+    const double oran = args.number("ind");
+    if (!std::isfinite(fiyat) || fiyat <= 0)
+        refuse(QStringLiteral("Fiyat sıfırdan büyük olmalı."));
+    if (!std::isfinite(oran) || oran < 0 || oran > 100)
+        refuse(QStringLiteral("İndirim oranı 0 ile 100 arasında olmalı."));
+    return db.transaction([&]() -> qint32 {
+        const std::optional<OpenLine> line = openLine(args, db);
+        if (!line)
+            return 0;
+        if (fiyat == line->fiyat && oran == line->oran)
+            return 0;
+        const LineAmounts a = lineAmounts(line->miktar, fiyat, oran, line->kdv);
+        Statement st = db.prepare(
+            "UPDATE siparis_satir SET BIRIMFIYAT = ?, ILKFIYAT = ?, INDIRIMORANI1 = ?, TUTAR = ?,"
+            " INDIRIMTUTAR = ?, NETBIRIMFIYAT = ?, NETTUTAR = ?, VERGITUTARI = ?, KDVLITUTAR = ?"
+            " WHERE SIRANO = ?");
+        st.bind(1, fiyat).bind(2, line->ilkFiyat > 0 ? line->ilkFiyat : line->fiyat);
+        st.bind(3, oran).bind(4, a.gross).bind(5, a.discount).bind(6, a.netUnitPrice);
+        st.bind(7, a.net).bind(8, a.vat).bind(9, a.total).bind(10, line->sirano);
+        st.run();
+        recomputeOrderTotals(db, line->idno);
+        return 1;
+    });
+}
+
+} // namespace
+
+void registerBalanceMethods(MethodRegistry &registry)
+{
+    registry.add("BakiyelerVer", writeBalances);
+    registry.add("BakiyeDuzenle", [](const CallArgs &args, CallResult &result, Database &db) {
+        result.value = closeBalance(args, db);
+    });
+    registry.add("BakiyeDegistir", [](const CallArgs &args, CallResult &result, Database &db) {
+        result.value = changeBalance(args, db);
+    });
+    registry.add("BakiyeFiyatDegistir", [](const CallArgs &args, CallResult &result, Database &db) {
+        result.value = changeBalancePrice(args, db);
+        result.auditNote = QStringLiteral("fiyat değişikliği");
+    });
+}
+
+} // namespace kervo::appserver
