@@ -57,12 +57,15 @@ void TestMailAyarlari::mesajdaSifreYok()
                                          QStringLiteral("BAYI"), QStringLiteral("GIZLI-1234"), {},
                                          {}, QStringLiteral("Merhaba")),
              1);
-    Statement st = m_server->database().prepare(
-        "SELECT SIFREOZETI, DURUM FROM giden_mail WHERE TUR = 'mesaj'");
-    QVERIFY(st.step());
-    QVERIFY(st.qstring(0).isEmpty());
-    // Handed to the relay within the call.
-    QCOMPARE(st.qstring(1), QStringLiteral("gonderildi"));
+    // Stored within the call, then handed to the relay by the server's mail sender.
+    const auto durum = [&] {
+        Statement st = m_server->database().prepare(
+            "SELECT SIFREOZETI, DURUM FROM giden_mail WHERE TUR = 'mesaj'");
+        if (!st.step())
+            return QStringLiteral("yok");
+        return st.qstring(0).isEmpty() ? st.qstring(1) : QStringLiteral("şifre özeti saklanmış");
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(durum(), QStringLiteral("gonderildi"), 10000);
     QVERIFY(relay.konusma().find("RCPT TO:<b2b@kervo.com.tr>") != std::string::npos);
     QVERIFY(!QByteArray::fromStdString(relay.konusma()).contains("GIZLI"));
     QVERIFY(!listOutgoingMails(m_server->database()).contains(QStringLiteral("GIZLI")));
