@@ -1,8 +1,16 @@
 #pragma once
 
+namespace kervo::wire {
+class TableWriter;
+}
+
 namespace kervo::appserver {
 
 class MethodRegistry;
+class Statement;
+
+// The order line table both the order lines and the open balances answer (area_orders.cpp).
+int writeOrderLineTable(wire::TableWriter &out, Statement &st);
 
 // Each business area registers its methods with one of these (area_<subject>.cpp);
 // registerAllMethods calls them.
