@@ -167,7 +167,7 @@ std::string stageCondition(qint32 n)
     if (n >= kIlkSiparisAsamasi && n <= kSonSiparisAsamasi)
         return "EXISTS (SELECT 1 FROM siparis o WHERE o.CARINO = c.CARINO AND o.DURUM = " +
                std::to_string(n) + ")";
-    return "0";
+    return "1 = 0";
 }
 
 // How many of the caller's customers a stage button lists: the count on the button is the number

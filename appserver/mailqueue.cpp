@@ -105,8 +105,9 @@ struct MailQueue::Impl
         const auto wait = std::min<long long>(limits.longestRetry.count(),
                                               limits.firstRetry.count() << std::min(attempts, 20));
         Statement st =
-            db.prepare("INSERT OR REPLACE INTO giden_mail_deneme (SIRANO, DENEME, SONRAKI)"
-                       " VALUES (?, ?, ?)");
+            db.prepare("INSERT INTO giden_mail_deneme (SIRANO, DENEME, SONRAKI) VALUES (?, ?, ?)"
+                       " ON CONFLICT (SIRANO) DO UPDATE SET DENEME = excluded.DENEME,"
+                       " SONRAKI = excluded.SONRAKI");
         st.bind(1, mailNo);
         st.bind(2, attempts + 1);
         st.bind(3, isoMoment(serverNow().addSecs(wait)));
