@@ -168,11 +168,12 @@ struct HttpEndpoint::Impl
 
     // Now and then, while serving: the write-ahead log folded into the database and cut back to
     // nothing (SQLite only resets it, so one busy hour would leave it at its largest for good),
-    // and the memory the workers' allocator holds free given back to the system.
+    // and the memory the workers' allocator holds free given back to the system. Every ten
+    // seconds: a soak with eight writing clients grew the log to 81 MB within one minute.
     std::thread maintenance;
     std::mutex maintenanceMutex;
     std::condition_variable maintenanceWake;
-    std::chrono::milliseconds maintenanceInterval{60000};
+    std::chrono::milliseconds maintenanceInterval{10000};
     void maintain()
     {
         std::unique_lock lock(maintenanceMutex);
