@@ -1,6 +1,9 @@
 #include "postgresstorage.h"
 
+#include "calldeadline.h"
+
 #include <libpq-fe.h>
+#include <poll.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -49,6 +52,13 @@ bool succeeded(const PGresult *res)
 {
     const ExecStatusType s = PQresultStatus(res);
     return s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK;
+}
+
+// A statement the server ended on request (query_canceled).
+bool wasCancelled(const PGresult *res)
+{
+    const char *state = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
+    return state && std::string_view(state) == "57014";
 }
 
 // The text a LIKE pattern finds as it is: the backslash (LIKE's escape), % and _ escaped.
@@ -402,7 +412,10 @@ public:
     const SqlDialect &dialect() const override { return postgresDialect(); }
     void exec(std::string_view sql) override
     {
-        PGresult *res = PQexec(m_conn, std::string(sql).c_str());
+        // A COMMIT runs to its end: cancelled, it could report a failure for changes that are
+        // stored all the same.
+        const bool commit = sql == "COMMIT";
+        PGresult *res = awaitResult(PQsendQuery(m_conn, std::string(sql).c_str()), !commit);
         const bool ok = succeeded(res);
         if (ok)
             noteChanges(res);
@@ -441,6 +454,51 @@ public:
     }
 
     PGconn *conn() const { return m_conn; }
+
+    // The answer to what a PQsend* call (its return value sent) put on the wire: the last result
+    // of its statements, or the first that failed. The wait watches the call's time limit and the
+    // server's stop (CallDeadline): when either comes the server is asked to cancel the running
+    // statement and CallTimeExceeded is thrown once the connection is quiet again, so that it can
+    // serve the next call.
+    PGresult *awaitResult(int sent, bool cancellable = true)
+    {
+        if (!sent)
+            return nullptr; // errorText reads the connection's message
+        bool cancelled = false;
+        while (PQisBusy(m_conn)) {
+            if (cancellable && !cancelled && CallDeadline::timeUp()) {
+                cancelled = true;
+                if (PGcancel *cancel = PQgetCancel(m_conn)) {
+                    char buffer[256];
+                    PQcancel(cancel, buffer, sizeof buffer);
+                    PQfreeCancel(cancel);
+                }
+            }
+            pollfd fd{PQsocket(m_conn), POLLIN, 0};
+            if (fd.fd < 0)
+                break;
+            ::poll(&fd, 1, 50);
+            if (!PQconsumeInput(m_conn))
+                break;
+        }
+        PGresult *answer = nullptr;
+        while (PGresult *res = PQgetResult(m_conn)) {
+            if (answer && !succeeded(answer)) {
+                PQclear(res); // the first failure is the answer
+                continue;
+            }
+            if (answer)
+                PQclear(answer);
+            answer = res;
+        }
+        // A cancel that reaches the server after its statement ended finds it idle, where
+        // PostgreSQL ignores it: it cannot end the next call's statement.
+        if (cancelled || wasCancelled(answer)) {
+            PQclear(answer);
+            throw CallTimeExceeded();
+        }
+        return answer;
+    }
     void noteChanges(PGresult *res)
     {
         const char *n = PQcmdTuples(res);
@@ -456,7 +514,7 @@ public:
         if (m_prepared.size() >= kMostPrepared)
             return {};
         std::string name = "k" + std::to_string(m_prepared.size() + 1);
-        PGresult *res = PQprepare(m_conn, name.c_str(), sql.c_str(), 0, nullptr);
+        PGresult *res = awaitResult(PQsendPrepare(m_conn, name.c_str(), sql.c_str(), 0, nullptr));
         const bool ok = PQresultStatus(res) == PGRES_COMMAND_OK;
         const std::string msg = ok ? std::string() : errorText(m_conn, res);
         PQclear(res);
@@ -512,10 +570,11 @@ bool PostgresStatement::step()
     }
     PGconn *conn = m_db.conn();
     const int n = int(m_params.size());
-    PGresult *res = m_name.empty() ? PQexecParams(conn, m_sql.c_str(), n, nullptr, values.data(),
-                                                  lengths.data(), formats.data(), 0)
-                                   : PQexecPrepared(conn, m_name.c_str(), n, values.data(),
-                                                    lengths.data(), formats.data(), 0);
+    PGresult *res = m_db.awaitResult(
+        m_name.empty() ? PQsendQueryParams(conn, m_sql.c_str(), n, nullptr, values.data(),
+                                           lengths.data(), formats.data(), 0)
+                       : PQsendQueryPrepared(conn, m_name.c_str(), n, values.data(), lengths.data(),
+                                             formats.data(), 0));
     if (!succeeded(res)) {
         const std::string msg = errorText(conn, res);
         PQclear(res);

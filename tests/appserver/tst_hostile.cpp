@@ -464,9 +464,6 @@ void TestHostile::inputBounds()
 
 void TestHostile::queryTimeLimit()
 {
-    if (!TestServer::postgresServer().isEmpty())
-        QSKIP("the call time limit and the stop's end of a running statement are SQLite's "
-              "progress handler; on PostgreSQL they are not enforced yet");
     // The endless query ends at the call's time limit with a clean answer; a database error's
     // text stays in the log.
     const std::string path = "/datasnap/rest/TServerMethods1/ReverseString";
@@ -492,9 +489,6 @@ void TestHostile::queryTimeLimit()
 
 void TestHostile::stopEndsRunningQuery()
 {
-    if (!TestServer::postgresServer().isEmpty())
-        QSKIP("the call time limit and the stop's end of a running statement are SQLite's "
-              "progress handler; on PostgreSQL they are not enforced yet");
     // With no time limit to speak of, the endless query runs until the server stops: stop()
     // ends it instead of waiting for it.
     TestServer server(registerEndless, quiet());
