@@ -168,8 +168,11 @@ struct HttpEndpoint::Impl
 
     // Now and then, while serving: the write-ahead log folded into the database and cut back to
     // nothing (SQLite only resets it, so one busy hour would leave it at its largest for good),
-    // and the memory the workers' allocator holds free given back to the system. Every ten
-    // seconds: a soak with eight writing clients grew the log to 81 MB within one minute.
+    // the pooled database connections closed when none was taken since the last round (each
+    // holds a page cache and its prepared statements, a few megabytes with SQLite and a server
+    // process with PostgreSQL), and the memory the workers' allocator holds free given back to
+    // the system. Every ten seconds: a soak with eight writing clients grew the log to 81 MB
+    // within one minute.
     std::thread maintenance;
     std::mutex maintenanceMutex;
     std::condition_variable maintenanceWake;
@@ -188,6 +191,7 @@ struct HttpEndpoint::Impl
             } catch (const std::exception &e) {
                 std::fprintf(stderr, "kervo-appserver: bakım: %s\n", e.what());
             }
+            closeIdleConnectionsWhenQuiet();
             malloc_trim(0);
             lock.lock();
         }
@@ -204,7 +208,24 @@ struct HttpEndpoint::Impl
     std::mutex poolMutex;
     std::condition_variable poolFreed;
     std::vector<std::unique_ptr<Connection>> idle;
-    size_t open = 0; // connections in the pool, idle or taken
+    size_t open = 0;                    // connections in the pool, idle or taken
+    std::uint64_t taken = 0;            // connections handed out so far
+    std::uint64_t takenAtLastRound = 0; // ... at the maintenance's last round
+
+    void closeIdleConnectionsWhenQuiet()
+    {
+        std::vector<std::unique_ptr<Connection>> closing;
+        {
+            std::lock_guard lock(poolMutex);
+            if (taken == takenAtLastRound) {
+                closing.swap(idle);
+                open -= closing.size();
+            }
+            takenAtLastRound = taken;
+        }
+        poolFreed.notify_all();
+        // closed here, outside the lock, as closing goes out of scope
+    }
 
     Impl(std::string path, const MethodRegistry &r, const std::optional<TlsFiles> &tls,
          const HttpLimits &limits)
@@ -222,6 +243,7 @@ struct HttpEndpoint::Impl
     {
         std::unique_lock lock(poolMutex);
         const auto deadline = Clock::now() + kPoolWait;
+        ++taken;
         for (;;) {
             if (!idle.empty()) {
                 auto c = std::move(idle.back());
@@ -627,6 +649,12 @@ void HttpEndpoint::setLogging(bool enabled)
 void HttpEndpoint::setCallTimeLimit(std::chrono::milliseconds limit)
 {
     m_impl->callTimeLimit = limit;
+}
+
+int HttpEndpoint::databaseConnectionCount() const
+{
+    std::lock_guard lock(m_impl->poolMutex);
+    return int(m_impl->open);
 }
 
 void HttpEndpoint::setMaintenanceInterval(std::chrono::milliseconds interval)

@@ -56,9 +56,12 @@ public:
     // The time one call may take in the database (15 s unless set); a call over it answers 503
     // with class EKervoZamanAsimi and changes nothing.
     void setCallTimeLimit(std::chrono::milliseconds limit);
-    // How often the write-ahead log is checkpointed and truncated and free memory given back
-    // (a minute unless set; call before start).
+    // How often the write-ahead log is checkpointed and truncated, the pooled database
+    // connections closed when none was used since the last time, and free memory given back
+    // (ten seconds unless set; call before start).
     void setMaintenanceInterval(std::chrono::milliseconds interval);
+    // Database connections the server holds open now (in use or pooled).
+    int databaseConnectionCount() const;
     // Connections open now.
     int connectionCount() const;
     // Also answers GET urlPath with the file's bytes (read on each request, Content-Length set;

@@ -10,6 +10,7 @@
 #include "wire/methodcatalogue.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTest>
 #include <nlohmann/json.hpp>
 
@@ -178,6 +179,7 @@ private slots:
     void inputBounds();
     void queryTimeLimit();
     void stopEndsRunningQuery();
+    void maintenanceBoundsLogAndConnections();
 
 private:
     std::unique_ptr<TestServer> m_server;
@@ -502,6 +504,52 @@ void TestHostile::stopEndsRunningQuery()
     qInfo("stop took %lld ms with a query running", qint64(t.elapsed()));
     QVERIFY(!server.endpoint().isRunning());
     QVERIFY(s.closedByPeer(5000));
+}
+
+void TestHostile::maintenanceBoundsLogAndConnections()
+{
+    // Writers grow the write-ahead log and fill the connection pool; once they are gone the
+    // server's maintenance cuts the log back to nothing and closes the pooled connections, and
+    // the next call opens one again.
+    TestServer::Options options = quiet();
+    options.maintenanceInterval = std::chrono::milliseconds(150);
+    TestServer server(
+        [](appserver::MethodRegistry &r) {
+            r.replace("ReverseString", [](const appserver::CallArgs &args,
+                                          appserver::CallResult &result, appserver::Database &db) {
+                db.exec("CREATE TABLE IF NOT EXISTS dolgu (metin TEXT)");
+                db.prepare("INSERT INTO dolgu (metin) VALUES (?)")
+                    .bind(1, std::string(20000, 'x'))
+                    .run();
+                result.value = args.string("Value").toStdString();
+            });
+        },
+        options);
+    const std::string path = "/datasnap/rest/TServerMethods1/ReverseString";
+    std::vector<std::thread> writers;
+    std::atomic<int> answered{0};
+    for (int w = 0; w < 4; ++w) {
+        writers.emplace_back([&] {
+            for (int i = 0; i < 40; ++i) {
+                Sock s(server.port());
+                if (s.send(post(path, echoBody("yaz"))) && statusOf(s.receive()) == 200)
+                    ++answered;
+            }
+        });
+    }
+    for (auto &t : writers)
+        t.join();
+    QCOMPARE(answered.load(), 160);
+    QVERIFY(server.endpoint().databaseConnectionCount() > 0);
+
+    QTRY_COMPARE_WITH_TIMEOUT(server.endpoint().databaseConnectionCount(), 0, 5000);
+    if (TestServer::postgresServer().isEmpty()) {
+        const QString wal = server.databasePath() + QStringLiteral("-wal");
+        QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(wal).size(), qint64(0), 5000);
+    }
+    Sock s(server.port());
+    QVERIFY(s.send(post(path, echoBody("yine"))));
+    QCOMPARE(statusOf(s.receive()), 200);
 }
 
 QTEST_GUILESS_MAIN(TestHostile)

@@ -62,6 +62,8 @@ TestServer::TestServer(const Handlers &handlers, const Options &options)
     m_endpoint = std::make_unique<appserver::HttpEndpoint>(m_databasePath.toStdString(), m_registry,
                                                            options.tls, m_limits);
     m_endpoint->setLogging(options.logging);
+    if (options.maintenanceInterval.count() > 0)
+        m_endpoint->setMaintenanceInterval(options.maintenanceInterval);
     if (!m_endpoint->start("127.0.0.1", 0))
         throw std::runtime_error("TestServer: the endpoint could not start");
     m_port = m_endpoint->port();

@@ -81,6 +81,8 @@ public:
         Backend backend = Backend::FromEnvironment;
         // The HTTP layer's limits (timeouts, connection caps) for tests of hostile clients.
         appserver::HttpLimits limits;
+        // How often the server's maintenance runs (its own default when zero).
+        std::chrono::milliseconds maintenanceInterval{0};
     };
     static appserver::DemoOptions smallDemo();
 
