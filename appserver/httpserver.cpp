@@ -23,6 +23,7 @@
 #include <csignal>
 #include <cstring>
 #include <deque>
+#include <limits>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -287,6 +288,7 @@ struct HttpServer::Impl
         HttpRequest req;
         bool keepAlive;
         Clock::time_point received;
+        std::string address;
     };
     struct Done
     {
@@ -300,6 +302,8 @@ struct HttpServer::Impl
     std::mutex jobMutex;
     std::condition_variable jobReady;
     std::deque<Job> jobs;
+    // Requests in the workers' hands now, per client address (under jobMutex).
+    std::unordered_map<std::string, int> inWork;
     std::mutex doneMutex;
     std::deque<Done> done;
 
@@ -793,7 +797,7 @@ struct HttpServer::Impl
                 refuse(c, 503);
                 return;
             }
-            jobs.push_back(Job{c.id, std::move(c.req), c.keepAlive, c.received});
+            jobs.push_back(Job{c.id, std::move(c.req), c.keepAlive, c.received, c.address});
         }
         c.req = HttpRequest();
         jobReady.notify_one();
@@ -987,8 +991,23 @@ struct HttpServer::Impl
                 jobReady.wait(lock, [this] { return stopping.load() || !jobs.empty(); });
                 if (stopping.load())
                     return;
-                job = std::move(jobs.front());
-                jobs.pop_front();
+                // The oldest request of the address with the fewest in work: one client that
+                // sends many slow requests at once cannot keep everyone else waiting behind them.
+                auto pick = jobs.begin();
+                int fewest = std::numeric_limits<int>::max();
+                for (auto it = jobs.begin(); it != jobs.end(); ++it) {
+                    const auto w = inWork.find(it->address);
+                    const int n = w == inWork.end() ? 0 : w->second;
+                    if (n < fewest) {
+                        fewest = n;
+                        pick = it;
+                        if (n == 0)
+                            break;
+                    }
+                }
+                job = std::move(*pick);
+                jobs.erase(pick);
+                ++inWork[job.address];
             }
             HttpResponse res;
             try {
@@ -1052,6 +1071,11 @@ struct HttpServer::Impl
                     logger(job.req, res, Clock::now() - job.received);
                 } catch (...) {
                 }
+            }
+            {
+                std::lock_guard lock(jobMutex);
+                if (const auto w = inWork.find(job.address); w != inWork.end() && --w->second <= 0)
+                    inWork.erase(w);
             }
             {
                 std::lock_guard lock(doneMutex);

@@ -53,6 +53,7 @@ public:
     Sock &operator=(const Sock &) = delete;
 
     bool connected() const { return m_connected; }
+    int fd() const { return m_fd; }
     bool send(const std::string &bytes)
     {
         size_t done = 0;
@@ -180,6 +181,7 @@ private slots:
     void queryTimeLimit();
     void stopEndsRunningQuery();
     void maintenanceBoundsLogAndConnections();
+    void oneAddressCannotHoldUpOthers();
 
 private:
     std::unique_ptr<TestServer> m_server;
@@ -517,7 +519,6 @@ void TestHostile::maintenanceBoundsLogAndConnections()
         [](appserver::MethodRegistry &r) {
             r.replace("ReverseString", [](const appserver::CallArgs &args,
                                           appserver::CallResult &result, appserver::Database &db) {
-                db.exec("CREATE TABLE IF NOT EXISTS dolgu (metin TEXT)");
                 db.prepare("INSERT INTO dolgu (metin) VALUES (?)")
                     .bind(1, std::string(20000, 'x'))
                     .run();
@@ -525,6 +526,7 @@ void TestHostile::maintenanceBoundsLogAndConnections()
             });
         },
         options);
+    server.database().exec("CREATE TABLE dolgu (metin TEXT)");
     const std::string path = "/datasnap/rest/TServerMethods1/ReverseString";
     std::vector<std::thread> writers;
     std::atomic<int> answered{0};
@@ -550,6 +552,40 @@ void TestHostile::maintenanceBoundsLogAndConnections()
     Sock s(server.port());
     QVERIFY(s.send(post(path, echoBody("yine"))));
     QCOMPARE(statusOf(s.receive()), 200);
+}
+
+void TestHostile::oneAddressCannotHoldUpOthers()
+{
+    // One address sends 32 slow calls at once to a server with 4 workers; a call from another
+    // address, sent after them, is taken in before most of them instead of after them all.
+    TestServer server(
+        [](appserver::MethodRegistry &r) {
+            r.replace("ReverseString", [](const appserver::CallArgs &args,
+                                          appserver::CallResult &result, appserver::Database &) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(150));
+                result.value = args.string("Value").toStdString();
+            });
+        },
+        quiet());
+    const std::string path = "/datasnap/rest/TServerMethods1/ReverseString";
+    std::vector<std::unique_ptr<Sock>> hog;
+    for (int i = 0; i < 32; ++i) {
+        hog.push_back(std::make_unique<Sock>(server.port(), "127.0.0.2"));
+        QVERIFY(hog.back()->send(post(path, echoBody("yavas"))));
+    }
+    QTest::qWait(100);
+    Sock other(server.port(), "127.0.0.3");
+    QVERIFY(other.send(post(path, echoBody("baska"))));
+    QCOMPARE(statusOf(other.receive(30000)), 200);
+    int answeredBefore = 0;
+    for (auto &s : hog) {
+        pollfd p{s->fd(), POLLIN, 0};
+        answeredBefore += ::poll(&p, 1, 0) > 0 ? 1 : 0;
+    }
+    qInfo("%d of the 32 slow calls were answered before the other address's call", answeredBefore);
+    QVERIFY2(answeredBefore < 16, QByteArray::number(answeredBefore));
+    for (auto &s : hog)
+        QCOMPARE(statusOf(s->receive(30000)), 200);
 }
 
 QTEST_GUILESS_MAIN(TestHostile)
