@@ -1,6 +1,7 @@
 #include "account/ayrinti_fatura.h"
 
 #include "common/parabicimle.h"
+#include "common/tutarpaneli.h"
 #include "platform/grid/datagrid.h"
 #include "platform/system/systemservices.h"
 #include "platform/table/localtable.h"
@@ -106,15 +107,6 @@ QList<GridColumn> faturaSutunlari()
     return c;
 }
 
-QLabel *degerEtiketi(const char *ad, QWidget *parent, Qt::Alignment hiza = Qt::AlignLeft)
-{
-    auto *l = new QLabel(parent);
-    l->setObjectName(QLatin1String(ad));
-    l->setTextFormat(Qt::PlainText);
-    l->setAlignment(hiza | Qt::AlignVCenter);
-    return l;
-}
-
 } // namespace
 
 Tayrinti_fatura::Tayrinti_fatura(QWidget *parent)
@@ -173,46 +165,15 @@ QWidget *Tayrinti_fatura::altPanelKur()
     yatay->addWidget(bilgiler);
     yatay->addStretch(1);
 
-    auto *tutar = new QGroupBox(panel);
-    tutar->setObjectName(QStringLiteral("toplamlar"));
-    auto *tutarIzgara = new QGridLayout(tutar);
-    const std::tuple<QString, const char *, QLabel **> tutarSatirlari[] = {
-        {QStringLiteral("Toplam:"), "toplam", &m_toplam},
-        {QStringLiteral("İndirim Toplam:"), "toplamindirim", &m_toplamIndirim},
-        {QStringLiteral("Ara Toplam:"), "matrah", &m_matrah},
-        {QStringLiteral("Vergi:"), "kdvtutar", &m_kdvTutar},
-        {QStringLiteral("Genel Toplam:"), "kdvdahil", &m_kdvDahil},
-    };
-    satir = 0;
-    for (const auto &[baslik, ad, etiket] : tutarSatirlari) {
-        auto *b = new QLabel(baslik, tutar);
-        *etiket = degerEtiketi(ad, tutar, Qt::AlignRight);
-        (*etiket)->setMinimumWidth(130);
-        if (*etiket == m_kdvDahil) {
-            QFont kalin = b->font();
-            kalin.setBold(true);
-            b->setFont(kalin);
-            m_kdvDahil->setFont(kalin);
-        }
-        tutarIzgara->addWidget(b, satir, 0);
-        tutarIzgara->addWidget(*etiket, satir, 1);
-        ++satir;
-    }
-    yatay->addWidget(tutar);
-
-    auto *tuslar = new QVBoxLayout;
-    m_kapat = new QPushButton(QStringLiteral("Kapat"), panel);
-    m_kapat->setObjectName(QStringLiteral("kapat"));
-    m_excel = new QPushButton(QIcon(QStringLiteral(":/icons/dosya.svg")),
-                              QStringLiteral("Excel Kaydet"), panel);
-    m_excel->setObjectName(QStringLiteral("excelkaydet"));
-    for (QPushButton *b : {m_kapat, m_excel}) {
-        b->setMinimumSize(130, 40);
-        tuslar->addWidget(b);
-    }
-    tuslar->addStretch(1);
-    yatay->addLayout(tuslar);
-    connect(m_kapat, &QPushButton::clicked, this, &QDialog::reject);
+    yatay->addWidget(
+        tutarKutusu(QString(), "toplamlar",
+                    {{QStringLiteral("Toplam:"), "toplam", &m_toplam},
+                     {QStringLiteral("İndirim Toplam:"), "toplamindirim", &m_toplamIndirim},
+                     {QStringLiteral("Ara Toplam:"), "matrah", &m_matrah},
+                     {QStringLiteral("Vergi:"), "kdvtutar", &m_kdvTutar},
+                     {QStringLiteral("Genel Toplam:"), "kdvdahil", &m_kdvDahil}},
+                    130, panel));
+    yatay->addLayout(kapatVeExcelTuslari(this, panel, &m_kapat, &m_excel));
     connect(m_excel, &QPushButton::clicked, this, &Tayrinti_fatura::excelKaydet);
     return panel;
 }

@@ -7,6 +7,7 @@
 #include "common/mesajgoster.h"
 #include "common/metin.h"
 #include "common/parabicimle.h"
+#include "common/tutarpaneli.h"
 #include "platform/grid/datagrid.h"
 #include "platform/rpc/connection.h"
 #include "platform/system/systemservices.h"
@@ -62,15 +63,6 @@ QString genelSayi(const QVariant &v)
     QLocale yerel;
     yerel.setNumberOptions(QLocale::OmitGroupSeparator);
     return yerel.toString(v.toDouble(), 'g', 15);
-}
-
-QLabel *degerEtiketi(const char *ad, QWidget *parent, Qt::Alignment hiza = Qt::AlignLeft)
-{
-    auto *l = new QLabel(parent);
-    l->setObjectName(QLatin1String(ad));
-    l->setTextFormat(Qt::PlainText);
-    l->setAlignment(hiza | Qt::AlignVCenter);
-    return l;
 }
 
 } // namespace
@@ -197,48 +189,19 @@ QWidget *Tbakiyesiparisler::altPanelKur()
     yatay->addWidget(sizinGrup, 1);
     yatay->addWidget(bizimGrup, 1);
 
-    auto *tutar = new QGroupBox(QStringLiteral("Tutar"), panel);
-    tutar->setObjectName(QStringLiteral("tutar"));
-    auto *tutarIzgara = new QGridLayout(tutar);
-    tutarIzgara->setVerticalSpacing(2);
-    const std::tuple<QString, const char *, QLabel **> tutarSatirlari[] = {
-        {QStringLiteral("Toplam:"), "toplaml", &m_toplaml},
-        {QStringLiteral("İndirim Toplam:"), "indirimtoplaml", &m_indirimToplaml},
-        {QStringLiteral("Ara Toplam:"), "aratoplaml", &m_araToplaml},
-        {QStringLiteral("Vergi:"), "vergil", &m_vergil},
-        {QStringLiteral("Genel Toplam:"), "geneltoplaml", &m_genelToplaml},
-    };
-    satir = 0;
-    for (const auto &[baslik, ad, etiket] : tutarSatirlari) {
-        auto *b = new QLabel(baslik, tutar);
-        *etiket = degerEtiketi(ad, tutar, Qt::AlignRight);
-        (*etiket)->setMinimumWidth(120);
-        if (*etiket == m_genelToplaml) {
-            QFont kalin = b->font();
-            kalin.setBold(true);
-            b->setFont(kalin);
-            m_genelToplaml->setFont(kalin);
-        }
-        tutarIzgara->addWidget(b, satir, 0);
-        tutarIzgara->addWidget(*etiket, satir, 1);
-        ++satir;
-    }
+    QGroupBox *tutar =
+        tutarKutusu(QStringLiteral("Tutar"), "tutar",
+                    {{QStringLiteral("Toplam:"), "toplaml", &m_toplaml},
+                     {QStringLiteral("İndirim Toplam:"), "indirimtoplaml", &m_indirimToplaml},
+                     {QStringLiteral("Ara Toplam:"), "aratoplaml", &m_araToplaml},
+                     {QStringLiteral("Vergi:"), "vergil", &m_vergil},
+                     {QStringLiteral("Genel Toplam:"), "geneltoplaml", &m_genelToplaml}},
+                    120, panel);
+    static_cast<QGridLayout *>(tutar->layout())->setVerticalSpacing(2);
     yatay->addWidget(tutar);
-
-    auto *tuslar = new QVBoxLayout;
-    m_kapat = new QPushButton(QStringLiteral("Kapat"), panel);
-    m_kapat->setObjectName(QStringLiteral("kapat"));
-    m_excel = new QPushButton(QIcon(QStringLiteral(":/icons/dosya.svg")),
-                              QStringLiteral("Excel Kaydet"), panel);
-    m_excel->setObjectName(QStringLiteral("excelkaydet"));
-    for (QPushButton *b : {m_kapat, m_excel}) {
-        b->setMinimumSize(130, 40);
+    yatay->addLayout(kapatVeExcelTuslari(this, panel, &m_kapat, &m_excel));
+    for (QPushButton *b : {m_kapat, m_excel})
         b->setAutoDefault(false);
-        tuslar->addWidget(b);
-    }
-    tuslar->addStretch(1);
-    yatay->addLayout(tuslar);
-    connect(m_kapat, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_excel, &QPushButton::clicked, this, &Tbakiyesiparisler::excelKaydet);
     return panel;
 }

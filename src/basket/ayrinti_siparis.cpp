@@ -3,6 +3,7 @@
 #include "basket/siparissatirlari.h"
 #include "common/metin.h"
 #include "common/parabicimle.h"
+#include "common/tutarpaneli.h"
 #include "platform/grid/datagrid.h"
 #include "platform/system/systemservices.h"
 #include "platform/table/localtable.h"
@@ -26,16 +27,6 @@ namespace {
 
 // Two integer digits at least: 5.9 shows as 05,90.
 const QString kGenelToplamBicimi = QStringLiteral("#,###,##00.00");
-
-QLabel *degerEtiketi(const char *ad, QWidget *parent, Qt::Alignment hiza = Qt::AlignLeft)
-{
-    auto *l = new QLabel(parent);
-    l->setObjectName(QLatin1String(ad));
-    // The server's texts show as they are: no markup, no accelerator marks.
-    l->setTextFormat(Qt::PlainText);
-    l->setAlignment(hiza | Qt::AlignVCenter);
-    return l;
-}
 
 QLabel *baslikEtiketi(const QString &metin, QWidget *parent)
 {
@@ -122,46 +113,15 @@ QWidget *Tayrinti_siparis::altPanelKur()
     yatay->addWidget(sizinGrup, 1);
     yatay->addWidget(bizimGrup, 1);
 
-    auto *tutar = new QGroupBox(QStringLiteral("Tutar"), panel);
-    tutar->setObjectName(QStringLiteral("tutar"));
-    auto *tutarIzgara = new QGridLayout(tutar);
-    const std::tuple<QString, const char *, QLabel **> tutarSatirlari[] = {
-        {QStringLiteral("Toplam:"), "toplaml", &m_toplaml},
-        {QStringLiteral("İndirim Toplam:"), "indirimtoplaml", &m_indirimToplaml},
-        {QStringLiteral("Ara Toplam:"), "aratoplaml", &m_araToplaml},
-        {QStringLiteral("Vergi:"), "vergil", &m_vergil},
-        {QStringLiteral("Genel Toplam:"), "geneltoplaml", &m_genelToplaml},
-    };
-    satir = 0;
-    for (const auto &[baslik, ad, etiket] : tutarSatirlari) {
-        QLabel *b = baslikEtiketi(baslik, tutar);
-        *etiket = degerEtiketi(ad, tutar, Qt::AlignRight);
-        (*etiket)->setMinimumWidth(120);
-        tutarIzgara->addWidget(b, satir, 0);
-        tutarIzgara->addWidget(*etiket, satir, 1);
-        if (*etiket == m_genelToplaml) {
-            QFont kalin = b->font();
-            kalin.setBold(true);
-            b->setFont(kalin);
-            m_genelToplaml->setFont(kalin);
-        }
-        ++satir;
-    }
-    yatay->addWidget(tutar);
-
-    auto *tuslar = new QVBoxLayout;
-    m_kapat = new QPushButton(QStringLiteral("Kapat"), panel);
-    m_kapat->setObjectName(QStringLiteral("kapat"));
-    m_excel = new QPushButton(QIcon(QStringLiteral(":/icons/dosya.svg")),
-                              QStringLiteral("Excel Kaydet"), panel);
-    m_excel->setObjectName(QStringLiteral("excelkaydet"));
-    for (QPushButton *b : {m_kapat, m_excel}) {
-        b->setMinimumSize(130, 40);
-        tuslar->addWidget(b);
-    }
-    tuslar->addStretch(1);
-    yatay->addLayout(tuslar);
-    connect(m_kapat, &QPushButton::clicked, this, &QDialog::reject);
+    yatay->addWidget(
+        tutarKutusu(QStringLiteral("Tutar"), "tutar",
+                    {{QStringLiteral("Toplam:"), "toplaml", &m_toplaml},
+                     {QStringLiteral("İndirim Toplam:"), "indirimtoplaml", &m_indirimToplaml},
+                     {QStringLiteral("Ara Toplam:"), "aratoplaml", &m_araToplaml},
+                     {QStringLiteral("Vergi:"), "vergil", &m_vergil},
+                     {QStringLiteral("Genel Toplam:"), "geneltoplaml", &m_genelToplaml}},
+                    120, panel));
+    yatay->addLayout(kapatVeExcelTuslari(this, panel, &m_kapat, &m_excel));
     connect(m_excel, &QPushButton::clicked, this, &Tayrinti_siparis::excelKaydet);
     return panel;
 }
