@@ -98,6 +98,21 @@ void setRelease(Database &db, int release)
     writeSetting(db, kSettingRelease, QString::number(release));
 }
 
+void setCompanyName(Database &db, const QString &name)
+{
+    const QString n = name.trimmed();
+    if (n.isEmpty())
+        throw AdminError("Firma adı boş olamaz.");
+    if (n.size() > 80)
+        throw AdminError("Firma adı en çok 80 karakter olabilir.");
+    for (const QChar c : n) {
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator)
+            throw AdminError("Firma adı tek satır olmalı.");
+    }
+    writeSetting(db, kSettingCompanyName, n);
+}
+
 int addAccount(Database &db, const NewAccount &a, const QString &passwordHash, const QString &now)
 {
     const QString name = a.name.trimmed();

@@ -23,6 +23,9 @@ int registerComputer(Database &db, const QString &computerId, const QString &use
 
 // Sets the release number the server reports to clients (at least 1). Throws AdminError.
 void setRelease(Database &db, int release);
+// Sets the distributor's name printed at the head of every report page: one line, 1 to 80
+// characters after trimming. Throws AdminError.
+void setCompanyName(Database &db, const QString &name);
 
 // --- user accounts. The functions below run inside the caller's transaction when there is one
 // (the demo data), else each statement on its own; the commands wrap them in one.

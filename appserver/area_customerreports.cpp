@@ -14,6 +14,7 @@
 #include "database.h"
 #include "methodregistry.h"
 #include "pdfrapor.h"
+#include "schema.h"
 #include "servertime.h"
 #include "serverutil.h"
 
@@ -409,7 +410,7 @@ void registerCustomerReportMethods(MethodRegistry &registry)
         const Caller &caller = args.caller();
         std::string bytes;
         if (raporno == kCariOzeti && carino != 0) {
-            PdfRapor pdf(QStringLiteral("Cari Özeti"),
+            PdfRapor pdf(companyName(db), QStringLiteral("Cari Özeti"),
                          ustBilgi(QStringLiteral("Tarih: ") + raporTarih(gun1), saticiadi));
             cariOzeti(db, pdf, carino, gun1);
             bytes = pdf.bitir();
@@ -422,7 +423,7 @@ void registerCustomerReportMethods(MethodRegistry &registry)
                     raporHatasi("Cari bulunamadı: " + std::to_string(carino));
                 kimin = st.qstring(0) + QStringLiteral(" ") + st.qstring(1);
             }
-            PdfRapor pdf(QStringLiteral("Cari Alış Satış Tablosu (Satıcılı)"),
+            PdfRapor pdf(companyName(db), QStringLiteral("Cari Alış Satış Tablosu (Satıcılı)"),
                          ustBilgi(QStringLiteral("Tarih: ") + raporTarih(gun1) +
                                       QStringLiteral(" - ") + raporTarih(gun2) +
                                       QStringLiteral("    Cari: ") + kimin,
@@ -430,7 +431,7 @@ void registerCustomerReportMethods(MethodRegistry &registry)
             alisSatis(db, pdf, kapsam(caller, carino, "e.CARINO"), gun1, gun2);
             bytes = pdf.bitir();
         } else if (raporno == kCariOzeti) {
-            PdfRapor pdf(QStringLiteral("Cari Toplu Alacak Vadeleri"),
+            PdfRapor pdf(companyName(db), QStringLiteral("Cari Toplu Alacak Vadeleri"),
                          ustBilgi(QStringLiteral("Tarih: ") + raporTarih(gun1), saticiadi),
                          PdfRapor::Yon::Yatay);
             alacakVadeleri(db, pdf, caller, gun1);

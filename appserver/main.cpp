@@ -70,9 +70,10 @@ const char *const kHelp =
     "  register --db DOSYA --computer-id KİMLİK --user AD\n"
     "      Bilgisayarı kullanıcı hesabına bağlar (yeni bayi kaydı). Daha önce başka bir\n"
     "      hesaba bağlı olan bilgisayar bu hesaba taşınır.\n"
-    "  set --db DOSYA --release N\n"
-    "      İstemcilere bildirilen sürüm numarasını ayarlar (varsayılan 19). İstemcinin kendi\n"
-    "      sürümünden farklı bir numara, girişte güncellemeyi başlatır.\n"
+    "  set --db DOSYA [--release N] [--company AD]\n"
+    "      --release: istemcilere bildirilen sürüm numarası (varsayılan 19). İstemcinin kendi\n"
+    "      sürümünden farklı bir numara, girişte güncellemeyi başlatır. --company: raporların\n"
+    "      her sayfasının başında yazan firma adı (varsayılan KERVO OTOMOTİV).\n"
     "  mails --db DOSYA\n"
     "      İstemcilerin gönderdiği hesap isteklerini ve mesajları (giden mailler) listeler.\n"
     "  smtp --db DOSYA [--relay SUNUCU[:PORT]] [--to ADRES] [--from ADRES] [--test]\n"
@@ -345,19 +346,37 @@ int commandRegister(const std::vector<std::string> &args)
 int commandSet(const std::vector<std::string> &args)
 {
     Options o;
-    std::string message, path, releaseText;
-    if (!parseOptions(args, {"db", "release"}, {}, o, message) ||
-        !requireValue(o, "db", path, message) || !requireValue(o, "release", releaseText, message))
+    std::string message, path, releaseText, company;
+    if (!parseOptions(args, {"db", "release", "company"}, {}, o, message) ||
+        !requireValue(o, "db", path, message))
         return usageError("set: " + message);
-    const auto release = parseInt(releaseText, 1, 1000000);
-    if (!release)
-        return usageError("set: --release 1 veya daha büyük bir tam sayı olmalı: " + releaseText);
+    if (!o.has("release") && !o.has("company"))
+        return usageError("set: --release ya da --company gerekli");
+    std::optional<int> release;
+    if (o.has("release")) {
+        if (!requireValue(o, "release", releaseText, message))
+            return usageError("set: " + message);
+        release = parseInt(releaseText, 1, 1000000);
+        if (!release)
+            return usageError("set: --release 1 veya daha büyük bir tam sayı olmalı: " +
+                              releaseText);
+    }
+    if (o.has("company") && !requireValue(o, "company", company, message))
+        return usageError("set: " + message);
     const auto db = openExisting(path);
     if (!db)
         return Failed;
     try {
-        setRelease(*db, *release);
-        std::printf("Sürüm numarası %d olarak ayarlandı.\n", *release);
+        db->transaction([&] {
+            if (release)
+                setRelease(*db, *release);
+            if (o.has("company"))
+                setCompanyName(*db, QString::fromStdString(company));
+        });
+        if (release)
+            std::printf("Sürüm numarası %d olarak ayarlandı.\n", *release);
+        if (o.has("company"))
+            std::printf("Firma adı ayarlandı: %s\n", companyName(*db).toUtf8().constData());
         return Ok;
     } catch (const AdminError &e) {
         error(e.what());

@@ -13,7 +13,6 @@ namespace kervo::appserver {
 
 namespace {
 
-constexpr const char *kDagitici = "KERVO OTOMOTİV";
 constexpr float kKenar = 36;
 constexpr float kSatir = 13;     // height of a table or caption line
 constexpr float kYaziBoyu = 8.5; // size of body text
@@ -85,6 +84,7 @@ struct PdfRapor::Ic
     HPDF_Font kalin = nullptr;
     HPDF_PageSizes boyut = HPDF_PAGE_SIZE_A4;
     HPDF_PageDirection yon = HPDF_PAGE_PORTRAIT;
+    QString firma;
     QString baslik;
     QStringList ustBilgi;
     QString basildi;
@@ -138,7 +138,7 @@ struct PdfRapor::Ic
         const float sag = HPDF_Page_GetWidth(sayfa) - kKenar;
         HPDF_Page_SetRGBStroke(sayfa, 0.12f, 0.30f, 0.55f);
         HPDF_Page_SetRGBFill(sayfa, 0.12f, 0.30f, 0.55f);
-        yaz(kKenar, ust - 12, QString::fromUtf8(kDagitici), kalin, 15);
+        yaz(kKenar, ust - 12, firma, kalin, 15);
         const QString zaman = QStringLiteral("Rapor tarihi: ") + basildi;
         yaz(sag - olc(zaman, duz, 8), ust - 10, zaman, duz, 8);
         HPDF_Page_SetRGBFill(sayfa, 0, 0, 0);
@@ -163,7 +163,8 @@ struct PdfRapor::Ic
     }
 };
 
-PdfRapor::PdfRapor(const QString &baslik, const QStringList &ustBilgi, Yon yon)
+PdfRapor::PdfRapor(const QString &firma, const QString &baslik, const QStringList &ustBilgi,
+                   Yon yon)
     : d(std::make_unique<Ic>())
 {
     d->pdf = HPDF_New(&hataKaydet, &d->hata);
@@ -173,6 +174,7 @@ PdfRapor::PdfRapor(const QString &baslik, const QStringList &ustBilgi, Yon yon)
     d->duz = HPDF_GetFont(d->pdf, "Helvetica", "ISO8859-9");
     d->kalin = HPDF_GetFont(d->pdf, "Helvetica-Bold", "ISO8859-9");
     d->yon = yon == Yon::Yatay ? HPDF_PAGE_LANDSCAPE : HPDF_PAGE_PORTRAIT;
+    d->firma = firma;
     d->baslik = baslik;
     d->ustBilgi = ustBilgi;
     d->basildi = QLocale(QLocale::Turkish, QLocale::Turkey)

@@ -28,8 +28,10 @@ public:
         Hiza hiza = Hiza::Sol;
     };
 
-    // ustBilgi: the lines under the title (dates, salesperson, ...).
-    PdfRapor(const QString &baslik, const QStringList &ustBilgi, Yon yon = Yon::Dikey);
+    // firma: the distributor's name above the title; ustBilgi: the lines under the title
+    // (dates, salesperson, ...).
+    PdfRapor(const QString &firma, const QString &baslik, const QStringList &ustBilgi,
+             Yon yon = Yon::Dikey);
     ~PdfRapor();
     PdfRapor(const PdfRapor &) = delete;
     PdfRapor &operator=(const PdfRapor &) = delete;

@@ -675,6 +675,12 @@ void writeSetting(Database &db, std::string_view name, const QString &value)
     st.run();
 }
 
+QString companyName(Database &db)
+{
+    const QString name = readSetting(db, kSettingCompanyName).value_or(QString());
+    return name.isEmpty() ? QStringLiteral("KERVO OTOMOTİV") : name;
+}
+
 int releaseNumber(Database &db)
 {
     bool ok = false;

@@ -15,6 +15,7 @@ inline constexpr std::string_view kSettingRelease = "release";      // release r
 inline constexpr std::string_view kSettingNewsLine = "kayanyazi";   // the scrolling news line text
 inline constexpr std::string_view kSettingSchemaVersion = "schema"; // version of this schema
 inline constexpr std::string_view kSettingDemoSeed = "demo";        // seed of loaded demo data
+inline constexpr std::string_view kSettingCompanyName = "firmaadi"; // heading of printed reports
 inline constexpr int kDefaultRelease = 19;
 inline constexpr int kSchemaVersion = 2; // 2: passwords kept as hashes
 
@@ -46,6 +47,8 @@ bool hasSchema(Database &db);
 // A setting's value, or nothing when it is not set.
 std::optional<QString> readSetting(Database &db, std::string_view name);
 void writeSetting(Database &db, std::string_view name, const QString &value);
+// The distributor's name as printed reports head their pages ("KERVO OTOMOTİV" until set).
+QString companyName(Database &db);
 
 // The release number reported to clients; kDefaultRelease when unset or not a number.
 int releaseNumber(Database &db);

@@ -3,6 +3,7 @@
 #include "database.h"
 #include "demodata.h"
 #include "methodregistry.h"
+#include "schema.h"
 #include "testcertificate.h"
 #include "wire/sonucbilgisi.h"
 
@@ -175,6 +176,8 @@ void TestAppServerCli::badArguments_data()
         << QStringLiteral("--release");
     QTest::newRow("release zero") << QStringList{"set", "--db", "x.sqlite", "--release", "0"}
                                   << QStringLiteral("--release");
+    QTest::newRow("set without a setting")
+        << QStringList{"set", "--db", "x.sqlite"} << QStringLiteral("--release ya da --company");
     QTest::newRow("register without user")
         << QStringList{"register", "--db", "x.sqlite", "--computer-id", "WD-1"}
         << QStringLiteral("--user gerekli");
@@ -216,6 +219,21 @@ void TestAppServerCli::initRegisterSetAndServe()
     QCOMPARE(r.exitCode, 0);
     QVERIFY(r.out.contains(QStringLiteral("WD-CLI-1")));
     QCOMPARE(run({"set", "--db", db, "--release", "20"}).exitCode, 0);
+    // A company name of more than one line or of nothing is refused and the old one stays.
+    r = run({"set", "--db", db, "--company", "  GÜNEY OTO PARÇA A.Ş.  "});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.out.contains(QStringLiteral("Firma adı ayarlandı: GÜNEY OTO PARÇA A.Ş.\n")),
+             qPrintable(r.out));
+    for (const char *bad : {"   ", "GÜNEY\nOTO"}) {
+        r = run({"set", "--db", db, "--company", bad, "--release", "21"});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("Firma adı")), qPrintable(r.err));
+    }
+    {
+        appserver::Database check(db.toStdString());
+        QCOMPARE(appserver::companyName(check), QStringLiteral("GÜNEY OTO PARÇA A.Ş."));
+        QCOMPARE(appserver::releaseNumber(check), 20);
+    }
 
     QProcess server;
     const int port = startServer(server, db);

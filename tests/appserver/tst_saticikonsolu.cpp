@@ -1,10 +1,12 @@
 // The salesperson console's methods on the demo data through the remote client: the customer
 // search, the stage lists and their counts, kept to the caller's assigned customers (nothing for
 // a dealer), and the three PDF reports with the figures of the statement and the open balances.
+#include "admin.h"
 #include "database.h"
 #include "pdfmetni.h"
 #include "platform/rpc/connection.h"
 #include "platform/table/localtable.h"
+#include "schema.h"
 #include "server/servermethods1client.h"
 #include "testserver.h"
 #include "wire/kurallar.h"
@@ -285,22 +287,25 @@ void TestSaticiKonsolu::raporlar_data()
     QTest::addColumn<int>("carino");
     QTest::addColumn<QString>("saticiadi");
     QTest::addColumn<QStringList>("yazilar");
+    QTest::addColumn<QString>("firma"); // set by the administrator; empty: never set
     QTest::newRow("customer summary") << 6 << 1 << "MEHMET KARACA"
-                                      << QStringList{"KERVO OTOMOTİV",
-                                                     "Cari Özeti",
+                                      << QStringList{"Cari Özeti",
                                                      "Satıcı: MEHMET KARACA",
                                                      "YILDIZ OTO YEDEK PARÇA LTD. ŞTİ.",
                                                      "Açık Sipariş Bakiyeleri",
                                                      "Son Hareketler",
-                                                     "Sayfa 1 / "};
+                                                     "Sayfa 1 / "}
+                                      << QString();
     QTest::newRow("purchases and sales by salesperson")
         << 7 << 1 << "."
         << QStringList{"Cari Alış Satış Tablosu (Satıcılı)", "Dönem Özeti",
-                       "Satıcıya Göre Satışlar", "Satış Faturası", "MEHMET KARACA"};
+                       "Satıcıya Göre Satışlar", "Satış Faturası", "MEHMET KARACA"}
+        << QStringLiteral("GÜNEY OTO PARÇA A.Ş.");
     QTest::newRow("receivables by due date")
         << 6 << 0 << "SATICI1"
         << QStringList{"Cari Toplu Alacak Vadeleri", "Vadesi Geçen", "Satıcı: SATICI1",
-                       "YILDIZ OTO YEDEK PARÇA LTD. ŞTİ."};
+                       "YILDIZ OTO YEDEK PARÇA LTD. ŞTİ."}
+        << QStringLiteral("ÖZ KARADENİZ OTOMOTİV");
 }
 
 void TestSaticiKonsolu::raporlar()
@@ -310,6 +315,15 @@ void TestSaticiKonsolu::raporlar()
     QFETCH(QString, saticiadi);
     QFETCH(QStringList, yazilar);
     Oturum &o = oturum(QStringLiteral("SATICI1"));
+    QFETCH(QString, firma);
+    // The distributor's name heads the pages: the one the administrator set, else the default.
+    if (firma.isEmpty()) {
+        appserver::writeSetting(m_server->database(), appserver::kSettingCompanyName, QString());
+        yazilar << QStringLiteral("KERVO OTOMOTİV");
+    } else {
+        appserver::setCompanyName(m_server->database(), firma);
+        yazilar << firma;
+    }
     const QDate bugun = QDate::currentDate();
     const QDate ilk = raporno == 7 ? QDate(2022, 1, 1) : bugun;
     qint64 boyut = 0;
