@@ -121,39 +121,28 @@ bool placeOrder(Database &db, const OrderRequest &r)
                     r.kargo, r.kargoTur))
             return false;
 
-        struct Line
-        {
-            std::int64_t sirano;
-            double gross, discount, net, vat;
-        };
-        std::vector<Line> lines;
-        Statement sel = db.prepare("SELECT SIRANO, TUTAR, INDIRIMTUTAR, NETTUTAR, VERGITUTARI"
-                                   " FROM sepet WHERE CARINO = ? AND SEC = 1 ORDER BY SIRANO" +
+        // Locks the selected lines (PostgreSQL takes each row's lock as it is read).
+        Statement sel = db.prepare("SELECT SIRANO FROM sepet WHERE CARINO = ? AND SEC = 1" +
                                    std::string(db.dialect().lockRows()));
         sel.bind(1, r.carino);
-        double gross = 0, discount = 0, net = 0, vat = 0;
-        while (sel.step()) {
-            Line l{sel.int64(0), sel.real(1), sel.real(2), sel.real(3), sel.real(4)};
-            gross += l.gross;
-            discount += l.discount;
-            net += l.net;
-            vat += l.vat;
-            lines.push_back(l);
-        }
-        if (lines.empty())
+        bool any = false;
+        while (sel.step())
+            any = true;
+        if (!any)
             return false;
 
         Statement head = db.prepareInsert(
             "INSERT INTO siparis (CARINO, TARIH, VERENIDNO, TESLIMID, KARGOTURID, KARGOID,"
             " VERENINNOTU, DURUM, TUTAR, INDIRIMTUTAR, NETTUTAR, VERGI, KDVDAHIL)"
-            " VALUES (?, ?, ?, ?, ?, ?, ?, 2, ?, ?, ?, ?, ?)",
+            " VALUES (?, ?, ?, ?, ?, ?, ?, 2, 0, 0, 0, 0, 0)",
             "IDNO");
         head.bind(1, r.carino).bind(2, nowIso()).bind(3, r.user).bind(4, r.teslim);
         head.bind(5, r.kargoTur).bind(6, r.kargo).bind(7, r.message);
-        head.bind(8, roundMoney(gross)).bind(9, roundMoney(discount)).bind(10, roundMoney(net));
-        head.bind(11, roundMoney(vat)).bind(12, roundMoney(net + vat));
         const std::int64_t idno = head.runInsert();
 
+        // The lines move in one statement each way, whatever their number; the order's totals
+        // are then summed from the lines it took and the basket loses exactly those, so a line
+        // selected meanwhile is either in both or in neither.
         Statement move = db.prepare(
             "INSERT INTO siparis_satir (IDNO, STOKNO, BARKOD, STOKADI, MIKTAR, BIRIMFIYAT,"
             " ILKFIYAT, INDIRIMORANI1, INDIRIMORANI2, INDIRIMORANI3, TUTAR, INDIRIMTUTAR,"
@@ -162,16 +151,26 @@ bool placeOrder(Database &db, const OrderRequest &r)
             " SELECT ?, STOKNO, BARKOD, STOKADI, MIKTAR, BIRIMFIYAT, BIRIMFIYAT, INDIRIMORANI1,"
             " INDIRIMORANI2, INDIRIMORANI3, TUTAR, INDIRIMTUTAR, NETBIRIMFIYAT, NETTUTAR, KDV,"
             " VERGITUTARI, KDVLITUTAR, KUR, KURTL, KAMPANYALI, 0, MIKTAR, ACIKLAMA, SIRANO"
-            " FROM sepet WHERE SIRANO = ?");
-        Statement drop = db.prepare("DELETE FROM sepet WHERE SIRANO = ?");
-        for (const Line &l : lines) {
-            move.reset();
-            move.bind(1, idno).bind(2, l.sirano);
-            move.run();
-            drop.reset();
-            drop.bind(1, l.sirano);
-            drop.run();
-        }
+            " FROM sepet WHERE CARINO = ? AND SEC = 1 ORDER BY SIRANO");
+        move.bind(1, idno).bind(2, r.carino);
+        move.run();
+
+        Statement sums = db.prepare("SELECT SUM(TUTAR), SUM(INDIRIMTUTAR), SUM(NETTUTAR),"
+                                    " SUM(VERGITUTARI) FROM siparis_satir WHERE IDNO = ?");
+        sums.bind(1, idno);
+        sums.step();
+        const double gross = sums.real(0), discount = sums.real(1), net = sums.real(2),
+                     vat = sums.real(3);
+        Statement totals = db.prepare("UPDATE siparis SET TUTAR = ?, INDIRIMTUTAR = ?,"
+                                      " NETTUTAR = ?, VERGI = ?, KDVDAHIL = ? WHERE IDNO = ?");
+        totals.bind(1, roundMoney(gross)).bind(2, roundMoney(discount)).bind(3, roundMoney(net));
+        totals.bind(4, roundMoney(vat)).bind(5, roundMoney(net + vat)).bind(6, idno);
+        totals.run();
+
+        Statement drop = db.prepare("DELETE FROM sepet WHERE SIRANO IN"
+                                    " (SELECT SEPETSIRANO FROM siparis_satir WHERE IDNO = ?)");
+        drop.bind(1, idno);
+        drop.run();
         return true;
     });
 }
