@@ -491,9 +491,11 @@ public:
                 PQclear(answer);
             answer = res;
         }
-        // A cancel that reaches the server after its statement ended finds it idle, where
-        // PostgreSQL ignores it: it cannot end the next call's statement.
-        if (cancelled || wasCancelled(answer)) {
+        // A statement that ended well before the cancel reached it keeps its answer (its
+        // changes are made). A cancel that reaches the server after its statement ended finds
+        // it waiting for the next command, where PostgreSQL drops it: it cannot end the next
+        // statement.
+        if (wasCancelled(answer) || (cancelled && !succeeded(answer))) {
             PQclear(answer);
             throw CallTimeExceeded();
         }
