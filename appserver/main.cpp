@@ -55,14 +55,15 @@ const char *const kHelp =
     "      faturalar ve BAYI, BAYI3, BAYI4, BDMBAYI, SATICI1, SATICI2 kullanıcıları (şifre 1234;\n"
     "      her biri \"DEMO-\" + kullanıcı adı bilgisayar kimliğine kayıtlı).\n"
     "  serve --db DOSYA [--port 9093] [--bind 127.0.0.1] [--release-file DOSYA]\n"
-    "        [--tls-cert DOSYA --tls-key DOSYA] [--pool N]\n"
+    "        [--tls-cert DOSYA --tls-key DOSYA] [--pool N] [--workers N]\n"
     "      Sunucuyu başlatır; SIGINT (Ctrl+C) veya SIGTERM gelene kadar çalışır, sonra düzgünce\n"
     "      durur. --port 0 boş bir port seçer; dinlenen adres standart çıktıya yazılır.\n"
     "      --tls-cert ve --tls-key (PEM: sertifika zinciri ve özel anahtar) ile TLS (https)\n"
     "      konuşur; üretimde böyle çalışır, düz HTTP yalnızca yerel deneme içindir.\n"
     "      --release-file verilen dosyayı GET /program/IKervoOtomotivSetup.exe adresinde sunar\n"
     "      (demoda güncelleme indirmesi için). --pool sunucunun açık tuttuğu en çok veritabanı\n"
-    "      bağlantısıdır (PostgreSQL'de varsayılan 8).\n"
+    "      bağlantısıdır (PostgreSQL'de varsayılan 8). --workers çağrıları aynı anda yürüten\n"
+    "      iş parçacığı sayısıdır (1-64, varsayılan 8); SQLite'ta bağlantı sayısı da budur.\n"
     "  copy --from KAYNAK --to HEDEF\n"
     "      Bütün tabloları kaynaktan boş bir hedef veritabanına kopyalar (SQLite dosyasından\n"
     "      PostgreSQL'e geçiş: --from kervo.db --to postgresql://kervo@localhost/kervo) ve\n"
@@ -390,8 +391,9 @@ int commandServe(const std::vector<std::string> &args)
 {
     Options o;
     std::string message, path;
-    if (!parseOptions(args, {"db", "port", "bind", "release-file", "tls-cert", "tls-key", "pool"},
-                      {}, o, message) ||
+    if (!parseOptions(
+            args, {"db", "port", "bind", "release-file", "tls-cert", "tls-key", "pool", "workers"},
+            {}, o, message) ||
         !requireValue(o, "db", path, message))
         return usageError("serve: " + message);
     std::optional<TlsFiles> tls;
@@ -412,6 +414,13 @@ int commandServe(const std::vector<std::string> &args)
         pool = parseInt(*v, 1, 1000);
         if (!pool)
             return usageError("serve: --pool 1 ile 1000 arasında bir sayı olmalı: " + *v);
+    }
+    HttpLimits limits;
+    if (const auto v = o.value("workers")) {
+        const auto workers = parseInt(*v, 1, 64);
+        if (!workers)
+            return usageError("serve: --workers 1 ile 64 arasında bir sayı olmalı: " + *v);
+        limits.workers = *workers;
     }
     {
         const auto db = openExisting(path);
@@ -440,7 +449,7 @@ int commandServe(const std::vector<std::string> &args)
 
     MethodRegistry registry;
     registerAllMethods(registry);
-    HttpEndpoint endpoint(path, registry, tls);
+    HttpEndpoint endpoint(path, registry, tls, limits);
     if (pool)
         endpoint.setPoolSize(size_t(*pool));
     if (!endpoint.isValid()) {

@@ -101,7 +101,8 @@ QString TestAppServerCli::initDemo(const QString &name)
 
 int TestAppServerCli::startServer(QProcess &server, const QString &db)
 {
-    server.start(m_exe, {"serve", "--db", db, "--port", "0", "--bind", "127.0.0.1"});
+    server.start(m_exe,
+                 {"serve", "--db", db, "--port", "0", "--bind", "127.0.0.1", "--workers", "2"});
     if (!server.waitForStarted(10000))
         return 0;
     // The listening address is the first line on standard output.
@@ -169,6 +170,9 @@ void TestAppServerCli::badArguments_data()
         << QStringList{"serve", "--db"} << QStringLiteral("--db için değer eksik");
     QTest::newRow("port not a number")
         << QStringList{"serve", "--db", "x.sqlite", "--port", "dokuz"} << QStringLiteral("--port");
+    QTest::newRow("workers out of range")
+        << QStringList{"serve", "--db", "x.sqlite", "--workers", "0"}
+        << QStringLiteral("--workers");
     QTest::newRow("port out of range")
         << QStringList{"serve", "--db", "x.sqlite", "--port", "70000"} << QStringLiteral("--port");
     QTest::newRow("release not a number")
