@@ -11,13 +11,20 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include <arpa/inet.h>
+#include <csignal>
 #include <netdb.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace kervo::appserver {
@@ -86,13 +93,67 @@ void setMailState(Database &db, qint64 mailNo, const char *state, const QString 
     st.run();
 }
 
-// --- a plain SMTP conversation (RFC 5321) with a relay that needs no authentication
+// --- an SMTP conversation (RFC 5321), in plain text, after STARTTLS (RFC 3207) or over TLS from
+// the start, with AUTH PLAIN or LOGIN (RFC 4954) when a user is set
+
+template<class T, void (*Free)(T *)> struct OpenSslDeleter
+{
+    void operator()(T *p) const { Free(p); }
+};
+
+// The reason OpenSSL gave last (its error queue emptied), for an error text.
+std::string openSslReason()
+{
+    std::string reason;
+    while (const unsigned long e = ERR_get_error()) {
+        char text[256];
+        ERR_error_string_n(e, text, sizeof text);
+        reason = text;
+    }
+    return reason;
+}
+
+// OpenSSL writes to the socket with write(), which raises SIGPIPE when the relay has gone away:
+// while a conversation runs the signal is held back in this thread and dropped, so that a closed
+// connection ends as an error, not as the process.
+class SigpipeHeldBack
+{
+public:
+    SigpipeHeldBack()
+    {
+        sigemptyset(&m_pipe);
+        sigaddset(&m_pipe, SIGPIPE);
+        sigset_t pending;
+        sigpending(&pending);
+        m_wasPending = sigismember(&pending, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &m_pipe, &m_old);
+    }
+    ~SigpipeHeldBack()
+    {
+        sigset_t pending;
+        sigpending(&pending);
+        if (!m_wasPending && sigismember(&pending, SIGPIPE) == 1) {
+            const timespec now{0, 0};
+            sigtimedwait(&m_pipe, nullptr, &now);
+        }
+        pthread_sigmask(SIG_SETMASK, &m_old, nullptr);
+    }
+    SigpipeHeldBack(const SigpipeHeldBack &) = delete;
+    SigpipeHeldBack &operator=(const SigpipeHeldBack &) = delete;
+
+private:
+    sigset_t m_pipe, m_old;
+    bool m_wasPending = false;
+};
 
 class SmtpSession
 {
 public:
     ~SmtpSession()
     {
+        if (m_ssl)
+            SSL_shutdown(m_ssl.get());
+        m_ssl.reset();
         if (m_fd >= 0)
             ::close(m_fd);
     }
@@ -122,8 +183,64 @@ public:
         freeaddrinfo(list);
         if (m_fd < 0)
             error = "bağlanılamadı: " + host + ":" + port;
+        m_host = host;
         return m_fd >= 0;
     }
+
+    // Wraps the connection in TLS 1.2 or later: the relay's certificate must chain to the CA
+    // file (or the system's store) and name the host (or its address) the relay was reached by.
+    bool startTls(const std::string &caFile, std::string &error)
+    {
+        // Whatever the relay sent before the handshake would be taken as if it came encrypted.
+        if (!m_buffer.empty()) {
+            error = "TLS öncesi beklenmeyen veri geldi";
+            return false;
+        }
+        ERR_clear_error();
+        std::unique_ptr<SSL_CTX, OpenSslDeleter<SSL_CTX, SSL_CTX_free>> ctx(
+            SSL_CTX_new(TLS_client_method()));
+        if (!ctx) {
+            error = "TLS hazırlanamadı";
+            return false;
+        }
+        SSL_CTX_set_min_proto_version(ctx.get(), TLS1_2_VERSION);
+        SSL_CTX_set_verify(ctx.get(), SSL_VERIFY_PEER, nullptr);
+        if (caFile.empty()
+                ? SSL_CTX_set_default_verify_paths(ctx.get()) != 1
+                : SSL_CTX_load_verify_locations(ctx.get(), caFile.c_str(), nullptr) != 1) {
+            error = caFile.empty() ? std::string("sistemin sertifika deposu okunamadı")
+                                   : "CA dosyası okunamadı: " + caFile;
+            return false;
+        }
+        m_ssl.reset(SSL_new(ctx.get()));
+        if (!m_ssl || SSL_set_fd(m_ssl.get(), m_fd) != 1) {
+            error = "TLS hazırlanamadı";
+            m_ssl.reset();
+            return false;
+        }
+        in6_addr address;
+        const bool isAddress = inet_pton(AF_INET, m_host.c_str(), &address) == 1 ||
+                               inet_pton(AF_INET6, m_host.c_str(), &address) == 1;
+        if (isAddress) {
+            X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(m_ssl.get()), m_host.c_str());
+        } else {
+            SSL_set_tlsext_host_name(m_ssl.get(), m_host.c_str());
+            SSL_set1_host(m_ssl.get(), m_host.c_str());
+        }
+        if (SSL_connect(m_ssl.get()) != 1) {
+            const long verify = SSL_get_verify_result(m_ssl.get());
+            const std::string reason = openSslReason();
+            error = verify != X509_V_OK ? "sunucunun sertifikası doğrulanamadı: " +
+                                              std::string(X509_verify_cert_error_string(verify))
+                                        : "TLS el sıkışması başarısız" +
+                                              (reason.empty() ? std::string() : ": " + reason);
+            m_ssl.reset();
+            return false;
+        }
+        return true;
+    }
+
+    bool encrypted() const { return m_ssl != nullptr; }
 
     // Reads one (possibly multi-line) reply; its code, or -1 when the connection failed.
     int reply(std::string &text)
@@ -145,7 +262,9 @@ public:
     {
         size_t sent = 0;
         while (sent < data.size()) {
-            const ssize_t n = ::send(m_fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
+            const ssize_t n =
+                m_ssl ? SSL_write(m_ssl.get(), data.data() + sent, int(data.size() - sent))
+                      : ::send(m_fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
             if (n <= 0)
                 return false;
             sent += size_t(n);
@@ -153,18 +272,24 @@ public:
         return true;
     }
 
-    // Sends a command line and expects a reply code of the given hundreds (2 for 2xx, ...).
-    bool command(const std::string &line, int expectedClass, std::string &error)
+    // Sends a command line and expects a reply code of the given hundreds (2 for 2xx, ...). The
+    // error names the command by its verb, or by shownAs (a line carrying credentials).
+    bool command(const std::string &line, int expectedClass, std::string &error,
+                 std::string *replyText = nullptr, const char *shownAs = nullptr)
     {
+        const std::string name = shownAs        ? std::string(shownAs)
+                                 : line.empty() ? std::string("bağlantı")
+                                                : line.substr(0, line.find(':'));
         if (!line.empty() && !send(line + "\r\n")) {
-            error = "gönderilemedi: " + line;
+            error = "gönderilemedi: " + name;
             return false;
         }
         std::string text;
         const int code = reply(text);
+        if (replyText)
+            *replyText = text;
         if (code / 100 != expectedClass) {
-            error = (line.empty() ? std::string("bağlantı") : line.substr(0, line.find(':'))) +
-                    " reddedildi: " + (code < 0 ? std::string("yanıt yok") : text);
+            error = name + " reddedildi: " + (code < 0 ? std::string("yanıt yok") : text);
             while (!error.empty() && (error.back() == '\n' || error.back() == '\r'))
                 error.pop_back();
             return false;
@@ -185,7 +310,8 @@ private:
                 return true;
             }
             char chunk[1024];
-            const ssize_t n = ::recv(m_fd, chunk, sizeof chunk, 0);
+            const ssize_t n = m_ssl ? SSL_read(m_ssl.get(), chunk, int(sizeof chunk))
+                                    : ::recv(m_fd, chunk, sizeof chunk, 0);
             if (n <= 0)
                 return false;
             m_buffer.append(chunk, size_t(n));
@@ -193,8 +319,61 @@ private:
     }
 
     int m_fd = -1;
+    std::string m_host;
     std::string m_buffer;
+    std::unique_ptr<SSL, OpenSslDeleter<SSL, SSL_free>> m_ssl;
 };
+
+// The extensions an EHLO reply offers, upper case, one per line without the code ("STARTTLS",
+// "AUTH PLAIN LOGIN", ...).
+QStringList ehloExtensions(const std::string &reply)
+{
+    QStringList out;
+    for (const QString &line : QString::fromStdString(reply).split(QLatin1Char('\n'))) {
+        if (line.size() > 4)
+            out << line.mid(4).trimmed().toUpper();
+    }
+    return out;
+}
+
+// The mechanisms of an AUTH extension ("AUTH PLAIN LOGIN", also the old "AUTH=LOGIN").
+QStringList authMechanisms(const QStringList &extensions)
+{
+    QStringList out;
+    for (const QString &e : extensions) {
+        if (e.startsWith(QLatin1String("AUTH ")) || e.startsWith(QLatin1String("AUTH=")))
+            out << e.mid(5).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    }
+    return out;
+}
+
+std::string base64(const QByteArray &bytes)
+{
+    return bytes.toBase64().toStdString();
+}
+
+// Signs in with the mechanism the relay offers (PLAIN first); only over an encrypted connection.
+bool authenticate(SmtpSession &s, const QStringList &extensions, const QString &user,
+                  const QString &password, std::string &error)
+{
+    if (!s.encrypted()) {
+        error = "kimlik doğrulama şifresiz bağlantıda yapılmaz";
+        return false;
+    }
+    const QStringList mechanisms = authMechanisms(extensions);
+    if (mechanisms.contains(QLatin1String("PLAIN"))) {
+        const QByteArray credentials = '\0' + user.toUtf8() + '\0' + password.toUtf8();
+        return s.command("AUTH PLAIN " + base64(credentials), 2, error, nullptr,
+                         "kimlik doğrulama");
+    }
+    if (mechanisms.contains(QLatin1String("LOGIN"))) {
+        return s.command("AUTH LOGIN", 3, error, nullptr, "kimlik doğrulama") &&
+               s.command(base64(user.toUtf8()), 3, error, nullptr, "kullanıcı adı") &&
+               s.command(base64(password.toUtf8()), 2, error, nullptr, "kimlik doğrulama");
+    }
+    error = "sunucu PLAIN ya da LOGIN kimlik doğrulaması sunmuyor";
+    return false;
+}
 
 std::string encodedHeader(const QString &text)
 {
@@ -234,10 +413,22 @@ std::string smtpMessage(const QString &from, const QString &to, const QString &s
     return out;
 }
 
-bool smtpSend(const QString &relay, const QString &from, const QString &to, const QString &subject,
-              const QString &body, std::string &error)
+bool smtpConversation(const MailSettings &settings, const QString &from, const QString &to,
+                      const QString &subject, const QString &body, std::string &error)
 {
-    QString host = relay.trimmed();
+    const QString security = settings.security.trimmed().toLower();
+    const bool implicitTls = security == QLatin1String("tls");
+    const bool startTls = security == QLatin1String("starttls");
+    if (!isSmtpSecurity(security)) {
+        error = "bilinmeyen güvenlik ayarı: " + security.toStdString();
+        return false;
+    }
+    const bool signIn = !settings.user.isEmpty();
+    if (signIn && !implicitTls && !startTls) {
+        error = "kimlik doğrulama şifresiz bağlantıda yapılmaz (--security starttls ya da tls)";
+        return false;
+    }
+    QString host = settings.relay.trimmed();
     QString port = QStringLiteral("25");
     const int colon = host.lastIndexOf(QLatin1Char(':'));
     if (colon > 0 && !host.endsWith(QLatin1Char(']'))) {
@@ -246,16 +437,41 @@ bool smtpSend(const QString &relay, const QString &from, const QString &to, cons
     }
     if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']')))
         host = host.mid(1, host.size() - 2);
+    const std::string caFile = settings.caFile.trimmed().toStdString();
+    const SigpipeHeldBack heldBack;
     SmtpSession s;
     if (!s.connectTo(host.toStdString(), port.toStdString(), error))
+        return false;
+    if (implicitTls && !s.startTls(caFile, error))
         return false;
     char name[256] = {};
     const std::string self =
         gethostname(name, sizeof name - 1) == 0 && name[0] ? name : "localhost";
     if (!s.command("", 2, error))
         return false;
-    std::string ehloError;
-    if (!s.command("EHLO " + self, 2, ehloError) && !s.command("HELO " + self, 2, error))
+    std::string ehloReply, ehloError;
+    if (!s.command("EHLO " + self, 2, ehloError, &ehloReply)) {
+        // An old relay that knows only HELO can still take a mail in plain text.
+        if (implicitTls || startTls || signIn) {
+            error = ehloError;
+            return false;
+        }
+        if (!s.command("HELO " + self, 2, error))
+            return false;
+    }
+    if (startTls) {
+        if (!ehloExtensions(ehloReply).contains(QLatin1String("STARTTLS"))) {
+            error = "sunucu STARTTLS sunmuyor; mail şifresiz gönderilmedi";
+            return false;
+        }
+        if (!s.command("STARTTLS", 2, error) || !s.startTls(caFile, error))
+            return false;
+        // What the relay offered in plain text counts no more (RFC 3207): ask again.
+        if (!s.command("EHLO " + self, 2, error, &ehloReply))
+            return false;
+    }
+    if (signIn &&
+        !authenticate(s, ehloExtensions(ehloReply), settings.user, settings.password, error))
         return false;
     if (!s.command("MAIL FROM:<" + from.toStdString() + ">", 2, error) ||
         !s.command("RCPT TO:<" + to.toStdString() + ">", 2, error) || !s.command("DATA", 3, error))
@@ -269,6 +485,19 @@ bool smtpSend(const QString &relay, const QString &from, const QString &to, cons
     std::string ignored;
     s.command("QUIT", 2, ignored);
     return true;
+}
+
+bool smtpSend(const MailSettings &settings, const QString &from, const QString &to,
+              const QString &subject, const QString &body, std::string &error)
+{
+    const bool sent = smtpConversation(settings, from, to, subject, body, error);
+    // A relay's reply could repeat what it was sent: the password never reaches a stored error.
+    const std::string password = settings.password.toStdString();
+    if (!password.empty()) {
+        for (size_t at; (at = error.find(password)) != std::string::npos;)
+            error.replace(at, password.size(), "***");
+    }
+    return sent;
 }
 
 void storeAndMaybeSend(const CallArgs &args, CallResult &result, Database &db, const QString &kind)
@@ -431,8 +660,8 @@ QString outgoingMailBody(const OutgoingMail &m, const QString &timestamp)
 
 bool sendStoredMail(Database &db, qint64 mailNo)
 {
-    const QString relay = readSetting(db, kSettingSmtpRelay).value_or(QString()).trimmed();
-    if (relay.isEmpty())
+    const MailSettings settings = readMailSettings(db);
+    if (settings.relay.isEmpty())
         return false;
     QString timestamp, recipient;
     const auto mail = loadMail(db, mailNo, timestamp, recipient);
@@ -447,7 +676,7 @@ bool sendStoredMail(Database &db, qint64 mailNo)
     if (recipient.isEmpty())
         error = "alıcı adresi ayarlanmamış (" + std::string(kSettingMailRecipient) + ")";
     else
-        smtpSend(relay, sender, recipient, mail->subject, outgoingMailBody(*mail, timestamp),
+        smtpSend(settings, sender, recipient, mail->subject, outgoingMailBody(*mail, timestamp),
                  error);
     setMailState(db, mailNo, error.empty() ? "gonderildi" : "hata", QString::fromStdString(error));
     return error.empty();
@@ -459,7 +688,20 @@ MailSettings readMailSettings(Database &db)
     s.relay = readSetting(db, kSettingSmtpRelay).value_or(QString()).trimmed();
     s.recipient = readSetting(db, kSettingMailRecipient).value_or(QString()).trimmed();
     s.sender = readSetting(db, kSettingMailSender).value_or(QString()).trimmed();
+    s.security = readSetting(db, kSettingSmtpSecurity).value_or(QString()).trimmed().toLower();
+    if (s.security.isEmpty())
+        s.security = QStringLiteral("none");
+    s.user = readSetting(db, kSettingSmtpUser).value_or(QString()).trimmed();
+    s.password = readSetting(db, kSettingSmtpPassword).value_or(QString());
+    s.caFile = readSetting(db, kSettingSmtpCaFile).value_or(QString()).trimmed();
     return s;
+}
+
+bool isSmtpSecurity(const QString &security)
+{
+    const QString s = security.trimmed().toLower();
+    return s.isEmpty() || s == QLatin1String("none") || s == QLatin1String("starttls") ||
+           s == QLatin1String("tls");
 }
 
 void writeMailSettings(Database &db, const MailSettings &s)
@@ -467,6 +709,12 @@ void writeMailSettings(Database &db, const MailSettings &s)
     writeSetting(db, kSettingSmtpRelay, s.relay.trimmed());
     writeSetting(db, kSettingMailRecipient, s.recipient.trimmed());
     writeSetting(db, kSettingMailSender, s.sender.trimmed());
+    const QString security = s.security.trimmed().toLower();
+    writeSetting(db, kSettingSmtpSecurity,
+                 security == QLatin1String("none") ? QString() : security);
+    writeSetting(db, kSettingSmtpUser, s.user.trimmed());
+    writeSetting(db, kSettingSmtpPassword, s.password);
+    writeSetting(db, kSettingSmtpCaFile, s.caFile.trimmed());
 }
 
 QString relayProblem(const QString &relay)
@@ -514,7 +762,7 @@ bool sendTestMail(Database &db, std::string &error)
         error = "alıcı adresi ayarlanmamış";
         return false;
     }
-    return smtpSend(s.relay, s.sender.isEmpty() ? s.recipient : s.sender, s.recipient,
+    return smtpSend(s, s.sender.isEmpty() ? s.recipient : s.sender, s.recipient,
                     QStringLiteral("KERVO B2B deneme"),
                     QStringLiteral("Bu ileti uygulama sunucusunun SMTP ayarlarını denemek için "
                                    "gönderildi (%1).\n")

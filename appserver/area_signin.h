@@ -37,12 +37,18 @@ qint64 storeOutgoingMail(Database &db, const OutgoingMail &mail, const QString &
 // the message.
 QString outgoingMailBody(const OutgoingMail &mail, const QString &timestamp);
 
-// Settings that make the server hand stored mails to an SMTP relay ("host" or "host:port", no
-// authentication, no TLS: a relay on the server's own network), to the recipient, from the
-// sender. Without a relay the mails are only stored.
+// Settings that make the server hand stored mails to an SMTP relay ("host" or "host:port"), to
+// the recipient, from the sender. Without a relay the mails are only stored. The relay is spoken
+// to in plain text (a relay on the server's own network), after STARTTLS or over TLS from the
+// start, and with a user set the server signs in (AUTH PLAIN or LOGIN, only over TLS). The
+// password is kept as it is: the server must present it, and the database is the server's alone.
 inline constexpr std::string_view kSettingSmtpRelay = "smtp_relay";
 inline constexpr std::string_view kSettingMailRecipient = "mail_alici";
 inline constexpr std::string_view kSettingMailSender = "mail_gonderen";
+inline constexpr std::string_view kSettingSmtpSecurity = "smtp_guvenlik";
+inline constexpr std::string_view kSettingSmtpUser = "smtp_kullanici";
+inline constexpr std::string_view kSettingSmtpPassword = "smtp_sifre";
+inline constexpr std::string_view kSettingSmtpCaFile = "smtp_ca_dosyasi";
 
 // Hands one stored mail to the relay and records the outcome (DURUM "gonderildi" or "hata" with
 // the reason). False when there is no relay or sending failed.
@@ -59,7 +65,13 @@ struct MailSettings
     QString relay;     // "host" or "host:port" (25 when not given); empty: mails are only stored
     QString recipient; // where the mails go
     QString sender;    // the envelope and From address; the recipient when empty
+    QString security;  // "none" (also when empty), "starttls" or "tls"
+    QString user;      // empty: no sign-in
+    QString password;  // never shown, logged or part of an error text
+    QString caFile;    // PEM certificates the relay's is checked against; empty: the system's
 };
+// Whether a security text is one of "none", "starttls", "tls" (or empty, which means "none").
+bool isSmtpSecurity(const QString &security);
 MailSettings readMailSettings(Database &db);
 void writeMailSettings(Database &db, const MailSettings &settings);
 // Why a relay text is not usable ("host", "host:port", "[v6]:port"), or empty text when it is.

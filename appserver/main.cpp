@@ -77,12 +77,19 @@ const char *const kHelp =
     "      her sayfasının başında yazan firma adı (varsayılan KERVO OTOMOTİV).\n"
     "  mails --db DOSYA\n"
     "      İstemcilerin gönderdiği hesap isteklerini ve mesajları (giden mailler) listeler.\n"
-    "  smtp --db DOSYA [--relay SUNUCU[:PORT]] [--to ADRES] [--from ADRES] [--test]\n"
-    "      Giden maillerin SMTP aktarma sunucusunu (kimlik doğrulamasız, şifresiz; sunucunun\n"
-    "      kendi ağında), alıcı ve gönderen adreslerini ayarlar ve ayarları gösterir; seçeneksiz\n"
-    "      yalnızca gösterir. Boş değer (--relay=) ayarı siler: sunucusuz mailler yalnızca\n"
-    "      saklanır. Gönderen verilmezse alıcı adresi kullanılır. --test ayarlarla bir deneme\n"
-    "      maili gönderir.\n"
+    "  smtp --db DOSYA [--relay SUNUCU[:PORT]] [--to ADRES] [--from ADRES]\n"
+    "       [--security none|starttls|tls] [--user AD] [--password-file DOSYA | --password-stdin]\n"
+    "       [--ca-file CA.pem] [--test]\n"
+    "      Giden maillerin SMTP aktarma sunucusunu, alıcı ve gönderen adreslerini ayarlar ve\n"
+    "      ayarları gösterir; seçeneksiz yalnızca gösterir. Boş değer (--relay=) ayarı siler:\n"
+    "      sunucusuz mailler yalnızca saklanır. Gönderen verilmezse alıcı adresi kullanılır.\n"
+    "      --security none (varsayılan; sunucunun kendi ağındaki bir aktarıcı, port 25),\n"
+    "      starttls (çoğunlukla port 587) ya da tls (port 465); TLS'te aktarıcının sertifikası\n"
+    "      sistemin sertifika deposuna ya da --ca-file dosyasına göre ve adıyla denetlenir.\n"
+    "      --user ile aktarıcıya giriş yapılır (yalnızca TLS üzerinden). Şifre komut satırında\n"
+    "      verilmez: --password-file dosyasından ya da --password-stdin ile standart girişten\n"
+    "      bir satır olarak okunur; gösterilmez, yalnızca kayıtlı olup olmadığı yazılır.\n"
+    "      --test ayarlarla bir deneme maili gönderir.\n"
     "  user add --db DOSYA --name AD --kind TÜR [--customer CARİNO] [--salesperson SATICINO]\n"
     "           [--computer-id KİMLİK] [--mail ADRES] [--password ŞİFRE]\n"
     "      Kullanıcı hesabı ekler. TÜR 0, 3, 4 bayi (--customer gerekli), 1, 2 satıcı\n"
@@ -500,11 +507,46 @@ int commandMails(const std::vector<std::string> &args)
     return Failed;
 }
 
+// The relay password from --password-file or one line of standard input (--password-stdin):
+// never from the command line, where the process list shows it. Nothing when neither is given;
+// false with a message when the file cannot be read or holds more than one line.
+bool smtpPasswordOption(const Options &o, std::optional<QString> &password, std::string &message)
+{
+    std::string text;
+    if (const auto file = o.value("password-file")) {
+        QFile f(QString::fromStdString(*file));
+        if (!f.open(QIODevice::ReadOnly)) {
+            message = "--password-file okunamadı: " + *file;
+            return false;
+        }
+        text = f.readAll().toStdString();
+    } else if (o.has("password-stdin")) {
+        std::getline(std::cin, text);
+    } else {
+        return true;
+    }
+    while (!text.empty() && (text.back() == '\r' || text.back() == '\n'))
+        text.pop_back();
+    if (text.find_first_of("\r\n") != std::string::npos) {
+        message = "şifre tek satır olmalı";
+        return false;
+    }
+    password = QString::fromStdString(text);
+    return true;
+}
+
 int commandSmtp(const std::vector<std::string> &args)
 {
+    for (const std::string &arg : args) {
+        if (arg == "--password" || arg.rfind("--password=", 0) == 0)
+            return usageError("smtp: şifre komut satırında verilmez (işlem listesinde görünür): "
+                              "--password-file DOSYA ya da --password-stdin");
+    }
     Options o;
     std::string message, path;
-    if (!parseOptions(args, {"db", "relay", "to", "from"}, {"test"}, o, message) ||
+    if (!parseOptions(args,
+                      {"db", "relay", "to", "from", "security", "user", "password-file", "ca-file"},
+                      {"test", "password-stdin"}, o, message) ||
         !requireValue(o, "db", path, message))
         return usageError("smtp: " + message);
     const auto relay = o.value("relay");
@@ -520,6 +562,20 @@ int commandSmtp(const std::vector<std::string> &args)
              v->find_first_of(" \t\r\n<>,;") != std::string::npos))
             return usageError(std::string("smtp: --") + name + " bir mail adresi olmalı: " + *v);
     }
+    const auto security = o.value("security");
+    if (security && !isSmtpSecurity(QString::fromStdString(*security)))
+        return usageError("smtp: --security none, starttls ya da tls olmalı: " + *security);
+    const auto user = o.value("user");
+    if (user && user->find_first_of("\r\n\t") != std::string::npos)
+        return usageError("smtp: --user tek satırlık bir ad olmalı");
+    const auto caFile = o.value("ca-file");
+    if (caFile && !caFile->empty() && !QFileInfo(QString::fromStdString(*caFile)).isReadable())
+        return usageError("smtp: --ca-file okunamıyor: " + *caFile);
+    if (o.has("password-file") && o.has("password-stdin"))
+        return usageError("smtp: --password-file ile --password-stdin birlikte verilmez");
+    std::optional<QString> password;
+    if (!smtpPasswordOption(o, password, message))
+        return usageError("smtp: " + message);
     const auto db = openExisting(path);
     if (!db)
         return Failed;
@@ -532,7 +588,15 @@ int commandSmtp(const std::vector<std::string> &args)
             s.recipient = QString::fromStdString(*v);
         if (const auto v = o.value("from"))
             s.sender = QString::fromStdString(*v);
-        if (relay || o.has("to") || o.has("from"))
+        if (security)
+            s.security = QString::fromStdString(*security);
+        if (user)
+            s.user = QString::fromStdString(*user);
+        if (password)
+            s.password = *password;
+        if (caFile)
+            s.caFile = QString::fromStdString(*caFile);
+        if (relay || o.has("to") || o.has("from") || security || user || password || caFile)
             writeMailSettings(*db, s);
         s = readMailSettings(*db);
         const auto show = [](const QString &v, const char *none) {
@@ -545,8 +609,37 @@ int commandSmtp(const std::vector<std::string> &args)
                                    : s.recipient.isEmpty() ? std::string("(yok)")
                                                            : s.recipient.toStdString() + " (alıcı)";
         std::printf("Gönderen: %s\n", sender.c_str());
+        const bool plain = s.security == QLatin1String("none");
+        std::printf("Güvenlik: %s\n", plain ? "none (şifresiz)"
+                                      : s.security == QLatin1String("tls")
+                                          ? "tls (bağlantı baştan TLS)"
+                                          : "starttls (STARTTLS ile TLS)");
+        std::printf("Kullanıcı: %s, şifre: %s\n", show(s.user, "(yok)").c_str(),
+                    s.password.isEmpty() ? "yok" : "kayıtlı");
+        if (!plain)
+            std::printf("CA dosyası: %s\n",
+                        show(s.caFile, "(yok: sistemin sertifika deposu)").c_str());
         if (!s.relay.isEmpty() && s.recipient.isEmpty())
             std::printf("Uyarı: alıcı adresi olmadan mailler gönderilemez (--to).\n");
+        if (!s.user.isEmpty() && plain)
+            std::printf("Uyarı: kimlik doğrulama şifresiz bağlantıda yapılmaz; mailler "
+                        "gönderilemez (--security starttls ya da tls).\n");
+        if (!s.user.isEmpty() && s.password.isEmpty())
+            std::printf("Uyarı: kullanıcının şifresi yok (--password-file ya da "
+                        "--password-stdin).\n");
+        // The password is kept as it is: a database file others can read gives it away.
+        if (const QFileInfo file(QString::fromStdString(path));
+            !s.password.isEmpty() && file.isFile() &&
+            (file.permissions() & (QFile::ReadGroup | QFile::ReadOther)))
+            std::printf("Uyarı: veritabanı dosyasını başka hesaplar da okuyabilir; SMTP şifresi "
+                        "onda saklı (chmod 600 %s).\n",
+                        path.c_str());
+        const QString port = s.relay.section(QLatin1Char(':'), -1);
+        if (!s.relay.endsWith(QLatin1Char(']')) && port == QLatin1String("465") &&
+            s.security != QLatin1String("tls"))
+            std::printf("Uyarı: 465 portu genellikle --security tls ister.\n");
+        if (!s.relay.endsWith(QLatin1Char(']')) && port == QLatin1String("587") && plain)
+            std::printf("Uyarı: 587 portu genellikle --security starttls ister.\n");
         if (o.has("test")) {
             std::string failure;
             if (!sendTestMail(*db, failure)) {

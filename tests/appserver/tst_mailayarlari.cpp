@@ -7,9 +7,11 @@
 #include "sahtesmtp.h"
 #include "schema.h"
 #include "server/servermethods1client.h"
+#include "testcertificate.h"
 #include "testserver.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -28,6 +30,7 @@ private slots:
     void relayYazimi_data();
     void relayYazimi();
     void smtpKomutu();
+    void smtpGirisi();
 
 private:
     std::unique_ptr<TestServer> m_server;
@@ -143,19 +146,22 @@ void TestMailAyarlari::smtpKomutu()
     QString out;
     QCOMPARE(calistir({"smtp", "--db", db}, &out), 0);
     QCOMPARE(out, QStringLiteral("SMTP sunucusu: (yok: mailler yalnızca saklanır)\n"
-                                 "Alıcı: (yok)\nGönderen: (yok)\n"));
+                                 "Alıcı: (yok)\nGönderen: (yok)\nGüvenlik: none (şifresiz)\n"
+                                 "Kullanıcı: (yok), şifre: yok\n"));
     QCOMPARE(calistir({"smtp", "--db", db, "--test"}), 1);
 
     SahteSmtp relay;
     const QString adres = QStringLiteral("127.0.0.1:%1").arg(relay.port());
     QCOMPARE(calistir({"smtp", "--db", db, "--relay", adres, "--to", "b2b@kervo.com.tr"}, &out), 0);
     QCOMPARE(out, QStringLiteral("SMTP sunucusu: %1\nAlıcı: b2b@kervo.com.tr\n"
-                                 "Gönderen: b2b@kervo.com.tr (alıcı)\n")
+                                 "Gönderen: b2b@kervo.com.tr (alıcı)\nGüvenlik: none (şifresiz)\n"
+                                 "Kullanıcı: (yok), şifre: yok\n")
                       .arg(adres));
     QCOMPARE(calistir({"smtp", "--db", db, "--from", "portal@kervo.com.tr", "--test"}, &out), 0);
-    QVERIFY2(out.endsWith(QStringLiteral("Gönderen: portal@kervo.com.tr\n"
-                                         "Deneme maili b2b@kervo.com.tr adresine gönderildi.\n")),
-             qPrintable(out));
+    QVERIFY2(
+        out.contains(QStringLiteral("Gönderen: portal@kervo.com.tr\n")) &&
+            out.endsWith(QStringLiteral("Deneme maili b2b@kervo.com.tr adresine gönderildi.\n")),
+        qPrintable(out));
     QVERIFY(relay.konusma().find("MAIL FROM:<portal@kervo.com.tr>") != std::string::npos);
     {
         Database d(db.toStdString());
@@ -176,6 +182,82 @@ void TestMailAyarlari::smtpKomutu()
     // An empty relay turns sending off; the mails are only stored.
     QCOMPARE(calistir({"smtp", "--db", db, "--relay="}, &out), 0);
     QVERIFY(out.startsWith(QStringLiteral("SMTP sunucusu: (yok: mailler yalnızca saklanır)\n")));
+}
+
+// The relay's sign-in through the command: the password comes from a file or standard input,
+// never from the command line, is used by --test, and no output shows it.
+void TestMailAyarlari::smtpGirisi()
+{
+    const QString exe =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/../kervo-appserver");
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("k.sqlite"));
+    QString out, err;
+    auto calistir = [&](const QStringList &args, const QByteArray &girdi = {}) {
+        QProcess p;
+        p.start(exe, args);
+        p.write(girdi);
+        p.closeWriteChannel();
+        p.waitForFinished(60000);
+        out = QString::fromUtf8(p.readAllStandardOutput());
+        err = QString::fromUtf8(p.readAllStandardError());
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    };
+    const TestCertificate sertifika = makeTestCertificate(dir.path(), QStringLiteral("relay"));
+    SahteSmtp::Ayarlar a;
+    a.starttls = true;
+    a.sertifika = sertifika.certificateFile;
+    a.anahtar = sertifika.keyFile;
+    a.kullanici = "portal@kervo.com.tr";
+    a.sifre = "Ikinci-Sifre";
+    SahteSmtp relay(a);
+    const QString adres = QStringLiteral("127.0.0.1:%1").arg(relay.port());
+    const QString sifreDosyasi = dir.filePath(QStringLiteral("sifre"));
+    {
+        QFile f(sifreDosyasi);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("Birinci-Sifre\n");
+    }
+    QCOMPARE(calistir({"init", "--db", db}), 0);
+
+    // On the command line the password would show in the process list.
+    QCOMPARE(calistir({"smtp", "--db", db, "--user", "portal@kervo.com.tr", "--password",
+                       "Birinci-Sifre"}),
+             2);
+    QVERIFY(!err.contains(QStringLiteral("Birinci-Sifre")));
+    QCOMPARE(calistir({"smtp", "--db", db, "--security", "ssl"}), 2);
+
+    QCOMPARE(calistir({"smtp", "--db", db, "--relay", adres, "--to", "b2b@kervo.com.tr",
+                       "--security", "starttls", "--ca-file", sertifika.certificateFile, "--user",
+                       "portal@kervo.com.tr", "--password-file", sifreDosyasi}),
+             0);
+    QVERIFY2(out.contains(QStringLiteral("Güvenlik: starttls")) &&
+                 out.contains(QStringLiteral("Kullanıcı: portal@kervo.com.tr, şifre: kayıtlı\n")) &&
+                 out.contains(QStringLiteral("CA dosyası: ") + sertifika.certificateFile),
+             qPrintable(out));
+    QVERIFY(!out.contains(QStringLiteral("Birinci-Sifre")));
+    {
+        Database d(db.toStdString());
+        QCOMPARE(readMailSettings(d).password, QStringLiteral("Birinci-Sifre"));
+    }
+
+    // The relay refuses the first password: the reason is shown, the password is not.
+    QCOMPARE(calistir({"smtp", "--db", db, "--test"}), 1);
+    QVERIFY2(err.contains(QStringLiteral("kimlik doğrulama reddedildi")), qPrintable(err));
+    QVERIFY(!err.contains(QStringLiteral("Birinci-Sifre")) &&
+            !out.contains(QStringLiteral("Birinci-Sifre")));
+
+    // A new password from standard input, then the test mail signs in with it, inside TLS.
+    QCOMPARE(calistir({"smtp", "--db", db, "--password-stdin", "--test"}, "Ikinci-Sifre\n"), 0);
+    QVERIFY2(out.contains(QStringLiteral("adresine gönderildi")), qPrintable(out + err));
+    QVERIFY(!out.contains(QStringLiteral("Ikinci-Sifre")));
+    QCOMPARE(relay.kimlik(), std::string("portal@kervo.com.tr:Ikinci-Sifre"));
+    QVERIFY(relay.kimlikTlsIcinde());
+
+    // An empty password clears it.
+    QCOMPARE(calistir({"smtp", "--db", db, "--password-stdin"}, "\n"), 0);
+    QVERIFY2(out.contains(QStringLiteral("Kullanıcı: portal@kervo.com.tr, şifre: yok\n")),
+             qPrintable(out));
 }
 
 QTEST_MAIN(TestMailAyarlari)

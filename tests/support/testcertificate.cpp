@@ -51,7 +51,8 @@ void writePem(const QString &path, const std::function<int(FILE *)> &write)
 
 } // namespace
 
-TestCertificate makeTestCertificate(const QString &folder, const QString &name)
+TestCertificate makeTestCertificate(const QString &folder, const QString &name,
+                                    const char *altNames)
 {
     Key key(EVP_EC_gen("P-256"));
     check(key != nullptr, "key");
@@ -69,7 +70,7 @@ TestCertificate makeTestCertificate(const QString &folder, const QString &name)
     X509_set_issuer_name(cert.get(), subject);
     addExtension(cert.get(), NID_basic_constraints, "critical,CA:TRUE");
     addExtension(cert.get(), NID_key_usage, "critical,digitalSignature,keyCertSign");
-    addExtension(cert.get(), NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost");
+    addExtension(cert.get(), NID_subject_alt_name, altNames);
     addExtension(cert.get(), NID_subject_key_identifier, "hash");
     check(X509_sign(cert.get(), key.get(), EVP_sha256()) > 0, "sign");
 
