@@ -4,6 +4,9 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace kervo::appserver {
 
 namespace {
@@ -236,6 +239,14 @@ class SqliteDatabase : public DatabaseBackend
 public:
     explicit SqliteDatabase(const std::string &path)
     {
+        // A new database file is the server account's alone: it holds password hashes, session
+        // digests, the customers' accounts and the mail relay's password. SQLite gives its log
+        // files the same permissions.
+        if (!path.empty() && path != ":memory:" && path.rfind("file:", 0) != 0) {
+            const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd >= 0)
+                ::close(fd);
+        }
         if (sqlite3_open_v2(path.c_str(), &m_db,
                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                             nullptr) != SQLITE_OK) {

@@ -208,6 +208,10 @@ void TestAppServerCli::initRegisterSetAndServe()
 {
     const QString db = initDemo(QStringLiteral("serve.sqlite"));
     QVERIFY(!db.isEmpty());
+    // The new database is readable by the server's account alone.
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                            QFileDevice::ReadOther | QFileDevice::WriteOther;
+    QCOMPARE(QFileInfo(db).permissions() & others, QFileDevice::Permissions());
 
     // Demo data go only into an empty database.
     Run r = run({"init", "--db", db, "--demo"});
