@@ -17,6 +17,21 @@ namespace {
 const std::string kKullanici = "portal@kervo.com.tr";
 const std::string kSifre = "G1zli-Parola!";
 
+// The server's settings for the test relay: security, the test user with this password, and
+// the CA file that is to be trusted.
+MailSettings ayarlarFor(const SahteSmtp &relay, const QString &guvenlik, const QString &sifre,
+                        const QString &caFile)
+{
+    MailSettings s;
+    s.relay = QStringLiteral("127.0.0.1:%1").arg(relay.port());
+    s.recipient = QStringLiteral("b2b@kervo.com.tr");
+    s.security = guvenlik;
+    s.user = QString::fromStdString(kKullanici);
+    s.password = sifre;
+    s.caFile = caFile;
+    return s;
+}
+
 } // namespace
 
 class TestSmtpTls : public QObject
@@ -93,13 +108,8 @@ void TestSmtpTls::teslim()
     a.yalnizcaLogin = yalnizcaLogin;
     SahteSmtp relay(a);
 
-    MailSettings s;
-    s.relay = QStringLiteral("127.0.0.1:%1").arg(relay.port());
-    s.recipient = QStringLiteral("b2b@kervo.com.tr");
-    s.security = guvenlik;
-    s.user = QString::fromStdString(kKullanici);
-    s.password = QString::fromStdString(kSifre);
-    s.caFile = m_relay.certificateFile;
+    const MailSettings s =
+        ayarlarFor(relay, guvenlik, QString::fromStdString(kSifre), m_relay.certificateFile);
     QString durum, hata;
     QVERIFY2(gonder(s, durum, hata), qPrintable(hata));
     QCOMPARE(durum, QStringLiteral("gonderildi"));
@@ -167,13 +177,9 @@ void TestSmtpTls::gonderilmez()
     a.sifre = kSifre;
     SahteSmtp relay(a);
 
-    MailSettings s;
-    s.relay = QStringLiteral("127.0.0.1:%1").arg(relay.port());
-    s.recipient = QStringLiteral("b2b@kervo.com.tr");
-    s.security = guvenlik;
-    s.user = QString::fromStdString(kKullanici);
-    s.password = sifre;
-    s.caFile = (sertifika == QLatin1String("baskaAd") ? m_baskaAd : m_relay).certificateFile;
+    const MailSettings s =
+        ayarlarFor(relay, guvenlik, sifre,
+                   (sertifika == QLatin1String("baskaAd") ? m_baskaAd : m_relay).certificateFile);
     QString durum, hata;
     QVERIFY(!gonder(s, durum, hata));
     QCOMPARE(durum, QStringLiteral("hata"));
