@@ -37,7 +37,6 @@ namespace kervo {
 
 namespace {
 
-const QString kGenelToplamBicimi = QStringLiteral("#,###,##00.00");
 const QString kIlkFiyat = QStringLiteral("ILKFIYAT");
 const QString kEldeki = QStringLiteral("ELDEKI");
 const QString kDurum = QStringLiteral("DURUM");
@@ -189,14 +188,7 @@ QWidget *Tbakiyesiparisler::altPanelKur()
     yatay->addWidget(sizinGrup, 1);
     yatay->addWidget(bizimGrup, 1);
 
-    QGroupBox *tutar =
-        tutarKutusu(QStringLiteral("Tutar"), "tutar",
-                    {{QStringLiteral("Toplam:"), "toplaml", &m_toplaml},
-                     {QStringLiteral("İndirim Toplam:"), "indirimtoplaml", &m_indirimToplaml},
-                     {QStringLiteral("Ara Toplam:"), "aratoplaml", &m_araToplaml},
-                     {QStringLiteral("Vergi:"), "vergil", &m_vergil},
-                     {QStringLiteral("Genel Toplam:"), "geneltoplaml", &m_genelToplaml}},
-                    120, panel);
+    QGroupBox *tutar = m_tutarlar.kutu(panel);
     static_cast<QGridLayout *>(tutar->layout())->setVerticalSpacing(2);
     yatay->addWidget(tutar);
     yatay->addLayout(kapatVeExcelTuslari(this, panel, &m_kapat, &m_excel));
@@ -304,23 +296,8 @@ bool Tbakiyesiparisler::BakiyeAlalim()
 
 void Tbakiyesiparisler::toplamlariHesapla()
 {
-    QList<SepetSatirTutari> satirlar;
-    const LocalTable &t = *m_bakiyesepet;
-    if (t.isActive()) {
-        const int tutar = t.fieldIndex(QStringLiteral("TUTAR"));
-        const int indirim = t.fieldIndex(QStringLiteral("INDIRIMTUTAR"));
-        for (int r = 0; r < t.rowCount(); ++r)
-            satirlar.append(SepetSatirTutari{1, tutar >= 0 ? t.asDouble(r, tutar) : 0.0,
-                                             indirim >= 0 ? t.asDouble(r, indirim) : 0.0});
-    }
     // Every open balance counts, whatever its order.
-    m_toplam = SepetToplamiHesapla(satirlar);
-    const QLocale yerel;
-    m_toplaml->setText(formatNumber(m_toplam->toplam, kParaBicimi, yerel));
-    m_indirimToplaml->setText(formatNumber(m_toplam->indirim, kParaBicimi, yerel));
-    m_araToplaml->setText(formatNumber(m_toplam->net, kParaBicimi, yerel));
-    m_vergil->setText(formatNumber(m_toplam->vergi, kParaBicimi, yerel));
-    m_genelToplaml->setText(formatNumber(m_toplam->genel, kGenelToplamBicimi, yerel));
+    m_toplam = m_tutarlar.hesaplaGoster(*m_bakiyesepet);
 }
 
 void Tbakiyesiparisler::dipYenile()

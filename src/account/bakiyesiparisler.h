@@ -1,6 +1,6 @@
 #pragma once
 
-#include "basket/sepettoplam.h"
+#include "basket/siparistutari.h"
 
 #include <QDialog>
 
@@ -98,11 +98,11 @@ public:
     QLabel *veren() const { return m_veren; }
     QPlainTextEdit *sizinMesaj() const { return m_sizinMesaj; }
     QPlainTextEdit *bizimMesaj() const { return m_bizimMesaj; }
-    QLabel *toplaml() const { return m_toplaml; }
-    QLabel *indirimToplaml() const { return m_indirimToplaml; }
-    QLabel *araToplaml() const { return m_araToplaml; }
-    QLabel *vergil() const { return m_vergil; }
-    QLabel *genelToplaml() const { return m_genelToplaml; }
+    QLabel *toplaml() const { return m_tutarlar.toplam; }
+    QLabel *indirimToplaml() const { return m_tutarlar.indirim; }
+    QLabel *araToplaml() const { return m_tutarlar.ara; }
+    QLabel *vergil() const { return m_tutarlar.vergi; }
+    QLabel *genelToplaml() const { return m_tutarlar.genel; }
     QPushButton *kapat() const { return m_kapat; }
     QPushButton *excel() const { return m_excel; }
 
@@ -149,11 +149,7 @@ private:
     QLabel *m_veren = nullptr;
     QPlainTextEdit *m_sizinMesaj = nullptr;
     QPlainTextEdit *m_bizimMesaj = nullptr;
-    QLabel *m_toplaml = nullptr;
-    QLabel *m_indirimToplaml = nullptr;
-    QLabel *m_araToplaml = nullptr;
-    QLabel *m_vergil = nullptr;
-    QLabel *m_genelToplaml = nullptr;
+    SiparisTutarlari m_tutarlar;
     QPushButton *m_kapat = nullptr;
     QPushButton *m_excel = nullptr;
     int m_odakIdno = -1;

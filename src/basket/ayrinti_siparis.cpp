@@ -25,9 +25,6 @@ namespace kervo {
 
 namespace {
 
-// Two integer digits at least: 5.9 shows as 05,90.
-const QString kGenelToplamBicimi = QStringLiteral("#,###,##00.00");
-
 QLabel *baslikEtiketi(const QString &metin, QWidget *parent)
 {
     auto *l = new QLabel(metin, parent);
@@ -113,14 +110,7 @@ QWidget *Tayrinti_siparis::altPanelKur()
     yatay->addWidget(sizinGrup, 1);
     yatay->addWidget(bizimGrup, 1);
 
-    yatay->addWidget(
-        tutarKutusu(QStringLiteral("Tutar"), "tutar",
-                    {{QStringLiteral("Toplam:"), "toplaml", &m_toplaml},
-                     {QStringLiteral("İndirim Toplam:"), "indirimtoplaml", &m_indirimToplaml},
-                     {QStringLiteral("Ara Toplam:"), "aratoplaml", &m_araToplaml},
-                     {QStringLiteral("Vergi:"), "vergil", &m_vergil},
-                     {QStringLiteral("Genel Toplam:"), "geneltoplaml", &m_genelToplaml}},
-                    120, panel));
+    yatay->addWidget(m_tutarlar.kutu(panel));
     yatay->addLayout(kapatVeExcelTuslari(this, panel, &m_kapat, &m_excel));
     connect(m_excel, &QPushButton::clicked, this, &Tayrinti_siparis::excelKaydet);
     return panel;
@@ -128,23 +118,8 @@ QWidget *Tayrinti_siparis::altPanelKur()
 
 void Tayrinti_siparis::SepetHesapla()
 {
-    QList<SepetSatirTutari> satirlar;
-    LocalTable &t = *m_sepet;
-    if (t.isActive()) {
-        const int tutar = t.fieldIndex(QStringLiteral("TUTAR"));
-        const int indirim = t.fieldIndex(QStringLiteral("INDIRIMTUTAR"));
-        for (int r = 0; r < t.rowCount(); ++r)
-            satirlar.append(SepetSatirTutari{1, tutar >= 0 ? t.asDouble(r, tutar) : 0.0,
-                                             indirim >= 0 ? t.asDouble(r, indirim) : 0.0});
-    }
     // Every line counts; the running sums are rounded after each line.
-    m_toplam = SepetToplamiHesapla(satirlar);
-    const QLocale yerel;
-    m_toplaml->setText(formatNumber(m_toplam->toplam, kParaBicimi, yerel));
-    m_indirimToplaml->setText(formatNumber(m_toplam->indirim, kParaBicimi, yerel));
-    m_araToplaml->setText(formatNumber(m_toplam->net, kParaBicimi, yerel));
-    m_vergil->setText(formatNumber(m_toplam->vergi, kParaBicimi, yerel));
-    m_genelToplaml->setText(formatNumber(m_toplam->genel, kGenelToplamBicimi, yerel));
+    m_toplam = m_tutarlar.hesaplaGoster(*m_sepet);
 
     const TSiparisDipAyrinti &dip = *m_asagi;
     m_durumu->setText(dip.Durumu());
