@@ -423,6 +423,7 @@ void HttpEndpoint::Impl::handle(const HttpRequest &req, const std::string &class
     const std::string authorization = req.header("authorization");
     CallContext context;
     context.credentials = basicCredentials(authorization);
+    context.address = req.remoteAddress;
     if (rule->entry != Entry::Open) {
         if (const std::string token = bearerToken(authorization); !token.empty()) {
             if (auto caller = tokens().callerOf(token, serverNow()))
