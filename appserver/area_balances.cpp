@@ -12,6 +12,7 @@
 #include "database.h"
 #include "methodregistry.h"
 #include "serverutil.h"
+#include "session.h"
 
 #include <cmath>
 #include <optional>
@@ -49,9 +50,11 @@ void writeBalances(const CallArgs &args, CallResult &result, Database &db)
                     " LEFT JOIN kargo k ON k.SIRANO = o.KARGOID"
                     " WHERE o.CARINO = ? AND") +
         kOpenLine + " ORDER BY o.TARIH, o.IDNO, l.SIRANO");
-    st.bind(1, args.int32("carino"));
+    const qint32 carino = args.int32("carino");
+    st.bind(1, carino);
     result.table.emplace();
-    writeOrderLineTable(*result.table, st);
+    writeOrderLineTable(*result.table, st,
+                        withheldColumns(sessionOfCaller(db, args.caller(), carino)));
 }
 
 struct OpenLine

@@ -56,9 +56,12 @@ std::unique_ptr<TMobilStok> mobileItem(Statement &st, const SessionContext &s, c
     m->SetKampanyaliFiyat(f.campaign ? roundMoney(f.campaignPrice * rates.of(f.currency)) : 0);
     m->SetYeni(st.int64(23) != 0 ? 1 : 0);
     m->SetDurum(st.int32(24));
-    m->SetKalan(st.real(25));
-    m->SetAlinanSiparis(st.real(26));
-    m->SetVerilenSiparis(st.real(27));
+    // The stock in hand and the ordered quantities, like the cost, only for those who see it.
+    if (s.seesCost()) {
+        m->SetKalan(st.real(25));
+        m->SetAlinanSiparis(st.real(26));
+        m->SetVerilenSiparis(st.real(27));
+    }
     m->SetResimVar(st.int64(28) != 0 ? 1 : 0);
     return m;
 }
