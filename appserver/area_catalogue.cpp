@@ -6,6 +6,7 @@
 #include "access.h"
 #include "areas.h"
 #include "database.h"
+#include "heavycalls.h"
 #include "methodregistry.h"
 #include "servertime.h"
 #include "serverutil.h"
@@ -549,6 +550,8 @@ int writeStockSearch(TableWriter &out, Database &db, const QString &text, double
                      bool atCost, bool withCost)
 {
     declareStockColumns(out, withCost);
+    if (!stockSearchTextAccepted(text))
+        return 0;
     const QStringList words = searchWords(text);
     if (words.isEmpty())
         return 0;

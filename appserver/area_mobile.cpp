@@ -4,6 +4,7 @@
 #include "area_catalogue.h"
 #include "areas.h"
 #include "database.h"
+#include "heavycalls.h"
 #include "methodregistry.h"
 #include "serverutil.h"
 #include "session.h"
@@ -91,7 +92,7 @@ void registerMobileMethods(MethodRegistry &registry)
         const qint32 count = std::clamp(args.int32("nekadar"), 0, 1000);
         TMobilStoklar list;
         const QStringList words = searchWords(args.string("kod"));
-        if (!words.isEmpty() && count > 0) {
+        if (stockSearchTextAccepted(args.string("kod")) && !words.isEmpty() && count > 0) {
             int index = 1;
             Statement st = prepareStockSearch(db, kMobileSelect, words,
                                               " ORDER BY s.STOKNO LIMIT ? OFFSET ?", index);
