@@ -175,10 +175,11 @@ void recomputeOrderTotals(Database &db, qint32 idno)
 // "Fiyat Değiştir": the unit price and discount rate of the open balance, its amounts computed
 // again and its order's totals with them. The new price applies to the open quantity only: what
 // was delivered is invoiced at the price it had (and what was taken off the balance keeps it
-// too). A line open as a whole changes in place; otherwise it is divided: the line keeps the part
-// that is no longer open (its quantity the ordered less the open, nothing open) at its price, and
-// a new line of the same order and item holds the open quantity at the new price. ILKFIYAT keeps
-// the price the line was first ordered with.
+// too). A line open as a whole changes in place; otherwise it is divided: a new line of the same
+// order and item takes the part that is no longer open (the ordered quantity less the open one,
+// with what was delivered of it) at the old price, and the line itself, the open balance the
+// window names, keeps the open quantity at the new price. ILKFIYAT keeps the price the line was
+// first ordered with.
 qint32 changeBalancePrice(const CallArgs &args, Database &db)
 {
     const double fiyat = roundMoney(args.number("fiyat"));
@@ -205,33 +206,31 @@ qint32 changeBalancePrice(const CallArgs &args, Database &db)
             st.bind(9, a.total).bind(10, line->sirano);
             st.run();
         } else {
-            // The open quantity moves to a new line at the new price ...
-            const LineAmounts open = lineAmounts(line->kalan, fiyat, oran, line->kdv);
+            // What is not open any more moves to a new line of the order at the price it had ...
+            const double closed = line->miktar - line->kalan;
+            const LineAmounts kept = lineAmounts(closed, line->fiyat, line->oran, line->kdv);
             Statement split = db.prepare(
                 "INSERT INTO siparis_satir (IDNO, STOKNO, BARKOD, STOKADI, MIKTAR, BIRIMFIYAT,"
                 " ILKFIYAT, INDIRIMORANI1, INDIRIMORANI2, INDIRIMORANI3, TUTAR, INDIRIMTUTAR,"
                 " NETBIRIMFIYAT, NETTUTAR, KDV, VERGITUTARI, KDVLITUTAR, KUR, KURTL, KAMPANYALI,"
                 " TESLIMEDILEN, KALAN, ACIKLAMA, SEPETSIRANO)"
-                " SELECT IDNO, STOKNO, BARKOD, STOKADI, ?, ?, ?, ?, INDIRIMORANI2, INDIRIMORANI3, "
-                "?,"
-                " ?, ?, ?, KDV, ?, ?,"
-                " KUR, KURTL, KAMPANYALI, 0, ?, ACIKLAMA, SEPETSIRANO FROM siparis_satir"
-                " WHERE SIRANO = ?");
-            split.bind(1, line->kalan).bind(2, fiyat).bind(3, ilkFiyat).bind(4, oran);
-            split.bind(5, open.gross).bind(6, open.discount).bind(7, open.netUnitPrice);
-            split.bind(8, open.net).bind(9, open.vat).bind(10, open.total);
-            split.bind(11, line->kalan).bind(12, line->sirano);
+                " SELECT IDNO, STOKNO, BARKOD, STOKADI, ?, BIRIMFIYAT, ?, INDIRIMORANI1,"
+                " INDIRIMORANI2, INDIRIMORANI3, ?, ?, ?, ?, KDV, ?, ?, KUR, KURTL, KAMPANYALI,"
+                " TESLIMEDILEN, 0, ACIKLAMA, SEPETSIRANO FROM siparis_satir WHERE SIRANO = ?");
+            split.bind(1, closed).bind(2, ilkFiyat).bind(3, kept.gross).bind(4, kept.discount);
+            split.bind(5, kept.netUnitPrice).bind(6, kept.net).bind(7, kept.vat);
+            split.bind(8, kept.total).bind(9, line->sirano);
             split.run();
-            // ... and the line keeps the rest at the price it had.
-            const LineAmounts kept =
-                lineAmounts(line->miktar - line->kalan, line->fiyat, line->oran, line->kdv);
+            // ... and the open balance (the line the window names) is the open quantity at the
+            // new price.
+            const LineAmounts open = lineAmounts(line->kalan, fiyat, oran, line->kdv);
             Statement st = db.prepare(
-                "UPDATE siparis_satir SET MIKTAR = ?, KALAN = 0, ILKFIYAT = ?, TUTAR = ?,"
-                " INDIRIMTUTAR = ?, NETBIRIMFIYAT = ?, NETTUTAR = ?, VERGITUTARI = ?,"
-                " KDVLITUTAR = ? WHERE SIRANO = ?");
-            st.bind(1, line->miktar - line->kalan).bind(2, ilkFiyat).bind(3, kept.gross);
-            st.bind(4, kept.discount).bind(5, kept.netUnitPrice).bind(6, kept.net);
-            st.bind(7, kept.vat).bind(8, kept.total).bind(9, line->sirano);
+                "UPDATE siparis_satir SET MIKTAR = ?, TESLIMEDILEN = 0, BIRIMFIYAT = ?,"
+                " ILKFIYAT = ?, INDIRIMORANI1 = ?, TUTAR = ?, INDIRIMTUTAR = ?, NETBIRIMFIYAT = ?,"
+                " NETTUTAR = ?, VERGITUTARI = ?, KDVLITUTAR = ? WHERE SIRANO = ?");
+            st.bind(1, line->kalan).bind(2, fiyat).bind(3, ilkFiyat).bind(4, oran);
+            st.bind(5, open.gross).bind(6, open.discount).bind(7, open.netUnitPrice);
+            st.bind(8, open.net).bind(9, open.vat).bind(10, open.total).bind(11, line->sirano);
             st.run();
         }
         recomputeOrderTotals(db, line->idno);

@@ -180,14 +180,10 @@ bool placeOrder(Database &db, const OrderRequest &r)
 void registerBasketMethods(MethodRegistry &registry)
 {
     registry.add("SepetVer", [](const CallArgs &args, CallResult &result, Database &db) {
-        const qint32 carino = args.int32("carino");
         Statement st = db.prepare(kBasketSelect);
-        st.bind(1, carino);
+        st.bind(1, args.int32("carino"));
         result.table.emplace();
-        // KALAN is the item's stock in hand here, which only those who see the cost see.
-        const bool withStock = sessionOfCaller(db, args.caller(), carino).seesCost();
-        writeTable(*result.table, st, kBasketColumns,
-                   withStock ? WithheldColumns() : WithheldColumns{"KALAN"});
+        writeTable(*result.table, st, kBasketColumns);
     });
 
     // Only the owner of a line deletes it; the answer is the number of lines deleted.
@@ -265,10 +261,8 @@ void registerBasketMethods(MethodRegistry &registry)
     });
 
     registry.add("SepetMobilVer", [](const CallArgs &args, CallResult &result, Database &db) {
-        const qint32 carino = args.int32("carino");
         Statement st = db.prepare(kBasketSelect);
-        st.bind(1, carino);
-        const bool withStock = sessionOfCaller(db, args.caller(), carino).seesCost();
+        st.bind(1, args.int32("carino"));
         TMobilSepetler list;
         while (st.step()) {
             auto l = std::make_unique<TMobilSepet>();
@@ -316,8 +310,7 @@ void registerBasketMethods(MethodRegistry &registry)
             l->SetOzelKod(st.qstring(47));
             l->SetPKod(st.qstring(48));
             l->SetDurum(st.int32(49));
-            if (withStock)
-                l->SetKalan(st.real(50));
+            l->SetKalan(st.real(50));
             list.Add(std::move(l));
         }
         result.value = wire::marshal(&list);

@@ -480,14 +480,15 @@ void TestHesapYontemleri::fiyatDegisikligiAcikKisma()
     QCOMPARE(client(satici).BakiyeFiyatDegistir(kayit(satici, carino), 0, sirano, sirano, 10, 10,
                                                 QString(), 200, 10),
              1);
-    // The line keeps what is not open at its price; a new line of the order holds the open four.
-    QCOMPARE(line(sirano), (Line{6, 4, 0, 100, 100, 0, 600}));
+    // The open four keep the line at the new price; a new line of the order holds what is not
+    // open any more (four delivered, two taken off) at the price it had.
+    QCOMPARE(line(sirano), (Line{4, 0, 4, 200, 100, 10, 800}));
     const std::vector<int> lines = linesOf(order);
     QCOMPARE(lines.size(), size_t(3));
-    QCOMPARE(line(lines.back()), (Line{4, 0, 4, 200, 100, 10, 800}));
-    QCOMPARE(scalar(QStringLiteral("SELECT NETTUTAR FROM siparis_satir WHERE SIRANO = %1")
-                        .arg(lines.back())),
-             720.0);
+    QCOMPARE(line(lines.back()), (Line{6, 4, 0, 100, 100, 0, 600}));
+    QCOMPARE(
+        scalar(QStringLiteral("SELECT NETTUTAR FROM siparis_satir WHERE SIRANO = %1").arg(sirano)),
+        720.0);
     QCOMPARE(scalar(QStringLiteral("SELECT SUM(MIKTAR) FROM siparis_satir WHERE IDNO = %1 AND"
                                    " STOKNO = (SELECT STOKNO FROM siparis_satir WHERE SIRANO = %2)")
                         .arg(order)
@@ -501,8 +502,9 @@ void TestHesapYontemleri::fiyatDegisikligiAcikKisma()
     // The open balance is listed with the new price and its order's totals are its lines' sums.
     LocalTable open;
     open.copyFrom(*client(satici).BakiyelerVer(carino));
-    QVERIFY(!open.locate(QStringLiteral("SIRANO"), sirano));
-    QVERIFY(open.locate(QStringLiteral("SIRANO"), lines.back()));
+    QVERIFY(open.locate(QStringLiteral("SIRANO"), sirano));
+    QCOMPARE(open.fieldValue(QStringLiteral("BIRIMFIYAT")).toDouble(), 200.0);
+    QVERIFY(!open.locate(QStringLiteral("SIRANO"), lines.back()));
     QVERIFY(sameMoney(
         scalar(QStringLiteral("SELECT NETTUTAR FROM siparis WHERE IDNO = %1").arg(order)),
         scalar(
