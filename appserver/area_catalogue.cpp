@@ -71,11 +71,10 @@ enum StockCol {
 };
 
 // The columns of the stock list that only salespeople and accounts priced at cost see: the
-// cost, the stock in hand and the quantities on customers' and on suppliers' orders.
+// cost and the quantities on customers' and on suppliers' orders.
 bool salespersonColumn(std::string_view name)
 {
-    return name == "MALIYET" || name == "KALAN" || name == "ALINANSIPARIS" ||
-           name == "VERILENSIPARIS";
+    return name == "MALIYET" || name == "ALINANSIPARIS" || name == "VERILENSIPARIS";
 }
 
 // The campaign list has the customer's price without the campaign (ESKIFIYAT) in place of the
@@ -190,8 +189,7 @@ void writeStockRow(TableWriter &out, Statement &st, double customerDiscount, boo
     out.addInt(st.int64(cBarkodNo));
     for (int c : {cDiger, cDpkod, cOemno, cBirim, cMarka, cModel, cAnagrup, cOzelkod})
         out.addString(st.text(c));
-    if (withCost)
-        out.addDouble(st.real(cKalan));
+    out.addDouble(st.real(cKalan));
     out.addString(st.text(cPkod));
     out.addDouble(f.vatRate);
     if (withCost) {

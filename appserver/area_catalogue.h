@@ -87,9 +87,9 @@ QString costText(double cost, const QString &currency);
 
 // The stock search result for a customer (columns of the stock list, rows ordered by code);
 // the columns without rows for a text shorter than the client searches with
-// (stockSearchTextAccepted). The cost MALIYET, the stock in hand KALAN and the ordered
-// quantities ALINANSIPARIS and VERILENSIPARIS only withCost (SessionContext::seesCost): for
-// anyone else they are not sent at all. Returns the number of rows.
+// (stockSearchTextAccepted). The cost MALIYET and the ordered quantities ALINANSIPARIS and
+// VERILENSIPARIS only withCost (SessionContext::seesCost): for anyone else they are not sent at
+// all. Returns the number of rows.
 int writeStockSearch(wire::TableWriter &out, Database &db, const QString &text,
                      double customerDiscount, bool atCost, bool withCost);
 

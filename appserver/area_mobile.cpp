@@ -57,9 +57,9 @@ std::unique_ptr<TMobilStok> mobileItem(Statement &st, const SessionContext &s, c
     m->SetKampanyaliFiyat(f.campaign ? roundMoney(f.campaignPrice * rates.of(f.currency)) : 0);
     m->SetYeni(st.int64(23) != 0 ? 1 : 0);
     m->SetDurum(st.int32(24));
-    // The stock in hand and the ordered quantities, like the cost, only for those who see it.
+    m->SetKalan(st.real(25));
+    // The ordered quantities, like the cost, only for those who see it.
     if (s.seesCost()) {
-        m->SetKalan(st.real(25));
         m->SetAlinanSiparis(st.real(26));
         m->SetVerilenSiparis(st.real(27));
     }

@@ -404,8 +404,8 @@ void TestYetki::saticiVerisiYalnizcaSaticiya_data()
     QTest::addColumn<QString>("parameters");
     QTest::addColumn<QStringList>("columns");
     QTest::addColumn<bool>("sent");
-    const QStringList stok = {QStringLiteral("MALIYET"), QStringLiteral("KALAN"),
-                              QStringLiteral("ALINANSIPARIS"), QStringLiteral("VERILENSIPARIS")};
+    const QStringList stok = {QStringLiteral("MALIYET"), QStringLiteral("ALINANSIPARIS"),
+                              QStringLiteral("VERILENSIPARIS")};
     const QStringList satir = {QStringLiteral("ELDEKI"), QStringLiteral("ALINANSIPARIS"),
                                QStringLiteral("VERILENSIPARIS"), QStringLiteral("ILKFIYAT")};
     const QStringList notu = {QStringLiteral("SATICINOTU")};
@@ -420,7 +420,6 @@ void TestYetki::saticiVerisiYalnizcaSaticiya_data()
         {"StokAra", R"(["FREN", "@CARI", 0])", stok, true},
         {"YenilerVer", "[@CARI]", stok, true},
         {"KervoKampanyaliVer", "[@CARI, 0]", stok, true},
-        {"SepetVer", "[@CARI]", {QStringLiteral("KALAN")}, true},
         {"TumSiparislerVer", "[@CARI, 0]", satir, true},
         {"BakiyelerVer", "[@CARI]", satir, true},
         {"OncekiSiparisler2", "[@CARI]", notu, false},
