@@ -320,13 +320,13 @@ void TestHesapYontemleri::bakiyelerSiparisSatirlarindan()
                         " WHERE o.CARINO = 1 AND l.KALAN > 0 AND o.DURUM NOT IN (8, 9)");
     QVERIFY(acik >= 3);
     QCOMPARE(t.rowCount(), int(acik));
-    for (const char *f :
-         {"SIRANO",        "STOKHAR_NO",   "STOK_STOKNO",  "IDNO",     "BARKOD",
-          "FINISHKOD",     "MIKTAR",       "BIRIMFIYAT",   "ILKFIYAT", "TUTAR",
-          "INDIRIMORANI1", "INDIRIMTUTAR", "TESLIMEDILEN", "KALAN",    "ACIKLAMA",
-          "MARKA",         "MODEL",        "ELDEKI",       "DURUM",    "ALINANSIPARIS",
-          "VERILENSIPARIS"})
+    for (const char *f : {"SIRANO", "STOKHAR_NO", "STOK_STOKNO", "IDNO", "BARKOD", "FINISHKOD",
+                          "MIKTAR", "BIRIMFIYAT", "TUTAR", "INDIRIMORANI1", "INDIRIMTUTAR",
+                          "TESLIMEDILEN", "KALAN", "ACIKLAMA", "MARKA", "MODEL", "DURUM"})
         QVERIFY2(t.fieldIndex(QLatin1String(f)) >= 0, f);
+    // What the client shows salespeople only does not reach a dealer (tst_yetki: every kind).
+    for (const char *f : {"ILKFIYAT", "ELDEKI", "ALINANSIPARIS", "VERILENSIPARIS"})
+        QVERIFY2(t.fieldIndex(QLatin1String(f)) < 0, f);
     bool kismi = false;
     for (int r = 0; r < t.rowCount(); ++r) {
         auto v = [&](const char *f) { return t.asDouble(r, t.fieldIndex(QLatin1String(f))); };
