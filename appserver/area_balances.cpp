@@ -1,6 +1,7 @@
 // Open order balances: the order lines of a customer not delivered yet (BakiyelerVer), and the
 // changes of the open balances window: closing a balance (BakiyeDuzenle), changing its quantity
-// (BakiyeDegistir) and its price and discount rate (BakiyeFiyatDegistir).
+// (BakiyeDegistir) and its price and discount rate (BakiyeFiyatDegistir). An order whose last open
+// balance is closed is completed, or cancelled when nothing of it was delivered.
 //
 // An open balance is an order line (siparis_satir) with KALAN > 0 on an order that is neither
 // completed nor cancelled; the window sends the line's number as sepetsirano and siparissirano.
@@ -12,6 +13,7 @@
 #include "database.h"
 #include "methodregistry.h"
 #include "serverutil.h"
+#include "session.h"
 
 #include <cmath>
 #include <optional>
@@ -49,9 +51,11 @@ void writeBalances(const CallArgs &args, CallResult &result, Database &db)
                     " LEFT JOIN kargo k ON k.SIRANO = o.KARGOID"
                     " WHERE o.CARINO = ? AND") +
         kOpenLine + " ORDER BY o.TARIH, o.IDNO, l.SIRANO");
-    st.bind(1, args.int32("carino"));
+    const qint32 carino = args.int32("carino");
+    st.bind(1, carino);
     result.table.emplace();
-    writeOrderLineTable(*result.table, st);
+    writeOrderLineTable(*result.table, st,
+                        withheldColumns(sessionOfCaller(db, args.caller(), carino)));
 }
 
 struct OpenLine
@@ -95,6 +99,22 @@ void setOpenBalance(Database &db, qint32 sirano, double kalan)
     st.run();
 }
 
+// An order none of whose lines is open any more is done with as the order list shows it: completed
+// (8) when anything of it was delivered, cancelled (9) when nothing was; one with open lines
+// keeps its stage.
+void settleOrderStage(Database &db, qint32 idno)
+{
+    Statement st = db.prepare("SELECT COALESCE(SUM(CASE WHEN KALAN > 0 THEN 1 ELSE 0 END), 0),"
+                              " COALESCE(SUM(TESLIMEDILEN), 0) FROM siparis_satir WHERE IDNO = ?");
+    st.bind(1, idno);
+    st.step();
+    if (st.int64(0) > 0)
+        return;
+    Statement stage = db.prepare("UPDATE siparis SET DURUM = ? WHERE IDNO = ?");
+    stage.bind(1, st.real(1) > 0 ? 8 : 9).bind(2, idno);
+    stage.run();
+}
+
 // "Bakiyeyi Sil": the open balance is closed (KALAN 0); what was delivered stays.
 qint32 closeBalance(const CallArgs &args, Database &db)
 {
@@ -103,6 +123,7 @@ qint32 closeBalance(const CallArgs &args, Database &db)
         if (!line)
             return 0;
         setOpenBalance(db, line->sirano, 0);
+        settleOrderStage(db, line->idno);
         return 1;
     });
 }
@@ -129,6 +150,7 @@ qint32 changeBalance(const CallArgs &args, Database &db)
         if (yeni == line->kalan)
             return 0;
         setOpenBalance(db, line->sirano, yeni);
+        settleOrderStage(db, line->idno);
         return 1;
     });
 }
@@ -150,9 +172,14 @@ void recomputeOrderTotals(Database &db, qint32 idno)
     st.run();
 }
 
-// "Fiyat Değiştir": the unit price and discount rate of the open balance line, its amounts
-// computed again and its order's totals with them. ILKFIYAT keeps the price the line was
-// ordered with.
+// "Fiyat Değiştir": the unit price and discount rate of the open balance, its amounts computed
+// again and its order's totals with them. The new price applies to the open quantity only: what
+// was delivered is invoiced at the price it had (and what was taken off the balance keeps it
+// too). A line open as a whole changes in place; otherwise it is divided: a new line of the same
+// order and item takes the part that is no longer open (the ordered quantity less the open one,
+// with what was delivered of it) at the old price, and the line itself, the open balance the
+// window names, keeps the open quantity at the new price. ILKFIYAT keeps the price the line was
+// first ordered with.
 qint32 changeBalancePrice(const CallArgs &args, Database &db)
 {
     const double fiyat = roundMoney(args.number("fiyat"));
@@ -167,15 +194,45 @@ qint32 changeBalancePrice(const CallArgs &args, Database &db)
             return 0;
         if (fiyat == line->fiyat && oran == line->oran)
             return 0;
-        const LineAmounts a = lineAmounts(line->miktar, fiyat, oran, line->kdv);
-        Statement st = db.prepare(
-            "UPDATE siparis_satir SET BIRIMFIYAT = ?, ILKFIYAT = ?, INDIRIMORANI1 = ?, TUTAR = ?,"
-            " INDIRIMTUTAR = ?, NETBIRIMFIYAT = ?, NETTUTAR = ?, VERGITUTARI = ?, KDVLITUTAR = ?"
-            " WHERE SIRANO = ?");
-        st.bind(1, fiyat).bind(2, line->ilkFiyat > 0 ? line->ilkFiyat : line->fiyat);
-        st.bind(3, oran).bind(4, a.gross).bind(5, a.discount).bind(6, a.netUnitPrice);
-        st.bind(7, a.net).bind(8, a.vat).bind(9, a.total).bind(10, line->sirano);
-        st.run();
+        const double ilkFiyat = line->ilkFiyat > 0 ? line->ilkFiyat : line->fiyat;
+        if (line->kalan >= line->miktar) {
+            const LineAmounts a = lineAmounts(line->miktar, fiyat, oran, line->kdv);
+            Statement st = db.prepare(
+                "UPDATE siparis_satir SET BIRIMFIYAT = ?, ILKFIYAT = ?, INDIRIMORANI1 = ?,"
+                " TUTAR = ?, INDIRIMTUTAR = ?, NETBIRIMFIYAT = ?, NETTUTAR = ?, VERGITUTARI = ?,"
+                " KDVLITUTAR = ? WHERE SIRANO = ?");
+            st.bind(1, fiyat).bind(2, ilkFiyat).bind(3, oran).bind(4, a.gross);
+            st.bind(5, a.discount).bind(6, a.netUnitPrice).bind(7, a.net).bind(8, a.vat);
+            st.bind(9, a.total).bind(10, line->sirano);
+            st.run();
+        } else {
+            // What is not open any more moves to a new line of the order at the price it had ...
+            const double closed = line->miktar - line->kalan;
+            const LineAmounts kept = lineAmounts(closed, line->fiyat, line->oran, line->kdv);
+            Statement split = db.prepare(
+                "INSERT INTO siparis_satir (IDNO, STOKNO, BARKOD, STOKADI, MIKTAR, BIRIMFIYAT,"
+                " ILKFIYAT, INDIRIMORANI1, INDIRIMORANI2, INDIRIMORANI3, TUTAR, INDIRIMTUTAR,"
+                " NETBIRIMFIYAT, NETTUTAR, KDV, VERGITUTARI, KDVLITUTAR, KUR, KURTL, KAMPANYALI,"
+                " TESLIMEDILEN, KALAN, ACIKLAMA, SEPETSIRANO)"
+                " SELECT IDNO, STOKNO, BARKOD, STOKADI, ?, BIRIMFIYAT, ?, INDIRIMORANI1,"
+                " INDIRIMORANI2, INDIRIMORANI3, ?, ?, ?, ?, KDV, ?, ?, KUR, KURTL, KAMPANYALI,"
+                " TESLIMEDILEN, 0, ACIKLAMA, SEPETSIRANO FROM siparis_satir WHERE SIRANO = ?");
+            split.bind(1, closed).bind(2, ilkFiyat).bind(3, kept.gross).bind(4, kept.discount);
+            split.bind(5, kept.netUnitPrice).bind(6, kept.net).bind(7, kept.vat);
+            split.bind(8, kept.total).bind(9, line->sirano);
+            split.run();
+            // ... and the open balance (the line the window names) is the open quantity at the
+            // new price.
+            const LineAmounts open = lineAmounts(line->kalan, fiyat, oran, line->kdv);
+            Statement st = db.prepare(
+                "UPDATE siparis_satir SET MIKTAR = ?, TESLIMEDILEN = 0, BIRIMFIYAT = ?,"
+                " ILKFIYAT = ?, INDIRIMORANI1 = ?, TUTAR = ?, INDIRIMTUTAR = ?, NETBIRIMFIYAT = ?,"
+                " NETTUTAR = ?, VERGITUTARI = ?, KDVLITUTAR = ? WHERE SIRANO = ?");
+            st.bind(1, line->kalan).bind(2, fiyat).bind(3, ilkFiyat).bind(4, oran);
+            st.bind(5, open.gross).bind(6, open.discount).bind(7, open.netUnitPrice);
+            st.bind(8, open.net).bind(9, open.vat).bind(10, open.total).bind(11, line->sirano);
+            st.run();
+        }
         recomputeOrderTotals(db, line->idno);
         return 1;
     });

@@ -6,6 +6,7 @@
 #include "access.h"
 #include "areas.h"
 #include "database.h"
+#include "heavycalls.h"
 #include "methodregistry.h"
 #include "servertime.h"
 #include "serverutil.h"
@@ -69,6 +70,13 @@ enum StockCol {
     cDurum
 };
 
+// The columns of the stock list that only salespeople and accounts priced at cost see: the
+// cost and the quantities on customers' and on suppliers' orders.
+bool salespersonColumn(std::string_view name)
+{
+    return name == "MALIYET" || name == "ALINANSIPARIS" || name == "VERILENSIPARIS";
+}
+
 // The campaign list has the customer's price without the campaign (ESKIFIYAT) in place of the
 // list price text, and the campaign price as FIYAT.
 void declareStockColumns(TableWriter &out, bool withCost, bool campaignList = false)
@@ -108,9 +116,10 @@ void declareStockColumns(TableWriter &out, bool withCost, bool campaignList = fa
         {"DURUM", ColumnType::Int32},
     };
     for (const ColumnSpec &c : columns) {
-        if (campaignList && std::string_view(c.name) == "LISTEFIYATI")
+        const std::string_view name(c.name);
+        if (campaignList && name == "LISTEFIYATI")
             out.addColumn("ESKIFIYAT", ColumnType::Double);
-        else if (withCost || std::string_view(c.name) != "MALIYET")
+        else if (withCost || !salespersonColumn(name))
             out.addColumn(c.name, c.type);
     }
 }
@@ -183,8 +192,10 @@ void writeStockRow(TableWriter &out, Statement &st, double customerDiscount, boo
     out.addDouble(st.real(cKalan));
     out.addString(st.text(cPkod));
     out.addDouble(f.vatRate);
-    out.addDouble(st.real(cAlinan));
-    out.addDouble(st.real(cVerilen));
+    if (withCost) {
+        out.addDouble(st.real(cAlinan));
+        out.addDouble(st.real(cVerilen));
+    }
     if (campaignList)
         out.addDouble(oldPrice);
     else
@@ -537,6 +548,8 @@ int writeStockSearch(TableWriter &out, Database &db, const QString &text, double
                      bool atCost, bool withCost)
 {
     declareStockColumns(out, withCost);
+    if (!stockSearchTextAccepted(text))
+        return 0;
     const QStringList words = searchWords(text);
     if (words.isEmpty())
         return 0;

@@ -86,8 +86,10 @@ ItemPricing priceItem(const ItemPriceFields &item, double customerDiscount, bool
 QString costText(double cost, const QString &currency);
 
 // The stock search result for a customer (columns of the stock list, rows ordered by code);
-// an empty table for a blank text. The cost column MALIYET only withCost (SessionContext::
-// seesCost): for anyone else it is not sent at all. Returns the number of rows.
+// the columns without rows for a text shorter than the client searches with
+// (stockSearchTextAccepted). The cost MALIYET and the ordered quantities ALINANSIPARIS and
+// VERILENSIPARIS only withCost (SessionContext::seesCost): for anyone else they are not sent at
+// all. Returns the number of rows.
 int writeStockSearch(wire::TableWriter &out, Database &db, const QString &text,
                      double customerDiscount, bool atCost, bool withCost);
 

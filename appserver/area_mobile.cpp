@@ -4,6 +4,7 @@
 #include "area_catalogue.h"
 #include "areas.h"
 #include "database.h"
+#include "heavycalls.h"
 #include "methodregistry.h"
 #include "serverutil.h"
 #include "session.h"
@@ -57,8 +58,11 @@ std::unique_ptr<TMobilStok> mobileItem(Statement &st, const SessionContext &s, c
     m->SetYeni(st.int64(23) != 0 ? 1 : 0);
     m->SetDurum(st.int32(24));
     m->SetKalan(st.real(25));
-    m->SetAlinanSiparis(st.real(26));
-    m->SetVerilenSiparis(st.real(27));
+    // The ordered quantities, like the cost, only for those who see it.
+    if (s.seesCost()) {
+        m->SetAlinanSiparis(st.real(26));
+        m->SetVerilenSiparis(st.real(27));
+    }
     m->SetResimVar(st.int64(28) != 0 ? 1 : 0);
     return m;
 }
@@ -88,7 +92,7 @@ void registerMobileMethods(MethodRegistry &registry)
         const qint32 count = std::clamp(args.int32("nekadar"), 0, 1000);
         TMobilStoklar list;
         const QStringList words = searchWords(args.string("kod"));
-        if (!words.isEmpty() && count > 0) {
+        if (stockSearchTextAccepted(args.string("kod")) && !words.isEmpty() && count > 0) {
             int index = 1;
             Statement st = prepareStockSearch(db, kMobileSelect, words,
                                               " ORDER BY s.STOKNO LIMIT ? OFFSET ?", index);

@@ -6,6 +6,7 @@
 #include "database.h"
 #include "methodregistry.h"
 #include "serverutil.h"
+#include "session.h"
 #include "wire/siparisdipayrinti.h"
 
 namespace kervo::appserver {
@@ -63,9 +64,11 @@ void writeOrderList(const CallArgs &args, CallResult &result, Database &db)
         " LEFT JOIN kargo k ON k.SIRANO = o.KARGOID"
         " LEFT JOIN kullanicilar u ON u.SIRANO = o.VERENIDNO"
         " WHERE o.CARINO = ? ORDER BY o.TARIH DESC, o.IDNO DESC");
-    st.bind(1, args.int32("carino"));
+    const qint32 carino = args.int32("carino");
+    st.bind(1, carino);
     result.table.emplace();
-    writeTable(*result.table, st, kOrderListColumns);
+    writeTable(*result.table, st, kOrderListColumns,
+               withheldColumns(sessionOfCaller(db, args.caller(), carino)));
 }
 
 // The columns of an order line shared by the order detail and the order lines of an item, from
@@ -166,14 +169,17 @@ void writeCustomerOrderLines(const CallArgs &args, CallResult &result, Database 
         " WHERE o.CARINO = ? AND (? = 0 OR l.STOKNO = ?)"
         " ORDER BY o.TARIH DESC, o.IDNO DESC, l.SIRANO");
     const qint32 stokno = args.int32("stokno");
-    st.bind(1, args.int32("carino"));
+    const qint32 carino = args.int32("carino");
+    st.bind(1, carino);
     st.bind(2, stokno);
     st.bind(3, stokno);
     result.table.emplace();
-    writeOrderLineTable(*result.table, st);
+    writeOrderLineTable(*result.table, st,
+                        withheldColumns(sessionOfCaller(db, args.caller(), carino)));
 }
 
-// The footer of one order; an unknown order answers a footer with empty texts.
+// The footer of one order; an unknown order answers a footer with empty texts. The
+// salesperson's note stays empty for anyone but a salesperson.
 void writeOrderFooter(const CallArgs &args, CallResult &result, Database &db)
 {
     Statement st = db.prepare(
@@ -198,7 +204,8 @@ void writeOrderFooter(const CallArgs &args, CallResult &result, Database &db)
         dip.SetVeren(st.qstring(4));
         dip.SetSizinMesaj(st.qstring(5));
         dip.SetBizimMesaj(st.qstring(6));
-        dip.SetSaticiNotu(st.qstring(7));
+        if (args.caller().isSalesperson())
+            dip.SetSaticiNotu(st.qstring(7));
     }
     result.value = wire::marshal(&dip);
 }
@@ -207,7 +214,7 @@ void writeOrderFooter(const CallArgs &args, CallResult &result, Database &db)
 
 // An order line table (the order lines window and the open balances): its columns in the order
 // the client's grids expect, filled from a statement that selects them in this order.
-int writeOrderLineTable(wire::TableWriter &out, Statement &st)
+int writeOrderLineTable(wire::TableWriter &out, Statement &st, const WithheldColumns &withheld)
 {
     return writeTable(out, st,
                       {{"VERILISTARIHI", ColumnType::DateTime},
@@ -265,7 +272,8 @@ int writeOrderLineTable(wire::TableWriter &out, Statement &st)
                        {"ELDEKI", ColumnType::Double},
                        {"DURUM", ColumnType::Int32},
                        {"ALINANSIPARIS", ColumnType::Double},
-                       {"VERILENSIPARIS", ColumnType::Double}});
+                       {"VERILENSIPARIS", ColumnType::Double}},
+                      withheld);
 }
 
 void registerOrderMethods(MethodRegistry &registry)

@@ -500,13 +500,34 @@ bool smtpSend(const MailSettings &settings, const QString &from, const QString &
     return sent;
 }
 
+// A message names who sent it as the session knows him, whatever the call claims: the computer
+// the session was opened for, the account's name and its firm (a dealer's customer, a
+// salesperson's own name). The rest of the card stays as sent.
+void nameRealSender(Database &db, const Caller &caller, OutgoingMail &mail)
+{
+    if (!caller.signedIn())
+        return;
+    mail.computerId = caller.computerId;
+    mail.userName = caller.userName;
+    Statement st = caller.isSalesperson()
+                       ? db.prepare("SELECT ADI FROM saticilar WHERE SATICINO = ?")
+                       : db.prepare("SELECT CARIADI FROM cariler WHERE CARINO = ?");
+    st.bind(1, caller.isSalesperson() ? caller.salesperson : caller.customer);
+    mail.firmName = st.step() ? st.qstring(0) : QString();
+}
+
 void storeAndMaybeSend(const CallArgs &args, CallResult &result, Database &db, const QString &kind)
 {
     // Limits first: a flood of requests must not fill the database or the relay.
-    if (const QString problem = mailAdmissionProblem(db, args.caller().userNo, args.string("idsi"));
+    const bool message = kind == QLatin1String("mesaj");
+    const QString computer =
+        message && args.caller().signedIn() ? args.caller().computerId : args.string("idsi");
+    if (const QString problem = mailAdmissionProblem(db, args.caller().userNo, computer);
         !problem.isEmpty())
         throw MethodError("EKervoSinir", problem.toStdString());
-    const OutgoingMail mail = mailFromArgs(args, kind);
+    OutgoingMail mail = mailFromArgs(args, kind);
+    if (message)
+        nameRealSender(db, args.caller(), mail);
     storeOutgoingMail(db, mail, nowIso());
     // The client waits for its answer on its UI thread: the relay is spoken to afterwards, by
     // the mail queue's one sender.

@@ -90,18 +90,23 @@ SignInAnswer signInAnswer(Database &db, const QString &computerId,
 
 namespace {
 
-// Whether the computer's last failed sign-ins refuse it now.
-bool tooManyFailures(Database &db, const QString &computerId, const QDateTime &now)
+// Whether the failed sign-ins of the computer from the address refuse the next one now: those
+// within kFailedSignInMinutes before the last of them count.
+bool tooManyFailures(Database &db, const QString &computerId, const QString &address,
+                     const QDateTime &now)
 {
-    Statement st = db.prepare(
-        "SELECT ZAMAN FROM giris_hatalari WHERE BILGISAYARID = ? ORDER BY ZAMAN DESC LIMIT ?");
-    st.bind(1, computerId).bind(2, kMostFailedSignIns);
-    QList<QDateTime> last;
-    while (st.step())
-        last << QDateTime::fromString(st.qstring(0), Qt::ISODate);
     constexpr qint64 kWindow = qint64(kFailedSignInMinutes) * 60;
-    return last.size() == kMostFailedSignIns && last.last().secsTo(last.first()) <= kWindow &&
-           last.first().secsTo(now) < kWindow;
+    Statement st =
+        db.prepare("SELECT ZAMAN FROM giris_hatalari WHERE BILGISAYARID = ? AND ADRES = ?"
+                   " AND ZAMAN >= ? ORDER BY ZAMAN DESC");
+    st.bind(1, computerId).bind(2, address).bind(3, isoMoment(now.addSecs(-2 * kWindow)));
+    if (!st.step())
+        return false;
+    const QDateTime last = QDateTime::fromString(st.qstring(0), Qt::ISODate);
+    int failures = 1;
+    while (st.step() && QDateTime::fromString(st.qstring(0), Qt::ISODate).secsTo(last) <= kWindow)
+        ++failures;
+    return last.secsTo(now) < failedSignInWaitSeconds(failures);
 }
 
 void log(const QString &text)
@@ -111,36 +116,49 @@ void log(const QString &text)
 
 } // namespace
 
-SignInAnswer signIn(Database &db, const QString &computerId,
+int failedSignInWaitSeconds(int failures)
+{
+    if (failures <= 0)
+        return 0;
+    if (failures >= kMostFailedSignIns)
+        return kFailedSignInMinutes * 60;
+    return 1 << (failures - 1);
+}
+
+SignInAnswer signIn(Database &db, const QString &computerId, const QString &address,
                     const std::optional<Credentials> &credentials, const QDateTime &now)
 {
     const QString &id = computerId;
     if (!credentials || !accountOfComputer(db, id).Varmi())
         return signInAnswer(db, id, credentials);
     const bool refused = db.transaction([&] {
-        if (tooManyFailures(db, id, now))
+        if (tooManyFailures(db, id, address, now))
             return true;
+        // What is older than two windows counts for no address any more.
+        Statement old =
+            db.prepare("DELETE FROM giris_hatalari WHERE BILGISAYARID = ? AND ZAMAN < ?");
+        old.bind(1, id).bind(2, isoMoment(now.addSecs(-qint64(kFailedSignInMinutes) * 120)));
+        old.run();
         Statement attempt =
-            db.prepare("INSERT INTO giris_hatalari (BILGISAYARID, ZAMAN) VALUES (?, ?)");
-        attempt.bind(1, id).bind(2, isoMoment(now));
+            db.prepare("INSERT INTO giris_hatalari (BILGISAYARID, ADRES, ZAMAN) VALUES (?, ?, ?)");
+        attempt.bind(1, id).bind(2, address).bind(3, isoMoment(now));
         attempt.run();
         return false;
     });
     if (refused) {
-        log(QStringLiteral("giriş reddedildi: bilgisayar %1, %2 dakikada %3 hatalı giriş")
-                .arg(id)
-                .arg(kFailedSignInMinutes)
-                .arg(kMostFailedSignIns));
+        log(QStringLiteral("giriş reddedildi: bilgisayar %1, adres %2: art arda hatalı girişler")
+                .arg(id, address));
         return signInAnswer(db, id, std::nullopt);
     }
     SignInAnswer answer = signInAnswer(db, id, credentials);
     if (answer.userNo != 0) {
-        Statement clear = db.prepare("DELETE FROM giris_hatalari WHERE BILGISAYARID = ?");
-        clear.bind(1, id);
+        Statement clear =
+            db.prepare("DELETE FROM giris_hatalari WHERE BILGISAYARID = ? AND ADRES = ?");
+        clear.bind(1, id).bind(2, address);
         clear.run();
     } else {
-        log(QStringLiteral("hatalı giriş: bilgisayar %1, kullanıcı adı %2")
-                .arg(id, credentials->name));
+        log(QStringLiteral("hatalı giriş: bilgisayar %1, adres %2, kullanıcı adı %3")
+                .arg(id, address, credentials->name));
     }
     return answer;
 }
@@ -156,7 +174,8 @@ void registerSystemMethods(MethodRegistry &registry)
     registry.add("BuyukGetir", [](const CallArgs &args, CallResult &result, Database &db) {
         const QString computer = args.string("idsi");
         const QDateTime now = serverNow();
-        const SignInAnswer answer = signIn(db, computer, args.credentials(), now);
+        const SignInAnswer answer =
+            signIn(db, computer, QString::fromStdString(args.address()), args.credentials(), now);
         if (answer.userNo != 0)
             result.sessionToken = openSession(db, answer.userNo, computer, now);
         result.value = wire::marshal(&answer.record);

@@ -35,17 +35,23 @@ struct SignInAnswer
 SignInAnswer signInAnswer(Database &db, const QString &computerId,
                           const std::optional<Credentials> &credentials);
 
-// Repeated wrong passwords: after kMostFailedSignIns sign-ins of one computer that were not the
-// account's name and password within kFailedSignInMinutes, its sign-ins are refused (answered as
-// a wrong password, without a check, and logged) for kFailedSignInMinutes after the last of them.
-// Other computers sign in as before.
+// Repeated wrong passwords are counted per computer and source address, so that whoever guesses
+// from one address slows down and is then refused there, while the account's own computer (from
+// its own address) signs in as before. After the n-th sign-in of a computer from an address within
+// kFailedSignInMinutes that was not the account's name and password, the next one from there is
+// refused (answered as a wrong password, without a check, and logged) for 2^(n-1) seconds (1, 2,
+// 4, 8), and after kMostFailedSignIns of them for kFailedSignInMinutes after the last.
 inline constexpr int kMostFailedSignIns = 5;
 inline constexpr int kFailedSignInMinutes = 15;
 
-// What BuyukGetir does: signInAnswer for a computer that is not refused, the outcome kept for
-// the limit above (an attempt counts as failed from its start, so that attempts made at once
-// cannot pass the limit together; a correct one clears its computer's count).
-SignInAnswer signIn(Database &db, const QString &computerId,
+// How long sign-ins of a computer from one address wait after that many failed ones in a row.
+int failedSignInWaitSeconds(int failures);
+
+// What BuyukGetir does: signInAnswer for a computer and address that are not refused, the
+// outcome kept for the limit above (an attempt counts as failed from its start, so that attempts
+// made at once cannot pass the limit together; a correct one clears the count of its computer
+// from that address). The count lives in the database: every instance on it sees the same.
+SignInAnswer signIn(Database &db, const QString &computerId, const QString &address,
                     const std::optional<Credentials> &credentials, const QDateTime &now);
 
 } // namespace kervo::appserver

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "serverutil.h"
+
 namespace kervo::wire {
 class TableWriter;
 }
@@ -9,8 +11,9 @@ namespace kervo::appserver {
 class MethodRegistry;
 class Statement;
 
-// The order line table both the order lines and the open balances answer (area_orders.cpp).
-int writeOrderLineTable(wire::TableWriter &out, Statement &st);
+// The order line table both the order lines and the open balances answer (area_orders.cpp),
+// without the columns withheld from the caller.
+int writeOrderLineTable(wire::TableWriter &out, Statement &st, const WithheldColumns &withheld);
 
 // Each business area registers its methods with one of these (area_<subject>.cpp);
 // registerAllMethods calls them.

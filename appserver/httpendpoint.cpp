@@ -5,6 +5,7 @@
 #include "calldeadline.h"
 #include "calldecoder.h"
 #include "database.h"
+#include "heavycalls.h"
 #include "httpserver.h"
 #include "mailqueue.h"
 #include "methodregistry.h"
@@ -165,6 +166,8 @@ struct HttpEndpoint::Impl
     std::unordered_map<std::string, std::string> staticFiles;
     // The one sender of the mails clients ask for, while serving.
     MailQueue mails;
+    // The large searches each account runs now.
+    HeavyCallGate heavyCalls;
 
     // Now and then, while serving: the write-ahead log folded into the database and cut back to
     // nothing (SQLite only resets it, so one busy hour would leave it at its largest for good),
@@ -423,6 +426,7 @@ void HttpEndpoint::Impl::handle(const HttpRequest &req, const std::string &class
     const std::string authorization = req.header("authorization");
     CallContext context;
     context.credentials = basicCredentials(authorization);
+    context.address = req.remoteAddress;
     if (rule->entry != Entry::Open) {
         if (const std::string token = bearerToken(authorization); !token.empty()) {
             if (auto caller = tokens().callerOf(token, serverNow()))
@@ -450,6 +454,15 @@ void HttpEndpoint::Impl::handle(const HttpRequest &req, const std::string &class
     if (!handler) {
         answerError(res, 501, "ENotImplemented",
                     "Bu yöntem henüz yazılmadı / not implemented yet: " + methodName);
+        return;
+    }
+    // A search that may answer tens of thousands of rows: a few of one account at once.
+    const HeavyCallGate::Pass pass = heavyCalls.enter(methodName, context.caller);
+    if (!pass.admitted()) {
+        answerError(res, 429, "EKervoSinir",
+                    "Aynı anda çok fazla arama; önceki bitince yeniden deneyin / too many "
+                    "searches at once");
+        res.setHeader("Retry-After", "1");
         return;
     }
     call(*def, *handler, *rule, params, context, customer, res);

@@ -444,6 +444,10 @@ int commandServe(const std::vector<std::string> &args)
     // Each thread would get a malloc arena of its own, which keeps what a burst of requests
     // allocated long after: a few arenas shared by all threads hold memory near what is in use.
     mallopt(M_ARENA_MAX, 4);
+    // A large answer (a broad search: megabytes of JSON) lives in blocks of its own that go back
+    // to the system when it is sent. Left to itself the allocator raises this threshold to the
+    // largest block freed so far, and the next answers of that size stay in the heap for good.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
 
     // SIGINT and SIGTERM are blocked before any thread starts, so every server thread inherits
     // the mask and the signals wait for sigwait below instead of interrupting a call.

@@ -43,6 +43,7 @@ struct Caller
     qint32 kind = 0;        // MUSTERITIPI: 0, 3, 4 dealer; 1, 2 salesperson
     qint32 customer = 0;    // a dealer's own customer (0 for a salesperson)
     qint32 salesperson = 0; // a salesperson's SATICINO (0 for a dealer)
+    QString computerId;     // the computer the session was opened for (its sign-in's idsi)
     bool signedIn() const { return userNo != 0; }
     bool isSalesperson() const { return saticiHesabi(kind); }
 };
@@ -59,6 +60,7 @@ struct CallContext
 {
     Caller caller;
     std::optional<Credentials> credentials;
+    std::string address; // the client's source address, as the connection shows it
 };
 
 // The parameters of one call, already checked against the catalogue (count and kinds), and who
@@ -73,6 +75,7 @@ public:
     const MethodDef &method() const { return m_method; }
     const Caller &caller() const { return m_context.caller; }
     const std::optional<Credentials> &credentials() const { return m_context.credentials; }
+    const std::string &address() const { return m_context.address; }
     qint32 int32(std::string_view name) const;
     double number(std::string_view name) const;
     bool boolean(std::string_view name) const;

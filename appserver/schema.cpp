@@ -99,13 +99,14 @@ constexpr std::array kTables = {
         ACILIS       VARCHAR(19) NOT NULL,
         BITIS        VARCHAR(19) NOT NULL))",
 
-    // Sign-ins with a name and password that were not the account's, per computer (ZAMAN: when),
-    // kept to refuse a computer that tries too many (area_system.h); a correct sign-in clears
-    // its computer's rows.
+    // Sign-ins with a name and password that were not the account's, per computer and source
+    // address (ZAMAN: when), kept to slow down and refuse an address that tries too many for a
+    // computer (area_system.h); a correct sign-in clears the rows of its computer and address.
     R"(CREATE TABLE IF NOT EXISTS giris_hatalari (
         SIRANO       {KEY},
         BILGISAYARID VARCHAR(200) NOT NULL,
-        ZAMAN        VARCHAR(19) NOT NULL))",
+        ZAMAN        VARCHAR(19) NOT NULL,
+        ADRES        VARCHAR(64) NOT NULL DEFAULT ''))",
 
     // Changes salespeople made for customers (audit.h, "kervo-appserver audit"): when, who (the
     // account and its name at the time), for which customer, the method, and what it was sent
@@ -589,6 +590,8 @@ void migrate(Database &db)
           std::pair{"KABULTARIHI", "VARCHAR(19) NOT NULL DEFAULT ''"}})
         if (!hasColumn(db, "giden_mail", column))
             db.exec(std::string("ALTER TABLE giden_mail ADD COLUMN ") + column + ' ' + definition);
+    if (!hasColumn(db, "giris_hatalari", "ADRES"))
+        db.exec("ALTER TABLE giris_hatalari ADD COLUMN ADRES VARCHAR(64) NOT NULL DEFAULT ''");
     for (const auto &[column, definition] :
          {std::pair{"DEPOADI", "VARCHAR(260) NOT NULL DEFAULT ''"},
           std::pair{"BOYUT", "BIGINT NOT NULL DEFAULT 0"}})

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QRegularExpression>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -134,15 +135,36 @@ LineAmounts lineAmounts(double quantity, double unitPrice, double discountRate, 
     return a;
 }
 
-int writeTable(TableWriter &out, Statement &statement, std::initializer_list<ColumnSpec> columns)
+WithheldColumns withheldColumns(const SessionContext &session)
 {
-    for (const ColumnSpec &c : columns)
-        out.addColumn(c.name, c.type);
+    WithheldColumns withheld;
+    if (!session.seesCost())
+        withheld = {"MALIYET", "ELDEKI", "ALINANSIPARIS", "VERILENSIPARIS", "ILKFIYAT"};
+    if (!session.seesSalespersonNote())
+        withheld.push_back("SATICINOTU");
+    return withheld;
+}
+
+int writeTable(TableWriter &out, Statement &statement, std::initializer_list<ColumnSpec> columns,
+               const WithheldColumns &withheld)
+{
+    std::vector<bool> sent;
+    sent.reserve(columns.size());
+    for (const ColumnSpec &c : columns) {
+        sent.push_back(std::find(withheld.begin(), withheld.end(), std::string_view(c.name)) ==
+                       withheld.end());
+        if (sent.back())
+            out.addColumn(c.name, c.type);
+    }
     int rows = 0;
     while (statement.step()) {
         out.beginRow();
         int i = 0;
         for (const ColumnSpec &c : columns) {
+            if (!sent[size_t(i)]) {
+                ++i;
+                continue;
+            }
             if (statement.isNull(i)) {
                 out.addNull();
                 ++i;

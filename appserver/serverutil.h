@@ -7,6 +7,8 @@
 #include <QStringView>
 #include <initializer_list>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 namespace kervo {
 class TSonucBilgisi;
@@ -70,8 +72,22 @@ struct SessionContext
     bool bdm = false;            // the customer code contains "BDM": priced at cost
     bool isSalesperson() const { return saticiHesabi(musteriTipi); }
     // Whether the cost price (MALIYET) may be sent: to salespeople and accounts priced at cost.
+    // The other figures salespeople work with go with it (withheldColumns).
     bool seesCost() const { return isSalesperson() || bdm; }
+    // Whether the salesperson's note of an order (SATICINOTU) may be sent: to salespeople only.
+    bool seesSalespersonNote() const { return isSalesperson(); }
 };
+
+// Column names of a result table that the caller may not see: writeTable leaves them out
+// altogether (they are not sent empty), as the stock list leaves out the cost.
+using WithheldColumns = std::vector<std::string_view>;
+
+// What of the order and stock columns salespeople work with the session may not see: the cost
+// (MALIYET), the stock in hand (ELDEKI), the quantities on customers' and on suppliers' orders
+// (ALINANSIPARIS, VERILENSIPARIS) and the price an order line was first ordered with (ILKFIYAT)
+// reach salespeople and accounts priced at cost only (seesCost); the salesperson's note
+// (SATICINOTU) salespeople only. Empty for a salesperson.
+WithheldColumns withheldColumns(const SessionContext &session);
 
 // One column of a result table written by writeTable.
 struct ColumnSpec
@@ -82,7 +98,9 @@ struct ColumnSpec
 
 // Declares the columns and writes every row of the statement as a row of the result table; the
 // statement's columns are taken in order, one per column description. SQL NULL is written as an
-// empty cell; DateTime columns take the stored ISO text. Returns the number of rows.
-int writeTable(TableWriter &out, Statement &statement, std::initializer_list<ColumnSpec> columns);
+// empty cell; DateTime columns take the stored ISO text. A withheld column is read from the
+// statement but neither declared nor written. Returns the number of rows.
+int writeTable(TableWriter &out, Statement &statement, std::initializer_list<ColumnSpec> columns,
+               const WithheldColumns &withheld = {});
 
 } // namespace kervo::appserver

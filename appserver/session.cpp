@@ -43,7 +43,7 @@ std::optional<Caller> callerOfToken(Database &db, std::string_view token, const 
 
 TokenLookup::TokenLookup(Database &db)
     : m_query(db.prepare("SELECT u.SIRANO, u.ADI, u.MUSTERITIPI, COALESCE(u.CARINO, 0),"
-                         " COALESCE(u.SATICINO, 0), o.BITIS"
+                         " COALESCE(u.SATICINO, 0), o.BITIS, o.BILGISAYARID"
                          " FROM oturumlar o JOIN kullanicilar u ON u.SIRANO = o.KULLANICINO"
                          " WHERE o.TOKENOZETI = ? AND o.BITIS > ? AND u.AKTIF = 1"))
 {
@@ -78,6 +78,7 @@ std::optional<Caller> TokenLookup::callerOf(std::string_view token, const QDateT
     c.kind = st.int32(2);
     c.customer = c.isSalesperson() ? 0 : st.int32(3);
     c.salesperson = c.isSalesperson() ? st.int32(4) : 0;
+    c.computerId = st.qstring(6);
     k.expires = QDateTime::fromString(st.qstring(5), Qt::ISODate).toSecsSinceEpoch();
     k.checked = second;
     k.generation = generation;

@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <vector>
 
 using namespace kervo;
 using appserver::Database;
@@ -58,6 +59,9 @@ private slots:
     void bakiyeDegisiklikleri_data();
     void bakiyeDegisiklikleri();
     void fiyatDegisikligi();
+    void fiyatDegisikligiAcikKisma();
+    void bakiyelerBitinceSiparisDurumu_data();
+    void bakiyelerBitinceSiparisDurumu();
     void fiyatDegisikligiKurallari_data();
     void fiyatDegisikligiKurallari();
     void sevkiyatFaturaOlur();
@@ -76,6 +80,11 @@ private:
     int customerOf(int sirano);
     void setLine(int sirano, double miktar, double teslim, double kalan);
     qint64 records(const QString &method);
+    // A new order of the customer, nothing delivered: one line per quantity, each at 100.00
+    // with VAT 18; answers its number.
+    int newOrder(int carino, std::initializer_list<double> quantities);
+    std::vector<int> linesOf(int order);
+    double scalar(const QString &sql);
 
     std::unique_ptr<TestServer> m_server;
     std::unique_ptr<Connection> m_connection;
@@ -171,6 +180,57 @@ qint64 TestHesapYontemleri::records(const QString &method)
     return st.int64(0);
 }
 
+int TestHesapYontemleri::newOrder(int carino, std::initializer_list<double> quantities)
+{
+    return db().transaction([&] {
+        Statement head = db().prepareInsert(
+            "INSERT INTO siparis (CARINO, TARIH, DURUM) VALUES (?, '2026-03-01T09:00:00', 2)",
+            "IDNO");
+        head.bind(1, carino);
+        const int idno = int(head.runInsert());
+        Statement stock = db().prepare(
+            "SELECT STOKNO FROM stok WHERE AKTIF = 1 ORDER BY STOKNO LIMIT 1 OFFSET ?");
+        int n = 0;
+        for (double q : quantities) {
+            stock.reset();
+            stock.bind(1, n++);
+            stock.step();
+            const appserver::LineAmounts a = appserver::lineAmounts(q, 100, 0, 18);
+            Statement l = db().prepare(
+                "INSERT INTO siparis_satir (IDNO, STOKNO, MIKTAR, BIRIMFIYAT, ILKFIYAT, TUTAR,"
+                " INDIRIMTUTAR, NETBIRIMFIYAT, NETTUTAR, KDV, VERGITUTARI, KDVLITUTAR, KALAN)"
+                " VALUES (?, ?, ?, 100, 100, ?, ?, ?, ?, 18, ?, ?, ?)");
+            l.bind(1, idno).bind(2, stock.int32(0)).bind(3, q).bind(4, a.gross);
+            l.bind(5, a.discount).bind(6, a.netUnitPrice).bind(7, a.net).bind(8, a.vat);
+            l.bind(9, a.total).bind(10, q);
+            l.run();
+        }
+        Statement totals = db().prepare(
+            "UPDATE siparis SET TUTAR = (SELECT SUM(TUTAR) FROM siparis_satir WHERE IDNO = ?),"
+            " NETTUTAR = (SELECT SUM(NETTUTAR) FROM siparis_satir WHERE IDNO = ?) WHERE IDNO = ?");
+        totals.bind(1, idno).bind(2, idno).bind(3, idno);
+        totals.run();
+        return idno;
+    });
+}
+
+std::vector<int> TestHesapYontemleri::linesOf(int order)
+{
+    std::vector<int> lines;
+    Statement st = db().prepare("SELECT SIRANO FROM siparis_satir WHERE IDNO = ? ORDER BY SIRANO");
+    st.bind(1, order);
+    while (st.step())
+        lines.push_back(st.int32(0));
+    return lines;
+}
+
+double TestHesapYontemleri::scalar(const QString &sql)
+{
+    Statement st = db().prepare(sql.toStdString());
+    st.step();
+    return st.real(0);
+}
+
 // Every invoice row of the statement opens an invoice whose lines add up to its totals row and
 // whose grand total is the row's amount; every collection and payment row opens a document whose
 // lines add up to the row's amount. BAKIYE and D travel empty, for the client to fill.
@@ -260,13 +320,13 @@ void TestHesapYontemleri::bakiyelerSiparisSatirlarindan()
                         " WHERE o.CARINO = 1 AND l.KALAN > 0 AND o.DURUM NOT IN (8, 9)");
     QVERIFY(acik >= 3);
     QCOMPARE(t.rowCount(), int(acik));
-    for (const char *f :
-         {"SIRANO",        "STOKHAR_NO",   "STOK_STOKNO",  "IDNO",     "BARKOD",
-          "FINISHKOD",     "MIKTAR",       "BIRIMFIYAT",   "ILKFIYAT", "TUTAR",
-          "INDIRIMORANI1", "INDIRIMTUTAR", "TESLIMEDILEN", "KALAN",    "ACIKLAMA",
-          "MARKA",         "MODEL",        "ELDEKI",       "DURUM",    "ALINANSIPARIS",
-          "VERILENSIPARIS"})
+    for (const char *f : {"SIRANO", "STOKHAR_NO", "STOK_STOKNO", "IDNO", "BARKOD", "FINISHKOD",
+                          "MIKTAR", "BIRIMFIYAT", "TUTAR", "INDIRIMORANI1", "INDIRIMTUTAR",
+                          "TESLIMEDILEN", "KALAN", "ACIKLAMA", "MARKA", "MODEL", "DURUM"})
         QVERIFY2(t.fieldIndex(QLatin1String(f)) >= 0, f);
+    // What the client shows salespeople only does not reach a dealer (tst_yetki: every kind).
+    for (const char *f : {"ILKFIYAT", "ELDEKI", "ALINANSIPARIS", "VERILENSIPARIS"})
+        QVERIFY2(t.fieldIndex(QLatin1String(f)) < 0, f);
     bool kismi = false;
     for (int r = 0; r < t.rowCount(); ++r) {
         auto v = [&](const char *f) { return t.asDouble(r, t.fieldIndex(QLatin1String(f))); };
@@ -367,6 +427,9 @@ void TestHesapYontemleri::fiyatDegisikligi()
     const QString satici = QStringLiteral("SATICI2");
     const int sirano = openLine(1, satici);
     QVERIFY(sirano > 0);
+    // Open as a whole: the line itself takes the new price (fiyatDegisikligiAcikKisma has a line
+    // delivered in part).
+    setLine(sirano, line(sirano).miktar, 0, line(sirano).miktar);
     const int carino = customerOf(sirano);
     const int idno =
         int(*db().scalarInt(QStringLiteral("SELECT IDNO FROM siparis_satir WHERE SIRANO = %1")
@@ -397,6 +460,124 @@ void TestHesapYontemleri::fiyatDegisikligi()
     QCOMPARE(c.BakiyeFiyatDegistir(kayit(satici, carino), 0, sirano, sirano, before.miktar,
                                    before.miktar, QString(), 200, 10),
              0);
+}
+
+// A price change of a balance delivered in part applies to the open quantity only: the delivered
+// part keeps the price it was invoiced at, so that the order agrees with its invoices before and
+// after the rest is delivered.
+void TestHesapYontemleri::fiyatDegisikligiAcikKisma()
+{
+    const QString satici = QStringLiteral("SATICI2");
+    const int carino = customerOf(openLine(1, satici));
+    QVERIFY(carino > 0);
+    const int order = newOrder(carino, {10, 5});
+    const int sirano = linesOf(order).front();
+    const QString now = QStringLiteral("2026-03-14T10:00:00");
+    // Four of ten delivered and invoiced at 100.00; two taken off the balance: four left open.
+    appserver::deliverOrder(db(), order, sirano, 4.0, now);
+    setLine(sirano, 10, 4, 4);
+    const Line before = line(sirano);
+    QCOMPARE(client(satici).BakiyeFiyatDegistir(kayit(satici, carino), 0, sirano, sirano, 10, 10,
+                                                QString(), 200, 10),
+             1);
+    // The open four keep the line at the new price; a new line of the order holds what is not
+    // open any more (four delivered, two taken off) at the price it had.
+    QCOMPARE(line(sirano), (Line{4, 0, 4, 200, 100, 10, 800}));
+    const std::vector<int> lines = linesOf(order);
+    QCOMPARE(lines.size(), size_t(3));
+    QCOMPARE(line(lines.back()), (Line{6, 4, 0, 100, 100, 0, 600}));
+    QCOMPARE(
+        scalar(QStringLiteral("SELECT NETTUTAR FROM siparis_satir WHERE SIRANO = %1").arg(sirano)),
+        720.0);
+    QCOMPARE(scalar(QStringLiteral("SELECT SUM(MIKTAR) FROM siparis_satir WHERE IDNO = %1 AND"
+                                   " STOKNO = (SELECT STOKNO FROM siparis_satir WHERE SIRANO = %2)")
+                        .arg(order)
+                        .arg(sirano)),
+             before.miktar);
+    // The delivered part on the order is what its invoice says.
+    const QString invoiced =
+        QStringLiteral("SELECT SUM(l.NETTUTAR) FROM fatura f JOIN fatura_satir l ON l.IDNO = f.IDNO"
+                       " WHERE f.SIPARISIDNO = %1");
+    QCOMPARE(scalar(invoiced.arg(order)), 400.0);
+    // The open balance is listed with the new price and its order's totals are its lines' sums.
+    LocalTable open;
+    open.copyFrom(*client(satici).BakiyelerVer(carino));
+    QVERIFY(open.locate(QStringLiteral("SIRANO"), sirano));
+    QCOMPARE(open.fieldValue(QStringLiteral("BIRIMFIYAT")).toDouble(), 200.0);
+    QVERIFY(!open.locate(QStringLiteral("SIRANO"), lines.back()));
+    QVERIFY(sameMoney(
+        scalar(QStringLiteral("SELECT NETTUTAR FROM siparis WHERE IDNO = %1").arg(order)),
+        scalar(
+            QStringLiteral("SELECT SUM(NETTUTAR) FROM siparis_satir WHERE IDNO = %1").arg(order))));
+    // Delivering the rest invoices it at the new price; delivered lines and invoices agree.
+    appserver::deliverOrder(db(), order, {}, {}, now);
+    QVERIFY(sameMoney(scalar(invoiced.arg(order)),
+                      scalar(QStringLiteral("SELECT SUM(NETBIRIMFIYAT * TESLIMEDILEN) FROM"
+                                            " siparis_satir WHERE IDNO = %1")
+                                 .arg(order))));
+    QCOMPARE(scalar(invoiced.arg(order)), 400.0 + 720.0 + 500.0);
+}
+
+void TestHesapYontemleri::bakiyelerBitinceSiparisDurumu_data()
+{
+    // What is done to a new order of two lines (ten and five pieces, nothing delivered): "T"
+    // delivers one piece of the first line, "S1"/"S2" deletes the balance of a line, "D1"/"D2"
+    // sets it to 0, "A2" lowers it to 2; then the state the order list shows.
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QString>("durum");
+    QTest::newRow("every balance deleted, nothing delivered") << "BAYI"
+                                                              << "S1 S2"
+                                                              << "İptal Edildi";
+    QTest::newRow("every balance set to 0, nothing delivered") << "BAYI"
+                                                               << "D1 D2"
+                                                               << "İptal Edildi";
+    QTest::newRow("every balance closed after a delivery") << "BAYI"
+                                                           << "T S1 D2"
+                                                           << "Tamamlandı";
+    QTest::newRow("salesperson closes every balance after a delivery") << "SATICI1"
+                                                                       << "T D1 S2"
+                                                                       << "Tamamlandı";
+    QTest::newRow("one balance left open") << "BAYI"
+                                           << "S1 A2"
+                                           << "Alındı";
+    QTest::newRow("delivered in part, one balance left") << "BAYI"
+                                                         << "T S2"
+                                                         << "Sevk Edildi";
+}
+
+// Closing every open balance of an order, by deleting it or setting it to 0, ends the order as
+// the order list shows it: completed when anything was delivered, cancelled otherwise.
+void TestHesapYontemleri::bakiyelerBitinceSiparisDurumu()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, steps);
+    QFETCH(QString, durum);
+    const int carino = user == QLatin1String("BAYI") ? 1 : customerOf(openLine(1, user));
+    const int order = newOrder(carino, {10, 5});
+    const std::vector<int> lines = linesOf(order);
+    TServerMethods1Client &c = client(user);
+    for (const QString &step : steps.split(u' ')) {
+        if (step == QLatin1String("T")) {
+            appserver::deliverOrder(db(), order, lines[0], 1.0,
+                                    QStringLiteral("2026-03-14T10:00:00"));
+            continue;
+        }
+        const int sirano = lines[size_t(step.mid(1).toInt() - 1)];
+        const double kalan = line(sirano).kalan;
+        if (step.startsWith(u'S'))
+            QCOMPARE(c.BakiyeDuzenle(kayit(user, carino), 0, sirano, sirano, 10, kalan, QString()),
+                     1);
+        else
+            QCOMPARE(c.BakiyeDegistir(kayit(user, carino), 0, sirano, sirano,
+                                      step.startsWith(u'D') ? 0 : 2, step.startsWith(u'D') ? 0 : 2,
+                                      QString()),
+                     1);
+    }
+    LocalTable orders;
+    orders.copyFrom(*c.OncekiSiparisler2(carino));
+    QVERIFY(orders.locate(QStringLiteral("IDNO"), order));
+    QCOMPARE(orders.fieldValue(QStringLiteral("DURUM")).toString(), durum);
 }
 
 void TestHesapYontemleri::fiyatDegisikligiKurallari_data()

@@ -6,11 +6,15 @@
 #include "database.h"
 #include "httpendpoint.h"
 #include "methodregistry.h"
+#include "platform/rpc/connection.h"
+#include "servertime.h"
 #include "testserver.h"
 #include "wire/methodcatalogue.h"
+#include "wire/sonucbilgisi.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTest>
 #include <nlohmann/json.hpp>
 
@@ -20,6 +24,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 using namespace kervo;
@@ -182,9 +188,14 @@ private slots:
     void stopEndsRunningQuery();
     void maintenanceBoundsLogAndConnections();
     void oneAddressCannotHoldUpOthers();
+    void shortSearchesFindNothing_data();
+    void shortSearchesFindNothing();
+    void heavySearchesBoundedPerAccount();
+    void guessingFromAnotherAddressLocksNobodyOut();
 
 private:
     std::unique_ptr<TestServer> m_server;
+    std::unique_ptr<TestServer> m_demo; // with the demo data, made when first needed
 };
 
 namespace {
@@ -225,6 +236,7 @@ void TestHostile::initTestCase()
 
 void TestHostile::cleanupTestCase()
 {
+    m_demo.reset();
     m_server.reset();
 }
 
@@ -586,6 +598,215 @@ void TestHostile::oneAddressCannotHoldUpOthers()
     QVERIFY2(answeredBefore < 16, QByteArray::number(answeredBefore));
     for (auto &s : hog)
         QCOMPARE(statusOf(s->receive(30000)), 200);
+}
+
+namespace {
+
+const std::string kMethodPath = "/datasnap/rest/TServerMethods1/";
+
+std::string headerOf(const std::string &answer, const std::string &name)
+{
+    const size_t end = answer.find("\r\n\r\n");
+    const std::string head = answer.substr(0, end);
+    const size_t at = head.find("\r\n" + name + ": ");
+    if (at == std::string::npos)
+        return {};
+    const size_t from = at + name.size() + 4;
+    return head.substr(from, head.find("\r\n", from) - from);
+}
+
+// A sign-in as the client makes it (BuyukGetir for the account's demo computer with its name and
+// password), from a loopback address of its own: the session token, empty when refused.
+std::string signInFrom(int port, const char *from, const QString &user, const char *password)
+{
+    Sock s(port, from);
+    const std::string credentials =
+        QByteArray((user + QLatin1Char(':') + QString::fromLatin1(password)).toUtf8())
+            .toBase64()
+            .toStdString();
+    const json body = {{"_parameters", {appserver::demoComputerId(user).toStdString()}}};
+    if (!s.connected() || !s.send(post(kMethodPath + "BuyukGetir", body.dump(),
+                                       "Authorization: Basic " + credentials + "\r\n")))
+        return {};
+    const std::string answer = s.receive(30000);
+    return statusOf(answer) == 200 ? headerOf(answer, "X-Kervo-Session") : std::string();
+}
+
+std::string searchBody(const std::string &text)
+{
+    TSonucBilgisi record;
+    return json({{"_parameters", {text, wire::marshal(&record)}}}).dump();
+}
+
+// A stock search that holds its worker until released, so that the test knows how many run.
+struct HeldSearches
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    int running = 0;
+    bool released = false;
+};
+HeldSearches g_held;
+
+} // namespace
+
+void TestHostile::shortSearchesFindNothing_data()
+{
+    // The client searches only with three characters or more after trimming; the server answers
+    // anything shorter as a search without hits (the columns, no rows), however many items the
+    // text would match.
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("rows");
+    for (const char *method : {"StokAraKervo", "StokAra", "MobilStokara"}) {
+        QTest::addRow("%s one letter", method) << method << "A" << false;
+        QTest::addRow("%s two letters with blanks", method) << method << "  A1 " << false;
+        QTest::addRow("%s two letters with control characters", method)
+            << method << "\t\nA1\r" << false;
+        QTest::addRow("%s three characters", method) << method << "@CODE3" << true;
+    }
+}
+
+void TestHostile::shortSearchesFindNothing()
+{
+    QFETCH(QString, method);
+    QFETCH(QString, text);
+    QFETCH(bool, rows);
+    if (!m_demo) {
+        TestServer::Options o = quiet();
+        o.demoData = true;
+        m_demo = std::make_unique<TestServer>(TestServer::Handlers(), o);
+    }
+    TestServer *server = m_demo.get();
+    // Three characters of an item's code find that item.
+    if (text == QLatin1String("@CODE3")) {
+        appserver::Statement st = server->database().prepare(
+            "SELECT FINISHKOD FROM stok WHERE AKTIF = 1 AND LENGTH(FINISHKOD) >= 3"
+            " ORDER BY STOKNO LIMIT 1");
+        QVERIFY(st.step());
+        text = st.qstring(0).left(3);
+    }
+    QCOMPARE(text.trimmed().size() >= 3, rows);
+    const std::string token =
+        signInFrom(server->port(), "127.0.0.1", QStringLiteral("BAYI"), "1234");
+    QVERIFY(!token.empty());
+    TSonucBilgisi record;
+    const json record_ = wire::marshal(&record);
+    const std::string t = text.toStdString();
+    json params;
+    if (method == QLatin1String("StokAra"))
+        params = {t, "1", 0};
+    else if (method == QLatin1String("MobilStokara"))
+        params = {t, record_, 0, 1000};
+    else
+        params = {t, record_};
+    Sock s(server->port());
+    QVERIFY(s.send(post(kMethodPath + method.toStdString(), json({{"_parameters", params}}).dump(),
+                        "Authorization: Bearer " + token + "\r\n")));
+    const std::string answer = s.receive(30000);
+    QCOMPARE(statusOf(answer), 200);
+    const json result = json::parse(bodyOf(answer))["result"].back();
+    if (method == QLatin1String("MobilStokara")) {
+        QCOMPARE(result.dump().find("TMobilStok\"") != std::string::npos, rows);
+        return;
+    }
+    QVERIFY(result["columns"].size() > 20);
+    QCOMPARE(!result["rows"].empty(), rows);
+}
+
+void TestHostile::heavySearchesBoundedPerAccount()
+{
+    // One account sends four searches at once: two run, the others are refused at once with 429
+    // EKervoSinir (they do not wait for a worker); another account still searches, and everyone
+    // else's calls are answered meanwhile.
+    TestServer::Options o = quiet();
+    o.demoData = true;
+    TestServer server(
+        [](appserver::MethodRegistry &r) {
+            const appserver::MethodHandler original = *r.find("StokAraKervo");
+            r.replace("StokAraKervo",
+                      [original](const appserver::CallArgs &args, appserver::CallResult &result,
+                                 appserver::Database &db) {
+                          std::unique_lock lock(g_held.mutex);
+                          ++g_held.running;
+                          g_held.changed.notify_all();
+                          g_held.changed.wait_for(lock, std::chrono::seconds(30),
+                                                  [] { return g_held.released; });
+                          --g_held.running;
+                          lock.unlock();
+                          original(args, result, db);
+                      });
+        },
+        o);
+    const std::string bayi = signInFrom(server.port(), "127.0.0.1", QStringLiteral("BAYI"), "1234");
+    const std::string bayi3 =
+        signInFrom(server.port(), "127.0.0.1", QStringLiteral("BAYI3"), "1234");
+    QVERIFY(!bayi.empty() && !bayi3.empty());
+    const auto search = [&](const std::string &token) {
+        auto s = std::make_unique<Sock>(server.port());
+        s->send(post(kMethodPath + "StokAraKervo", searchBody("FREN"),
+                     "Authorization: Bearer " + token + "\r\n"));
+        return s;
+    };
+    const auto runningAtLeast = [](int n) {
+        std::unique_lock lock(g_held.mutex);
+        return g_held.changed.wait_for(lock, std::chrono::seconds(30),
+                                       [n] { return g_held.running >= n; });
+    };
+    std::vector<std::unique_ptr<Sock>> held;
+    held.push_back(search(bayi));
+    held.push_back(search(bayi));
+    QVERIFY(runningAtLeast(2));
+    for (int i = 0; i < 2; ++i) {
+        const std::string refused = search(bayi)->receive(30000);
+        QCOMPARE(statusOf(refused), 429);
+        QCOMPARE(json::parse(bodyOf(refused)).value("class", std::string()),
+                 std::string("EKervoSinir"));
+        QCOMPARE(headerOf(refused, "Retry-After"), std::string("1"));
+    }
+    held.push_back(search(bayi3));
+    QVERIFY(runningAtLeast(3));
+    QCOMPARE(echo(server.port()), 200);
+    {
+        std::lock_guard lock(g_held.mutex);
+        g_held.released = true;
+    }
+    g_held.changed.notify_all();
+    for (auto &s : held)
+        QCOMPARE(statusOf(s->receive(30000)), 200);
+    // Once they are done the account searches again.
+    QCOMPARE(statusOf(search(bayi)->receive(30000)), 200);
+}
+
+void TestHostile::guessingFromAnotherAddressLocksNobodyOut()
+{
+    // Twenty wrong passwords for BAYI's computer from 127.0.0.2, spread over two instances on one
+    // database: the right password from there is refused as well, while BAYI's own computer on
+    // 127.0.0.1 signs in at once, on either instance.
+    // The server's clock stands still: however long the sign-ins take, the waits they earn have
+    // not run out when the right password is tried.
+    const QDateTime now = QDateTime::currentDateTime();
+    appserver::setServerClock([now] { return now; });
+    const auto clockBack = qScopeGuard([] { appserver::setServerClock({}); });
+    TestServer::Options o = quiet();
+    o.demoData = true;
+    TestServer server(TestServer::Handlers(), o);
+    const int second =
+        server.connection(server.addInstance())->param(QStringLiteral("Port")).toInt();
+    QVERIFY(second > 0 && second != server.port());
+    const QString bayi = QStringLiteral("BAYI");
+    for (int i = 0; i < 20; ++i)
+        QVERIFY(signInFrom(i % 2 ? second : server.port(), "127.0.0.2", bayi, "0000").empty());
+    QVERIFY(signInFrom(server.port(), "127.0.0.2", bayi, "1234").empty());
+    QVERIFY(signInFrom(second, "127.0.0.2", bayi, "1234").empty());
+    QVERIFY(!signInFrom(server.port(), "127.0.0.1", bayi, "1234").empty());
+    QVERIFY(!signInFrom(second, "127.0.0.1", bayi, "1234").empty());
+    // What was counted, and for which address.
+    QVERIFY(*server.database().scalarInt(
+                "SELECT COUNT(*) FROM giris_hatalari WHERE ADRES = '127.0.0.2'") >= 1);
+    QCOMPARE(*server.database().scalarInt(
+                 "SELECT COUNT(*) FROM giris_hatalari WHERE ADRES = '127.0.0.1'"),
+             qint64(0));
 }
 
 QTEST_GUILESS_MAIN(TestHostile)

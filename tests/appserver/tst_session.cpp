@@ -13,6 +13,7 @@
 #include "testserver.h"
 #include "wire/sonucbilgisi.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <httplib.h>
@@ -286,38 +287,73 @@ void TestSession::overTheWire()
 
 void TestSession::repeatedWrongPasswords_data()
 {
-    // Sign-ins in order: minute, computer's account (B: BAYI's computer, S: SATICI's) and whether
-    // the password is right (+) or wrong (-). The outcome is that of the last one.
+    // Sign-ins in order: second, computer's account (B: BAYI's computer, S: SATICI's), whether the
+    // password is right (+) or wrong (-), and the source address 127.0.0.N (@N, 1 when not
+    // given). The outcome is that of the last one.
     QTest::addColumn<QString>("attempts");
     QTest::addColumn<bool>("signedIn");
-    QTest::newRow("four wrong, then right") << "0B- 1B- 2B- 3B- 4B+" << true;
-    QTest::newRow("five wrong, then right") << "0B- 1B- 2B- 3B- 4B- 5B+" << false;
+    const auto minutes = [](const char *attempts) {
+        QStringList out;
+        for (const QString &a : QString::fromLatin1(attempts).split(u' ')) {
+            const qsizetype end = a.indexOf(QRegularExpression(QStringLiteral("[BS]")));
+            out << QString::number(a.left(end).toInt() * 60) + a.mid(end);
+        }
+        return out.join(u' ');
+    };
+    QTest::newRow("four wrong, then right") << minutes("0B- 1B- 2B- 3B- 4B+") << true;
+    QTest::newRow("five wrong, then right") << minutes("0B- 1B- 2B- 3B- 4B- 5B+") << false;
     QTest::newRow("five wrong, right just before a quarter of an hour")
-        << "0B- 1B- 2B- 3B- 4B- 18B+" << false;
+        << minutes("0B- 1B- 2B- 3B- 4B- 18B+") << false;
     QTest::newRow("five wrong, right a quarter of an hour after the last")
-        << "0B- 1B- 2B- 3B- 4B- 19B+" << true;
+        << minutes("0B- 1B- 2B- 3B- 4B- 19B+") << true;
     QTest::newRow("five wrong in more than a quarter of an hour")
-        << "0B- 4B- 8B- 12B- 16B- 17B+" << true;
-    QTest::newRow("refused attempts do not count") << "0B- 1B- 2B- 3B- 4B- 5B+ 10B+ 19B+" << true;
-    QTest::newRow("a right one clears the count") << "0B- 1B- 2B- 3B- 4B+ 5B- 6B+" << true;
-    QTest::newRow("another computer signs in") << "0B- 1B- 2B- 3B- 4B- 5S+" << true;
+        << minutes("0B- 4B- 8B- 12B- 16B- 17B+") << true;
+    QTest::newRow("refused attempts do not count")
+        << minutes("0B- 1B- 2B- 3B- 4B- 5B+ 10B+ 19B+") << true;
+    QTest::newRow("a right one clears the count") << minutes("0B- 1B- 2B- 3B- 4B+ 5B- 6B+") << true;
+    QTest::newRow("another computer signs in") << minutes("0B- 1B- 2B- 3B- 4B- 5S+") << true;
+    // Whoever guesses from another address does not stop the account's own computer.
+    QTest::newRow("five wrong from another address, then right")
+        << minutes("0B-@2 1B-@2 2B-@2 3B-@2 4B-@2 5B+") << true;
+    QTest::newRow("twenty wrong from another address within a second, then right")
+        << "0B-@2 0B-@2 0B-@2 0B-@2 0B-@2 0B-@2 0B-@2 0B-@2 0B-@2 0B-@2 0B-@2 0B-@2 0B-@2 0B-@2 "
+           "0B-@2 0B-@2 0B-@2 0B-@2 0B-@2 0B-@2 0B+"
+        << true;
+    QTest::newRow("the guessing address is refused the right password too")
+        << minutes("0B-@2 1B-@2 2B-@2 3B-@2 4B-@2 6B+@2") << false;
+    QTest::newRow("the owner's sign-in does not clear the guesser's count")
+        << minutes("0B-@2 1B-@2 2B-@2 3B-@2 4B-@2 5B+ 6B+@2") << false;
+    // Each wrong one makes the next wait longer: 1, 2, 4 and 8 seconds.
+    QTest::newRow("second try at once after one wrong") << "0B-@3 0B+@3" << false;
+    QTest::newRow("second try a second after one wrong") << "0B-@3 1B+@3" << true;
+    QTest::newRow("fourth wrong waits eight seconds") << "0B-@3 1B-@3 3B-@3 7B-@3 14B+@3" << false;
+    QTest::newRow("fourth wrong, right after eight seconds")
+        << "0B-@3 1B-@3 3B-@3 7B-@3 15B+@3" << true;
+    QTest::newRow("tries while waiting do not count")
+        << "0B-@3 1B-@3 1B-@3 1B-@3 1B-@3 1B-@3 1B-@3 3B+@3" << true;
 }
 
-// After five wrong passwords for a computer within a quarter of an hour, its sign-ins are refused
-// for a quarter of an hour (the clock is the server's, set here); other computers go on.
+// Wrong passwords for a computer from one address slow down, then refuse, the next sign-ins of
+// that computer from there (the clock is the server's, set here); other addresses and other
+// computers go on.
 void TestSession::repeatedWrongPasswords()
 {
     QFETCH(QString, attempts);
     QFETCH(bool, signedIn);
     const QDateTime start = m_now;
     bool last = false;
+    static const QRegularExpression kAttempt(QStringLiteral("^(\\d+)([BS])([+-])(?:@(\\d+))?$"));
     for (const QString &a : attempts.split(u' ')) {
+        const QRegularExpressionMatch m = kAttempt.match(a);
+        QVERIFY2(m.hasMatch(), qPrintable(a));
         const QString user =
-            a.at(a.size() - 2) == u'B' ? QStringLiteral("BAYI") : QStringLiteral("SATICI");
-        const QDateTime at = start.addSecs(a.left(a.size() - 2).toInt() * 60);
-        const bool right = a.endsWith(u'+');
+            m.captured(2) == u"B" ? QStringLiteral("BAYI") : QStringLiteral("SATICI");
+        const QDateTime at = start.addSecs(m.captured(1).toInt());
+        const bool right = m.captured(3) == u"+";
+        const QString address = QStringLiteral("127.0.0.") +
+                                (m.captured(4).isEmpty() ? QStringLiteral("1") : m.captured(4));
         const Credentials c{user, right ? QStringLiteral("pw") : QStringLiteral("yanlış")};
-        last = signIn(*m_db, QStringLiteral("PC-") + user, c, at).userNo != 0;
+        last = signIn(*m_db, QStringLiteral("PC-") + user, address, c, at).userNo != 0;
     }
     QCOMPARE(last, signedIn);
 }

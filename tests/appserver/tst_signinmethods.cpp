@@ -64,6 +64,8 @@ private slots:
     void cariKarti_data();
     void cariKarti();
     void istekSaklanir();
+    void mesajGercekGondereni_data();
+    void mesajGercekGondereni();
     void smtpIleGonderilir();
     void smtpUlasilamaz();
     void surumDosyasi();
@@ -158,6 +160,53 @@ void TestSigninMethods::istekSaklanir()
     // A message's lines travel as one value and show as lines again.
     QVERIFY(liste.contains(QStringLiteral("\n    Merhaba\n    Fren balatası\n")));
     QCOMPARE(durum(m_server->database(), 1), QStringLiteral("bekliyor"));
+}
+
+void TestSigninMethods::mesajGercekGondereni_data()
+{
+    QTest::addColumn<QString>("kullanici"); // signed in as
+    QTest::addColumn<QString>("firma");     // the firm the stored mail must name
+    QTest::newRow("dealer") << "BAYI"
+                            << "SELECT c.CARIADI FROM kullanicilar u JOIN cariler c"
+                               " ON c.CARINO = u.CARINO WHERE u.ADI = 'BAYI'";
+    QTest::newRow("salesperson") << "SATICI1"
+                                 << "SELECT s.ADI FROM kullanicilar u JOIN saticilar s"
+                                    " ON s.SATICINO = u.SATICINO WHERE u.ADI = 'SATICI1'";
+}
+
+void TestSigninMethods::mesajGercekGondereni()
+{
+    // Signed in as one account, the call claims another's computer, name and firm: the stored
+    // mail names the session's computer, account and firm; the card's other fields stay as sent.
+    QFETCH(QString, kullanici);
+    QFETCH(QString, firma);
+    auto c = m_server->connection();
+    c->open();
+    TestServer::signIn(*c, kullanici);
+    TServerMethods1Client client(*c);
+    QCOMPARE(client.MailGonserCariNormal(
+                 QStringLiteral("DEMO-SATICI2"), QStringLiteral("Acil"), QStringLiteral("SAHTE AŞ"),
+                 QStringLiteral("Adres 1"), {}, {}, {}, {}, {}, {}, {}, QStringLiteral("Ali Veli"),
+                 QStringLiteral("SATICI2"), {}, QStringLiteral("ali@ornek.com"), {},
+                 QStringLiteral("Merhaba")),
+             1);
+    Database &db = m_server->database();
+    Statement st = db.prepare("SELECT BILGISAYARID, KULLANICIADI, FIRMAADI, YETKILI, MAIL, ADRES1"
+                              " FROM giden_mail WHERE TUR = 'mesaj'");
+    QVERIFY(st.step());
+    QCOMPARE(st.qstring(0), QStringLiteral("DEMO-") + kullanici);
+    QCOMPARE(st.qstring(1), kullanici);
+    Statement f = db.prepare(firma.toStdString());
+    QVERIFY(f.step());
+    QCOMPARE(st.qstring(2), f.qstring(0));
+    QVERIFY(st.qstring(2) != QStringLiteral("SAHTE AŞ"));
+    QCOMPARE(st.qstring(3), QStringLiteral("Ali Veli"));
+    QCOMPARE(st.qstring(4), QStringLiteral("ali@ornek.com"));
+    QCOMPARE(st.qstring(5), QStringLiteral("Adres 1"));
+    const QString liste = listOutgoingMails(db);
+    QVERIFY2(liste.contains(QStringLiteral("Bilgisayar ID: DEMO-") + kullanici), qPrintable(liste));
+    QVERIFY(liste.contains(QStringLiteral("Kullanıcı Adı: ") + kullanici + QLatin1Char('\n')));
+    QVERIFY(!liste.contains(QStringLiteral("SATICI2")));
 }
 
 void TestSigninMethods::smtpIleGonderilir()

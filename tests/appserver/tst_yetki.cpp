@@ -73,6 +73,8 @@ private slots:
     void reddedilir();
     void giristeSirYok();
     void maliyetYalnizcaGorebilene();
+    void saticiVerisiYalnizcaSaticiya_data();
+    void saticiVerisiYalnizcaSaticiya();
     void kurallarKatalogaUyar();
     void sunucuYenidenBaslar();
 
@@ -94,7 +96,7 @@ void TestYetki::initTestCase()
     o.logging = false;
     m_server = std::make_unique<TestServer>(TestServer::Handlers(), o);
     // Sessions opened the way a client opens them: raw BuyukGetir with name and password.
-    for (const char *user : {"BAYI", "SATICI1"}) {
+    for (const char *user : {"BAYI", "SATICI1", "BAYI3", "BDMBAYI", "SATICI2"}) {
         const QString name = QString::fromLatin1(user);
         const Yanit y = istek("BuyukGetir", {appserver::demoComputerId(name).toStdString()},
                               "Basic " + QByteArray(user).append(":1234").toBase64().toStdString());
@@ -389,6 +391,101 @@ void TestYetki::maliyetYalnizcaGorebilene()
         QCOMPARE(var, gorur);
         QVERIFY(y.govde["result"][0]["rows"].size() > 0);
     }
+}
+
+void TestYetki::saticiVerisiYalnizcaSaticiya_data()
+{
+    // Every method that answers a column the client shows only to salespeople (and to accounts
+    // priced at cost), asked by every kind of account for a customer it reaches (@CARI: the
+    // dealer's own, a salesperson's first assigned one); the columns are sent to those who see
+    // them and left out for everyone else.
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("parameters");
+    QTest::addColumn<QStringList>("columns");
+    QTest::addColumn<bool>("sent");
+    const QStringList stok = {QStringLiteral("MALIYET"), QStringLiteral("ALINANSIPARIS"),
+                              QStringLiteral("VERILENSIPARIS")};
+    const QStringList satir = {QStringLiteral("ELDEKI"), QStringLiteral("ALINANSIPARIS"),
+                               QStringLiteral("VERILENSIPARIS"), QStringLiteral("ILKFIYAT")};
+    const QStringList notu = {QStringLiteral("SATICINOTU")};
+    const struct
+    {
+        const char *method;
+        const char *parameters;
+        QStringList columns;
+        bool bdmSees; // a dealer priced at cost sees them too
+    } methods[] = {
+        {"StokAraKervo", R"(["FREN", {"kayit": "@USER", "carino": @CARI}])", stok, true},
+        {"StokAra", R"(["FREN", "@CARI", 0])", stok, true},
+        {"YenilerVer", "[@CARI]", stok, true},
+        {"KervoKampanyaliVer", "[@CARI, 0]", stok, true},
+        {"TumSiparislerVer", "[@CARI, 0]", satir, true},
+        {"BakiyelerVer", "[@CARI]", satir, true},
+        {"OncekiSiparisler2", "[@CARI]", notu, false},
+        {"SiparisAytintisiDip", "[0, @SIPARIS]", notu, false},
+    };
+    const struct
+    {
+        const char *user;
+        bool salesperson;
+        bool bdm;
+    } users[] = {{"BAYI", false, false},
+                 {"BAYI3", false, false},
+                 {"BDMBAYI", false, true},
+                 {"SATICI1", true, false},
+                 {"SATICI2", true, false}};
+    for (const auto &m : methods)
+        for (const auto &u : users)
+            QTest::addRow("%s %s", m.method, u.user)
+                << QString::fromLatin1(m.method) << QString::fromLatin1(u.user)
+                << QString::fromLatin1(m.parameters) << m.columns
+                << (u.salesperson || (u.bdm && m.bdmSees));
+}
+
+void TestYetki::saticiVerisiYalnizcaSaticiya()
+{
+    QFETCH(QString, method);
+    QFETCH(QString, user);
+    QFETCH(QString, parameters);
+    QFETCH(QStringList, columns);
+    QFETCH(bool, sent);
+    Database &db = m_server->database();
+    // Every order of the demo carries a salesperson's note and every line a changed price, so
+    // that a missing value cannot pass for a withheld one.
+    db.exec("UPDATE siparis SET SATICINOTU = 'Müşteri vade farkı istemiyor.'");
+    Statement who =
+        db.prepare("SELECT COALESCE(u.CARINO, (SELECT MIN(c.CARINO) FROM cariler c JOIN siparis o"
+                   " ON o.CARINO = c.CARINO WHERE c.SATICINO = u.SATICINO)) FROM kullanicilar u"
+                   " WHERE u.ADI = ?");
+    who.bind(1, user);
+    QVERIFY(who.step());
+    const qint32 cari = who.int32(0);
+    QVERIFY(cari != 0);
+    Statement order = db.prepare("SELECT MIN(IDNO) FROM siparis WHERE CARINO = ?");
+    order.bind(1, cari);
+    QVERIFY(order.step() && !order.isNull(0));
+    parameters.replace(QStringLiteral("@USER"), user)
+        .replace(QStringLiteral("@CARI"), QString::number(cari))
+        .replace(QStringLiteral("@SIPARIS"), QString::number(order.int32(0)));
+    const Yanit y = istek(method.toStdString(), parametreler(parameters), m_yetki.at(user));
+    QCOMPARE(y.status, 200);
+    const json &result = y.govde["result"].back();
+    if (method == QLatin1String("SiparisAytintisiDip")) {
+        const std::string note = result["fields"].value("FSaticiNotu", std::string());
+        QCOMPARE(!note.empty(), sent);
+        return;
+    }
+    QStringList names;
+    for (const json &c : result["columns"])
+        names << QString::fromStdString(c["name"].get<std::string>());
+    for (const QString &c : columns)
+        QVERIFY2(names.contains(c) == sent,
+                 qPrintable(c + QStringLiteral(": ") + names.join(u',')));
+    // The other columns are all there, and every row has as many values as there are columns.
+    QVERIFY(names.size() > columns.size());
+    for (const json &row : result["rows"])
+        QCOMPARE(qsizetype(row.size()), names.size());
 }
 
 // Every method of the catalogue has its rule, and what a rule reads is a parameter of the method

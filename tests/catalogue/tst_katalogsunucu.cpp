@@ -199,19 +199,22 @@ void TestKatalogSunucu::aramaBosVeKisa()
 {
     const auto bos = ara(QStringLiteral("   "));
     QCOMPARE(bos->rowCount(), 0);
-    QCOMPARE(bos->fieldCount(), 31); // a dealer's: without the cost
+    QCOMPARE(bos->fieldCount(), 29); // a dealer's: without the cost and the ordered quantities
     QCOMPARE(ara(QStringLiteral("QQQXZW"))->rowCount(), 0);
 
-    // Words shorter than three letters are searched as well, alone or next to a long one.
-    const auto kisa = ara(QStringLiteral("fb"));
-    QVERIFY(kisa->rowCount() > 0);
-    const int fin = kisa->fieldIndex(QStringLiteral("FINISHKOD"));
-    int fbKodlu = 0;
-    for (int r = 0; r < kisa->rowCount(); ++r)
-        fbKodlu += kisa->asString(r, fin).startsWith(QStringLiteral("FB-"));
-    QVERIFY(fbKodlu > 0);
+    // A text shorter than three characters after trimming, which the client never sends, finds
+    // nothing (the columns come all the same); a word shorter than three letters next to a long
+    // one is searched.
+    const auto kisa = ara(QStringLiteral(" fb "));
+    QCOMPARE(kisa->rowCount(), 0);
+    QCOMPARE(kisa->fieldCount(), 29);
     const auto ikisi = ara(QStringLiteral("FB BALATA"));
     QVERIFY(ikisi->rowCount() > 0);
+    const int fin = ikisi->fieldIndex(QStringLiteral("FINISHKOD"));
+    int fbKodlu = 0;
+    for (int r = 0; r < ikisi->rowCount(); ++r)
+        fbKodlu += ikisi->asString(r, fin).startsWith(QStringLiteral("FB-"));
+    QVERIFY(fbKodlu > 0);
     QVERIFY(ikisi->rowCount() <= ara(QStringLiteral("BALATA"))->rowCount());
     // Quotes and LIKE wildcards are text, not syntax.
     QCOMPARE(ara(QStringLiteral("\"FREN\" OR %"))->rowCount(), 0);
@@ -261,8 +264,8 @@ void TestKatalogSunucu::aramaSutunlari()
     QCOMPARE(t->field(t->fieldIndex(QStringLiteral("DURUM"))).type, FieldType::Int32);
     QCOMPARE(t->field(t->fieldIndex(QStringLiteral("MALIYET"))).type, FieldType::String);
 
-    // The cost goes to salespeople and accounts priced at cost only: a dealer's answer lacks the
-    // column, nothing else.
+    // The cost and the ordered quantities go to salespeople and accounts priced at cost only: a
+    // dealer's answer lacks those columns, nothing else.
     for (const QString &user : {QStringLiteral("BAYI"), QStringLiteral("BDMBAYI")}) {
         const bool bdm = user == QLatin1String("BDMBAYI");
         const auto d = ara(QStringLiteral("FREN"), user);
@@ -271,7 +274,8 @@ void TestKatalogSunucu::aramaSutunlari()
             sutunlar << d->field(c).name;
         QStringList dealer = beklenen;
         if (!bdm)
-            dealer.removeOne(QStringLiteral("MALIYET"));
+            for (const char *c : {"MALIYET", "ALINANSIPARIS", "VERILENSIPARIS"})
+                dealer.removeOne(QLatin1String(c));
         QCOMPARE(sutunlar, dealer);
     }
 }
