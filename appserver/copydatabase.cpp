@@ -2,7 +2,10 @@
 
 #include "admin.h"
 #include "database.h"
+#include "publishing.h"
 #include "schema.h"
+
+#include <QFile>
 
 #include <algorithm>
 #include <cctype>
@@ -143,6 +146,29 @@ void copyRows(Database &from, Database &to, const SchemaTable &table)
         flush(int(pending.size() / size_t(columns)));
 }
 
+// The documents of from's folder into to's database as pieces (to keeps no folder): each file,
+// read a piece at a time, becomes its record's pieces. Answers the number of pieces made.
+qint64 documentsIntoDatabase(Database &from, Database &to)
+{
+    const qint64 before = to.scalarInt("SELECT COUNT(*) FROM belge_parca").value_or(0);
+    Statement files = from.prepare("SELECT SIRANO, DEPOADI FROM belge WHERE DEPOADI <> ''");
+    Statement moved = to.prepare("UPDATE belge SET DEPOADI = '', BOYUT = ? WHERE SIRANO = ?");
+    while (files.step()) {
+        const int number = files.int32(0);
+        const QString path = documentFile(from, number, files.qstring(1));
+        QFile file(path);
+        if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+            throw AdminError(
+                "belge " + std::to_string(number) +
+                " dosyası belge klasöründe bulunamadı: " + files.qstring(1).toStdString());
+        const qint64 size = storeDocumentPieces(to, number, file);
+        moved.reset();
+        moved.bind(1, size).bind(2, number);
+        moved.run();
+    }
+    return to.scalarInt("SELECT COUNT(*) FROM belge_parca").value_or(0) - before;
+}
+
 } // namespace
 
 std::vector<CopiedTable> copyDatabase(Database &from, Database &to)
@@ -172,6 +198,12 @@ std::vector<CopiedTable> copyDatabase(Database &from, Database &to)
                                  std::to_string(c.sourceRows) + ", hedefte " +
                                  std::to_string(c.targetRows));
             report.push_back(c);
+        }
+        if (documentsInDatabase(to) && !documentsInDatabase(from)) {
+            const qint64 pieces = documentsIntoDatabase(from, to);
+            for (CopiedTable &c : report)
+                if (c.name == "belge_parca")
+                    c.targetRows += pieces;
         }
     });
     return report;

@@ -63,6 +63,47 @@ Statement Database::prepareInsert(std::string_view sql, std::string_view keyColu
     return Statement(m_backend->prepare(returning), *m_backend, true);
 }
 
+namespace {
+
+std::string savepointName(int level)
+{
+    return "kervo_" + std::to_string(level);
+}
+
+} // namespace
+
+int Database::beginTransaction()
+{
+    const int level = m_depth;
+    if (level == 0)
+        exec(dialect().beginWrite());
+    else
+        exec("SAVEPOINT " + savepointName(level));
+    m_depth = level + 1;
+    return level;
+}
+
+void Database::endTransaction(int level)
+{
+    m_depth = level;
+    exec(level == 0 ? std::string("COMMIT") : "RELEASE SAVEPOINT " + savepointName(level));
+}
+
+void Database::abandonTransaction(int level) noexcept
+{
+    m_depth = level;
+    if (level == 0) {
+        m_backend->rollback();
+        return;
+    }
+    try {
+        const std::string name = savepointName(level);
+        exec("ROLLBACK TO SAVEPOINT " + name + "; RELEASE SAVEPOINT " + name);
+    } catch (...) {
+        // The connection failed: the outer transaction fails with it and is rolled back there.
+    }
+}
+
 std::optional<std::int64_t> Database::scalarInt(std::string_view sql)
 {
     Statement st = prepare(sql);

@@ -176,27 +176,38 @@ public:
     std::optional<std::int64_t> scalarInt(std::string_view sql);
 
     // Runs fn inside one write transaction (SqlDialect::beginWrite); rolls back when fn throws.
+    // Inside a transaction already, fn runs in a savepoint of it: what fn changed is undone when
+    // it throws, and stored only when the outermost transaction commits (the endpoint runs a
+    // change and its audit record in one, audit.h).
     template<class F> auto transaction(F &&fn) -> decltype(fn())
     {
-        exec(dialect().beginWrite());
+        const int level = beginTransaction();
         try {
             if constexpr (std::is_void_v<decltype(fn())>) {
                 fn();
-                exec("COMMIT");
+                endTransaction(level);
             } else {
                 auto result = fn();
-                exec("COMMIT");
+                endTransaction(level);
                 return result;
             }
         } catch (...) {
-            m_backend->rollback();
+            abandonTransaction(level);
             throw;
         }
     }
+    // Whether a transaction() is running on this connection.
+    bool inTransaction() const { return m_depth > 0; }
 
 private:
+    // The nesting level the transaction starts at (0: the outermost), after starting it.
+    int beginTransaction();
+    void endTransaction(int level);
+    void abandonTransaction(int level) noexcept;
+
     std::unique_ptr<DatabaseBackend> m_backend;
     std::string m_path;
+    int m_depth = 0;
 };
 
 } // namespace kervo::appserver

@@ -476,15 +476,16 @@ void HttpEndpoint::Impl::call(const MethodDef &def, const MethodHandler &handler
     try {
         CallArgs args(def, params, context);
         Database &db = database();
-        handler(args, result, db);
-        if (rule.audited && (context.caller.isSalesperson() || rule.auditedForDealers) &&
-            changedSomething(def, result)) {
-            try {
-                recordChange(db, context.caller, customer, def, params, result, nowIso());
-            } catch (const std::exception &e) {
-                // The change is made; that its record is missing must not go unnoticed.
-                std::fprintf(stderr, "kervo-appserver: %s kaydedilemedi: %s\n", def.name, e.what());
-            }
+        if (rule.audited && (context.caller.isSalesperson() || rule.auditedForDealers)) {
+            // The change and its record are stored together or not at all: a record that
+            // cannot be written undoes the change, and a crash leaves neither.
+            db.transaction([&] {
+                handler(args, result, db);
+                if (changedSomething(def, result))
+                    recordChange(db, context.caller, customer, def, params, result, nowIso());
+            });
+        } else {
+            handler(args, result, db);
         }
     } catch (const AccessDenied &e) {
         answerError(res, 403, e.className(), e.what());

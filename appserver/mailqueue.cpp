@@ -21,14 +21,6 @@ std::mutex g_mutex;
 std::condition_variable g_wake;
 quint64 g_generation = 0;
 
-void ensureAttemptTable(Database &db)
-{
-    db.exec("CREATE TABLE IF NOT EXISTS giden_mail_deneme ("
-            " SIRANO  INTEGER PRIMARY KEY,"
-            " DENEME  INTEGER NOT NULL,"
-            " SONRAKI VARCHAR(19) NOT NULL)");
-}
-
 int countSince(Database &db, const char *column, const QString &value, const QString &since)
 {
     Statement st = db.prepare(std::string("SELECT COUNT(*) FROM giden_mail WHERE TARIH >= ? AND ") +
@@ -154,10 +146,8 @@ struct MailQueue::Impl
         quint64 seen = 0;
         while (!stopping.load()) {
             try {
-                if (!db) {
-                    db = std::make_unique<Database>(path);
-                    ensureAttemptTable(*db);
-                }
+                if (!db)
+                    db = std::make_unique<Database>(path); // its attempt table is the schema's
                 {
                     std::lock_guard lock(g_mutex);
                     seen = g_generation;

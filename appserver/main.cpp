@@ -129,7 +129,7 @@ const char *const kHelp =
     "  document add --db DOSYA --description AÇIKLAMA --file DOSYA [--name AD] [--order N]\n"
     "           | document list | document remove NUMARA\n"
     "      Dosyalar sekmesindeki belgeler; dosya, veritabanının yanındaki \"DOSYA-belgeler\"\n"
-    "      klasörüne kopyalanır.\n"
+    "      klasörüne kopyalanır (PostgreSQL'de veritabanının içinde saklanır).\n"
     "  new-item add|remove --db DOSYA --code STOKKODU | new-item list --db DOSYA\n"
     "  campaign add --db DOSYA --code STOKKODU --price FİYAT | campaign remove --db DOSYA\n"
     "           --code STOKKODU | campaign list --db DOSYA\n"

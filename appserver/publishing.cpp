@@ -2,6 +2,7 @@
 
 #include "admin.h"
 #include "database.h"
+#include "postgresstorage.h"
 #include "schema.h"
 
 #include <QBuffer>
@@ -14,6 +15,7 @@
 #include <QSaveFile>
 
 #include <cmath>
+#include <cstdio>
 
 namespace kervo::appserver {
 
@@ -257,6 +259,81 @@ QString documentsFolder(Database &db)
            QStringLiteral("-belgeler");
 }
 
+bool documentsInDatabase(Database &db)
+{
+    return isPostgresLocation(db.path());
+}
+
+qint64 storeDocumentPieces(Database &db, int number, QIODevice &source)
+{
+    Statement st = db.prepare("INSERT INTO belge_parca (SIRANO, PARCA, VERI) VALUES (?, ?, ?)");
+    qint64 total = 0;
+    for (int piece = 0;; ++piece) {
+        const QByteArray bytes = source.read(kDocumentPiece);
+        if (bytes.isEmpty())
+            break;
+        st.reset();
+        st.bind(1, number).bind(2, piece).bindBlob(3, bytesOf(bytes));
+        st.run();
+        total += bytes.size();
+    }
+    return total;
+}
+
+QString documentFile(Database &db, int number, const QString &stored)
+{
+    const auto refuse = [&](const char *why) {
+        std::fprintf(stderr, "kervo-appserver: belge %d: %s, verilmedi: %s\n", number, why,
+                     stored.toUtf8().constData());
+        return QString();
+    };
+    if (documentsInDatabase(db))
+        return refuse("belgeler veritabanında tutuluyor, saklanan dosya adı kullanılmaz");
+    if (stored.startsWith(u'/') || stored.startsWith(u'\\') || QDir::isAbsolutePath(stored) ||
+        (stored.size() > 1 && stored.at(1) == u':'))
+        return refuse("saklanan adı belge klasörünün dışını gösteriyor");
+    const QString folder = QFileInfo(documentsFolder(db)).absoluteFilePath();
+    const QString path = QDir::cleanPath(folder + u'/' + stored);
+    if (!path.startsWith(folder + u'/'))
+        return refuse("saklanan adı belge klasörünün dışını gösteriyor");
+    // The name stays inside the folder as written; what it is after symbolic links must too.
+    const QString root = QFileInfo(folder).canonicalFilePath();
+    const QString resolved = QFileInfo(path).canonicalFilePath();
+    if (root.isEmpty() || resolved.isEmpty())
+        return {}; // no folder or no such file
+    if (!resolved.startsWith(root + u'/'))
+        return refuse("saklanan adı bir bağlantıyla belge klasörünün dışını gösteriyor");
+    return QFileInfo(resolved).isFile() ? resolved : QString();
+}
+
+QByteArray documentBytes(Database &db, int number)
+{
+    Statement st = db.prepare("SELECT DEPOADI, DOSYA, BOYUT FROM belge WHERE SIRANO = ?");
+    st.bind(1, number);
+    if (!st.step())
+        throw refused(QStringLiteral("belge %1 yok").arg(number));
+    const QString stored = st.qstring(0);
+    if (!stored.isEmpty()) {
+        QFile file(documentFile(db, number, stored));
+        if (file.fileName().isEmpty() || !file.open(QIODevice::ReadOnly))
+            throw refused(QStringLiteral("belge %1 dosyası bulunamadı").arg(number));
+        return file.readAll();
+    }
+    const auto blob = st.blob(1);
+    QByteArray bytes(blob.data(), qsizetype(blob.size()));
+    Statement pieces = db.prepare("SELECT VERI FROM belge_parca WHERE SIRANO = ? ORDER BY PARCA");
+    pieces.bind(1, number);
+    bool inPieces = false;
+    while (pieces.step()) {
+        if (!inPieces)
+            bytes.clear();
+        inPieces = true;
+        const auto piece = pieces.blob(0);
+        bytes.append(piece.data(), qsizetype(piece.size()));
+    }
+    return bytes;
+}
+
 int addDocument(Database &db, const NewDocument &d)
 {
     const QString description = d.description.trimmed();
@@ -267,19 +344,34 @@ int addDocument(Database &db, const NewDocument &d)
             QStringLiteral("belge açıklaması en çok %1 karakter olabilir").arg(kMaxTitle));
     const QString name =
         plainFileName(d.fileName.isEmpty() ? QFileInfo(d.sourcePath).fileName() : d.fileName);
+    const auto insert = [&] {
+        Statement st = db.prepareInsert("INSERT INTO belge (SIRA, ACIKLAMA, DOSYAYOL, ADI, DOSYA,"
+                                        " TARIH, BOYUT, AKTIF) VALUES (?, ?, ?, ?, ?, ?, ?, 1)",
+                                        "SIRANO");
+        st.bind(1, d.order)
+            .bind(2, description)
+            .bind(3, d.sourcePath.isEmpty() ? name : d.sourcePath)
+            .bind(4, name)
+            .bindBlob(5, std::string_view("", 0)) // the bytes are in the file or the pieces
+            .bind(6, d.date)
+            .bind(7, std::int64_t(d.bytes.size()));
+        return int(st.runInsert());
+    };
+    if (documentsInDatabase(db)) {
+        // The record and its pieces are stored together: every instance sees all or nothing.
+        return db.transaction([&] {
+            const int number = insert();
+            QBuffer source;
+            source.setData(d.bytes);
+            source.open(QIODevice::ReadOnly);
+            storeDocumentPieces(db, number, source);
+            return number;
+        });
+    }
     const QString folder = documentsFolder(db);
     if (!QDir().mkpath(folder))
         throw refused(QStringLiteral("belge klasörü oluşturulamadı: %1").arg(folder));
-    Statement st = db.prepare("INSERT INTO belge (SIRA, ACIKLAMA, DOSYAYOL, ADI, DOSYA, TARIH,"
-                              " BOYUT, AKTIF) VALUES (?, ?, ?, ?, ?, ?, ?, 1)");
-    st.bind(1, d.order)
-        .bind(2, description)
-        .bind(3, d.sourcePath.isEmpty() ? name : d.sourcePath)
-        .bind(4, name)
-        .bindBlob(5, std::string_view("", 0)) // the bytes are in the file
-        .bind(6, d.date)
-        .bind(7, std::int64_t(d.bytes.size()));
-    const int number = int(st.runInsert());
+    const int number = insert();
     // The stored name starts with the record's number: two documents may have one name.
     const QString stored = QStringLiteral("%1-%2").arg(number).arg(name);
     QSaveFile file(folder + u'/' + stored);
@@ -299,32 +391,40 @@ int addDocument(Database &db, const NewDocument &d)
 QString listDocuments(Database &db)
 {
     QString out;
-    Statement st = db.prepare(
-        "SELECT SIRANO, SIRA, ACIKLAMA, ADI, BOYUT, length(DOSYA), TARIH, DEPOADI FROM belge"
-        " WHERE AKTIF = 1 ORDER BY SIRA, SIRANO");
+    Statement st = db.prepare("SELECT SIRANO, SIRA, ACIKLAMA, ADI, " + std::string(kDocumentSize) +
+                              ", TARIH FROM belge WHERE AKTIF = 1 ORDER BY SIRA, SIRANO");
     while (st.step()) {
-        const bool file = !st.qstring(7).isEmpty();
         out += QStringLiteral("%1  sıra %2  \"%3\"  %4  %5  %6\n")
                    .arg(st.int32(0))
                    .arg(st.int32(1))
                    .arg(st.qstring(2), st.qstring(3))
-                   .arg(sizeText(file ? st.int64(4) : st.int64(5)))
-                   .arg(st.qstring(6));
+                   .arg(sizeText(st.int64(4)))
+                   .arg(st.qstring(5));
     }
     return out;
 }
 
 void removeDocument(Database &db, int number)
 {
-    Statement st = db.prepare("SELECT DEPOADI FROM belge WHERE SIRANO = ?");
-    st.bind(1, number);
-    if (!st.step())
-        throw refused(QStringLiteral("belge %1 yok").arg(number));
-    const QString stored = st.qstring(0);
-    Statement del = db.prepare("DELETE FROM belge WHERE SIRANO = ?");
-    del.bind(1, number);
-    del.run();
-    if (!stored.isEmpty())
+    const QString stored = db.transaction([&] {
+        Statement st = db.prepare("SELECT DEPOADI FROM belge WHERE SIRANO = ?" +
+                                  std::string(db.dialect().lockRows()));
+        st.bind(1, number);
+        if (!st.step())
+            throw refused(QStringLiteral("belge %1 yok").arg(number));
+        const QString name = st.qstring(0);
+        for (const char *sql :
+             {"DELETE FROM belge_parca WHERE SIRANO = ?", "DELETE FROM belge WHERE SIRANO = ?"}) {
+            Statement del = db.prepare(sql);
+            del.bind(1, number);
+            del.run();
+        }
+        return name;
+    });
+    // Only a plain name in the folder is removed (a link itself, never what it leads to): a
+    // record that names anything else removes no file.
+    if (!stored.isEmpty() && !stored.contains(u'/') && !stored.contains(u'\\') &&
+        stored != QLatin1String("..") && stored != QLatin1String("."))
         QFile::remove(documentsFolder(db) + u'/' + stored);
 }
 

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+class QIODevice;
+
 namespace kervo::appserver {
 
 class Database;
@@ -50,9 +52,10 @@ int addOpeningScreen(Database &db, const OpeningScreen &screen);
 QString listOpeningScreens(Database &db);
 void removeOpeningScreen(Database &db, int number);
 
-// --- documents. The file's bytes are kept as a file in the documents folder; the record keeps
-// the description, the name clients save it under (no folders; characters file systems refuse
-// are replaced) and the stored file's name and size.
+// --- documents. On SQLite the bytes are kept as a file in the documents folder; on PostgreSQL,
+// where several instances share the database but no folder, in the database as pieces
+// (belge_parca). The record keeps the description, the name clients save it under (no folders;
+// characters file systems refuse are replaced), the stored file's name and the size.
 struct NewDocument
 {
     QString description;
@@ -64,11 +67,31 @@ struct NewDocument
 };
 int addDocument(Database &db, const NewDocument &document);
 QString listDocuments(Database &db);
-// Removes the record; its stored file is removed too.
+// Removes the record; its stored file or pieces are removed too.
 void removeDocument(Database &db, int number);
-// The folder the documents' files are kept in: the setting belge_klasoru, else the database
-// file's path followed by "-belgeler" ("kervo.sqlite-belgeler").
+// The folder the documents' files are kept in on SQLite: the setting belge_klasoru, else the
+// database file's path followed by "-belgeler" ("kervo.sqlite-belgeler").
 QString documentsFolder(Database &db);
+// Whether documents added to this database keep their bytes in it (PostgreSQL) rather than in
+// the documents folder (SQLite).
+bool documentsInDatabase(Database &db);
+// A document's size in bytes, as an SQL expression over a row of belge: BOYUT for a file or
+// pieces, the length of DOSYA for a document of an older server.
+constexpr const char *kDocumentSize =
+    "CASE WHEN DEPOADI <> '' OR EXISTS (SELECT 1 FROM belge_parca p WHERE p.SIRANO ="
+    " belge.SIRANO) THEN BOYUT ELSE length(DOSYA) END";
+// The pieces documents' bytes are kept in when in the database.
+constexpr qint64 kDocumentPiece = 256 * 1024;
+// Stores what source holds, read a piece at a time, as the pieces of document number; answers
+// the number of bytes.
+qint64 storeDocumentPieces(Database &db, int number, QIODevice &source);
+// The file of document number's stored name in the documents folder, symbolic links resolved.
+// Empty when there is none, and when the name leads anywhere outside the folder ("../", an
+// absolute path, a link out): that refusal is logged, the file is never named.
+QString documentFile(Database &db, int number, const QString &stored);
+// A document's bytes, wherever they are kept (the administrator's tools and tests; the server
+// sends them in pieces). Throws AdminError when they are missing.
+QByteArray documentBytes(Database &db, int number);
 // A file name reduced to a plain name: no folders, none of the characters Windows or Unix refuse
 // in names (replaced by "_"), no leading or trailing blanks or dots; "belge" when nothing is left.
 QString plainFileName(const QString &name);

@@ -398,8 +398,9 @@ constexpr std::array kTables = {
 
     // Downloadable documents: ADI is the file name the client saves under, DOSYAYOL the path on
     // the distributor's side (the client takes the type icon from its extension). The bytes are
-    // the file DEPOADI (BOYUT bytes) in the documents folder (publishing.h); documents of an
-    // older server keep them in DOSYA, DEPOADI empty.
+    // the file DEPOADI (BOYUT bytes) in the documents folder on SQLite, the pieces of belge_parca
+    // on PostgreSQL, where instances share no folder (publishing.h); documents of an older server
+    // keep them in DOSYA, DEPOADI empty and no pieces.
     R"(CREATE TABLE IF NOT EXISTS belge (
         SIRANO   {KEY},
         SIRA     INTEGER NOT NULL DEFAULT 0,
@@ -411,6 +412,14 @@ constexpr std::array kTables = {
         AKTIF    INTEGER NOT NULL DEFAULT 1,
         DEPOADI  VARCHAR(260) NOT NULL DEFAULT '',
         BOYUT    BIGINT NOT NULL DEFAULT 0))",
+
+    // A document's bytes kept in the database: its pieces in the order of PARCA (0, 1, ...),
+    // each of at most kDocumentPiece bytes (publishing.h), read one at a time when it is sent.
+    R"(CREATE TABLE IF NOT EXISTS belge_parca (
+        SIRANO INTEGER NOT NULL REFERENCES belge(SIRANO) ON DELETE CASCADE,
+        PARCA  INTEGER NOT NULL,
+        VERI   {BYTES} NOT NULL,
+        PRIMARY KEY (SIRANO, PARCA)))",
 
     // Banner pictures (GIF, PNG or JPEG bytes); the active one with the highest SIRANO is shown.
     R"(CREATE TABLE IF NOT EXISTS banner (
@@ -457,6 +466,14 @@ constexpr std::array kTables = {
         HATA           TEXT NOT NULL DEFAULT '',
         KULLANICINO    INTEGER REFERENCES kullanicilar(SIRANO) ON DELETE SET NULL,
         KABULTARIHI    VARCHAR(19) NOT NULL DEFAULT ''))",
+
+    // The mail sender's failed attempts at a waiting mail (mailqueue.h): how many, and when the
+    // next may be made. Made with the schema, under its lock, so that instances starting at
+    // once on a new database do not make it twice.
+    R"(CREATE TABLE IF NOT EXISTS giden_mail_deneme (
+        SIRANO  INTEGER PRIMARY KEY,
+        DENEME  INTEGER NOT NULL,
+        SONRAKI VARCHAR(19) NOT NULL))",
 };
 
 constexpr std::array kIndexes = {

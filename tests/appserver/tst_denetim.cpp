@@ -22,6 +22,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void saticininDegisiklikleri();
+    void kayitYazilamazsaDegisiklikGeriAlinir();
 
 private:
     std::unique_ptr<TSonucBilgisi> giris(const QString &user, int carino);
@@ -111,6 +112,67 @@ void TestDenetim::saticininDegisiklikleri()
     QVERIFY(audit.waitForFinished(60000));
     QCOMPARE(audit.exitCode(), 0);
     QCOMPARE(QString::fromUtf8(audit.readAllStandardOutput()), expected);
+}
+
+// The change and its record are stored in one transaction: when the record cannot be written
+// (here a trigger refuses every new row of denetim) the salesperson's change is undone too, and
+// the call fails; a dealer's own change, which is not recorded, goes through.
+void TestDenetim::kayitYazilamazsaDegisiklikGeriAlinir()
+{
+    Database &db = m_server->database();
+    const bool postgres = !TestServer::postgresServer().isEmpty();
+    if (postgres) {
+        db.exec("CREATE FUNCTION denetim_kapali() RETURNS trigger LANGUAGE plpgsql AS"
+                " $$ BEGIN RAISE EXCEPTION 'denetim kapalı'; END $$");
+        db.exec("CREATE TRIGGER denetim_kapali BEFORE INSERT ON denetim FOR EACH ROW"
+                " EXECUTE FUNCTION denetim_kapali()");
+    } else {
+        db.exec("CREATE TRIGGER denetim_kapali BEFORE INSERT ON denetim"
+                " BEGIN SELECT RAISE(ABORT, 'denetim kapalı'); END");
+    }
+    const auto durum = [&] {
+        return QStringLiteral("%1 satır, %2 adet, %3 sipariş, %4 kayıt")
+            .arg(*db.scalarInt("SELECT COUNT(*) FROM sepet WHERE CARINO = 3"))
+            .arg(*db.scalarInt("SELECT CAST(COALESCE(SUM(MIKTAR), 0) AS INTEGER) FROM sepet"
+                               " WHERE CARINO = 3"))
+            .arg(*db.scalarInt("SELECT COUNT(*) FROM siparis WHERE CARINO = 3"))
+            .arg(*db.scalarInt("SELECT COUNT(*) FROM denetim"));
+    };
+    const int stokno = int(*db.scalarInt("SELECT MIN(STOKNO) FROM stok WHERE AKTIF = 1 AND"
+                                         " KAMPANYALI = 0 AND STOKNO NOT IN"
+                                         " (SELECT STOKNO FROM sepet WHERE CARINO = 3)"));
+    TServerMethods1Client client(*m_conn);
+    const QString once = durum();
+    QVERIFY_THROWS_EXCEPTION(RemoteError,
+                             client.SepetEkle(giris(QStringLiteral("SATICI2"), 3), 3, stokno,
+                                              QString(), QString(), 4, 18, 50, 0, 6, 0));
+    QCOMPARE(durum(), once);
+    const int satir = int(*db.scalarInt("SELECT MIN(SIRANO) FROM sepet WHERE CARINO = 3"));
+    QVERIFY_THROWS_EXCEPTION(
+        RemoteError, client.SepetSatirSil(giris(QStringLiteral("SATICI2"), 3), satir, QString()));
+    QVERIFY_THROWS_EXCEPTION(RemoteError,
+                             client.SiparisKaydet(giris(QStringLiteral("SATICI2"), 3), 3, 2, 1,
+                                                  QStringLiteral("denetim"), 6, 1));
+    QCOMPARE(durum(), once);
+
+    // Not recorded, so not refused: the dealer's own basket.
+    const qint64 bayi = *db.scalarInt("SELECT COUNT(*) FROM sepet WHERE CARINO = 1");
+    QCOMPARE(client.SepetEkle(giris(QStringLiteral("BAYI"), 1), 1, stokno, QString(), QString(), 1,
+                              18, 0, 0, 1, 0),
+             1);
+    QVERIFY(*db.scalarInt("SELECT COUNT(*) FROM sepet WHERE CARINO = 1") >= bayi);
+
+    // With the record possible again, the same change is stored with it.
+    db.exec("DROP TRIGGER denetim_kapali" + std::string(postgres ? " ON denetim" : ""));
+    QCOMPARE(client.SepetEkle(giris(QStringLiteral("SATICI2"), 3), 3, stokno, QString(), QString(),
+                              4, 18, 50, 0, 6, 0),
+             1);
+    QVERIFY(durum() != once);
+    QVERIFY(appserver::listChanges(db, 3).endsWith(
+        QStringLiteral("SepetEkle  carino=3, stokno=%1, barkod=\"\", stokadi=\"\", miktar=4.0, "
+                       "kdv=18.0, fiyat=50.0, indirim=0.0, verenid=6, k=0 -> 1 (fiyat "
+                       "değişikliği)\n")
+            .arg(stokno)));
 }
 
 QTEST_GUILESS_MAIN(TestDenetim)

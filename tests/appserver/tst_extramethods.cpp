@@ -290,15 +290,14 @@ void TestExtraMethods::resimler()
 
 void TestExtraMethods::belgeler()
 {
-    // Published documents are files in the documents folder.
+    // Published documents: files in the documents folder, or pieces in the database.
     Statement st = m_server->database().prepare(
-        "SELECT SIRANO, ADI, DEPOADI FROM belge WHERE AKTIF = 1 ORDER BY SIRANO LIMIT 1");
+        "SELECT SIRANO, ADI FROM belge WHERE AKTIF = 1 ORDER BY SIRANO LIMIT 1");
     QVERIFY(st.step());
     const qint32 sirano = st.int32(0);
     const QString adi = st.qstring(1);
-    QFile file(appserver::documentsFolder(m_server->database()) + u'/' + st.qstring(2));
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QByteArray dosya = file.readAll();
+    st.reset();
+    const QByteArray dosya = appserver::documentBytes(m_server->database(), sirano);
     QVERIFY(!dosya.isEmpty());
 
     TServerMethods1Client client(*m_conn);

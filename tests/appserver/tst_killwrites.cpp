@@ -1,6 +1,8 @@
-// The server process killed (SIGKILL) while dealers add to their baskets and place orders, three
-// times over: after each restart the database is whole, and no write the server acknowledged is
-// missing (what it had not answered yet may or may not be there, never half).
+// The server process killed (SIGKILL) while dealers and a salesperson add to baskets and place
+// orders, three times over: after each restart the database is whole, no write the server
+// acknowledged is missing (what it had not answered yet may or may not be there, never half), and
+// every change of the salesperson that is stored has its audit record and the other way round.
+// On SQLite, or on PostgreSQL while KERVO_TEST_POSTGRES names a server.
 #include "database.h"
 #include "platform/rpc/connection.h"
 #include "server/servermethods1client.h"
@@ -16,6 +18,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <random>
 #include <thread>
@@ -30,8 +33,17 @@ struct Dealer
 {
     const char *user;
     int carino;
+    int userNo;   // VERENIDNO of what the user adds
+    double price; // what the user sends as the price (0: the dealer's own, priced by the server)
 };
-const Dealer kDealers[] = {{"BAYI", 1}, {"BAYI3", 2}, {"BAYI4", 3}, {"BDMBAYI", 4}};
+// The dealers of the demo data, and a salesperson who may set prices (kind 2) for a customer
+// (5, made his below) none of them writes for.
+const Dealer kDealers[] = {{"BAYI", 1, 1, 0},
+                           {"BAYI3", 2, 2, 0},
+                           {"BAYI4", 3, 3, 0},
+                           {"BDMBAYI", 4, 4, 0},
+                           {"SATICI2", 5, 6, 50}};
+constexpr int kWriters = int(std::size(kDealers));
 
 // What the server acknowledged for one customer.
 struct Acknowledged
@@ -88,7 +100,9 @@ void TestKillWrites::acknowledgedWritesSurviveSigkill()
     m_exe = QCoreApplication::applicationDirPath() + QStringLiteral("/../kervo-appserver");
     QVERIFY2(QFileInfo(m_exe).isExecutable(), qPrintable(m_exe));
     QTemporaryDir dir;
-    const QString db = dir.filePath(QStringLiteral("kervo.db"));
+    const TestDatabase database(dir.filePath(QStringLiteral("kervo.db")));
+    const QString db = QString::fromStdString(database.location());
+    const bool postgres = !TestServer::postgresServer().isEmpty();
     QCOMPARE(QProcess::execute(m_exe, {"init", "--db", db, "--demo", "--demo-items", "300",
                                        "--demo-pictures", "1", "--demo-customers", "8"}),
              0);
@@ -97,6 +111,7 @@ void TestKillWrites::acknowledgedWritesSurviveSigkill()
     qint64 firstOrder = 0;
     {
         Database d(db.toStdString());
+        d.exec("UPDATE cariler SET SATICINO = 2 WHERE CARINO = 5");
         firstOrder = d.scalarInt("SELECT COALESCE(MAX(IDNO), 0) + 1 FROM siparis").value_or(1);
         for (const Dealer &dealer : kDealers)
             before[dealer.carino] = quantityOf(d, dealer.carino, firstOrder);
@@ -104,11 +119,13 @@ void TestKillWrites::acknowledgedWritesSurviveSigkill()
 
     std::map<int, Acknowledged> acknowledged;
     std::mutex mutex;
+    QStringList failures;
     for (int round = 0; round < 3; ++round) {
         QProcess server;
         const int port = startServer(server, db);
         QVERIFY(port > 0);
         std::atomic<bool> stop{false};
+        std::atomic<bool> killed{false};
         std::atomic<int> ready{0};
         std::vector<std::thread> writers;
         for (const Dealer &dealer : kDealers) {
@@ -120,6 +137,7 @@ void TestKillWrites::acknowledgedWritesSurviveSigkill()
                 try {
                     c.open();
                     const auto record = TestServer::signIn(c, QString::fromLatin1(dealer.user));
+                    record->SetCARINO(dealer.carino);
                     TServerMethods1Client api(c);
                     ++ready;
                     auto session = [&] {
@@ -138,24 +156,31 @@ void TestKillWrites::acknowledgedWritesSurviveSigkill()
                         }
                         const double q = double(1 + rng() % 3);
                         if (api.SepetEkle(session(), dealer.carino, int(1 + rng() % 300), {}, {}, q,
-                                          18, 0, 0, 0, 0) > 0) {
+                                          18, dealer.price, 0, dealer.userNo, 0) > 0) {
                             std::lock_guard lock(mutex);
                             acknowledged[dealer.carino].quantity += q;
                         }
                     }
-                } catch (const std::exception &) {
-                    // The server is gone: this writer's round is over.
+                } catch (const std::exception &e) {
+                    // The server is gone: this writer's round is over. Before the kill nothing
+                    // may fail.
+                    if (!killed.load()) {
+                        std::lock_guard lock(mutex);
+                        failures << QStringLiteral("%1: %2").arg(dealer.user, e.what());
+                    }
                 }
             });
         }
         // Signing in checks a password hash (slow on purpose); the writes start after it.
-        QTRY_VERIFY_WITH_TIMEOUT(ready.load() == 4, 120000);
+        QTRY_VERIFY_WITH_TIMEOUT(ready.load() == kWriters, 120000);
         QTest::qWait(1500);
+        killed = true;
         server.kill(); // SIGKILL, in the middle of whatever it writes
         server.waitForFinished(10000);
         stop = true;
         for (std::thread &t : writers)
             t.join();
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
     }
 
     // A last start on the database, as after a crash, then the checks on what it holds.
@@ -165,7 +190,7 @@ void TestKillWrites::acknowledgedWritesSurviveSigkill()
     QVERIFY(server.waitForFinished(10000));
 
     Database d(db.toStdString());
-    {
+    if (!postgres) {
         Statement st = d.prepare("PRAGMA integrity_check");
         QVERIFY(st.step());
         QCOMPARE(QString::fromUtf8(st.text(0).data(), qsizetype(st.text(0).size())),
@@ -194,6 +219,34 @@ void TestKillWrites::acknowledgedWritesSurviveSigkill()
         totalOrders += a.orders;
     }
     QVERIFY(totalOrders > 0);
+
+    // The salesperson's changes and their records: the quantities of his SepetEkle records are
+    // what is stored for his customer, his SiparisKaydet records are its new orders.
+    const Dealer &satici = kDealers[kWriters - 1];
+    double recorded = 0;
+    int recordedOrders = 0;
+    Statement r =
+        d.prepare("SELECT ISLEM, AYRINTI FROM denetim WHERE KULLANICI = ? AND CARINO = ?");
+    r.bind(1, satici.user);
+    r.bind(2, satici.carino);
+    static const QRegularExpression kQuantity(QStringLiteral("miktar=([0-9.]+)"));
+    while (r.step()) {
+        if (r.qstring(0) == QLatin1String("SiparisKaydet")) {
+            ++recordedOrders;
+        } else {
+            QCOMPARE(r.qstring(0), QStringLiteral("SepetEkle"));
+            const auto m = kQuantity.match(r.qstring(1));
+            QVERIFY2(m.hasMatch(), qPrintable(r.qstring(1)));
+            recorded += m.captured(1).toDouble();
+        }
+    }
+    QVERIFY(recorded > 0);
+    QCOMPARE(quantityOf(d, satici.carino, firstOrder) - before[satici.carino], recorded);
+    Statement o = d.prepare("SELECT COUNT(*) FROM siparis WHERE CARINO = ? AND IDNO >= ?");
+    o.bind(1, satici.carino);
+    o.bind(2, firstOrder);
+    o.step();
+    QCOMPARE(o.int32(0), recordedOrders);
     // Each new order's total is the sum of its lines.
     Statement t = d.prepare("SELECT s.IDNO, s.NETTUTAR, COALESCE(SUM(l.NETTUTAR), 0),"
                             " COUNT(l.SIRANO) FROM siparis s LEFT JOIN siparis_satir l"

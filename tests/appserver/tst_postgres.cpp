@@ -11,12 +11,18 @@
 #include "platform/rpc/connection.h"
 #include "platform/table/localtable.h"
 #include "postgresstorage.h"
+#include "publishing.h"
 #include "schema.h"
 #include "server/servermethods1client.h"
 #include "testserver.h"
 #include "wire/sonucbilgisi.h"
 #include "wire/tablewriter.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -37,8 +43,14 @@ private slots:
     void orderedTextsSame();
     void copyFromSqlite();
     void sessionOnEveryInstance();
+    void documentOnEveryInstance();
+    void instancesStartAtOnce();
 
 private:
+    // Starts "kervo-appserver serve" on db in its own working folder; answers its port (0 when
+    // it did not start).
+    int startServer(QProcess &server, const QString &db, const QString &workingFolder);
+    static QString exe();
     QTemporaryDir m_dir;
     std::unique_ptr<Database> m_sqlite;
     std::unique_ptr<TestPostgresDatabase> m_pgDatabase;
@@ -166,7 +178,11 @@ void TestPostgres::copyFromSqlite()
     const std::vector<CopiedTable> tables = copyDatabase(*m_sqlite, to);
     QCOMPARE(tables.size(), schemaTables().size());
     for (const CopiedTable &t : tables) {
-        QVERIFY2(t.sourceRows == t.targetRows, t.name.c_str());
+        // The documents of the SQLite folder become pieces in PostgreSQL.
+        if (t.name == "belge_parca")
+            QVERIFY(t.sourceRows == 0 && t.targetRows > 0);
+        else
+            QVERIFY2(t.sourceRows == t.targetRows, t.name.c_str());
         if (t.name == "stok" || t.name == "stok_resim" || t.name == "oturumlar" ||
             t.name == "sepet")
             QVERIFY2(t.sourceRows > 0, t.name.c_str());
@@ -185,6 +201,17 @@ void TestPostgres::copyFromSqlite()
         return out;
     };
     QCOMPARE(digest(to), digest(*m_sqlite));
+    Statement documents = m_sqlite->prepare("SELECT SIRANO FROM belge ORDER BY SIRANO");
+    int copiedDocuments = 0;
+    while (documents.step()) {
+        const int n = documents.int32(0);
+        const QByteArray bytes = documentBytes(*m_sqlite, n);
+        QVERIFY(!bytes.isEmpty());
+        QCOMPARE(documentBytes(to, n), bytes);
+        ++copiedDocuments;
+    }
+    QVERIFY(copiedDocuments > 0);
+    QCOMPARE(*to.scalarInt("SELECT COUNT(*) FROM belge WHERE DEPOADI <> ''"), 0);
     // New rows are numbered after the copied ones.
     const std::int64_t last = *to.scalarInt("SELECT MAX(SIRANO) FROM sepet");
     Statement add = to.prepareInsert(
@@ -235,6 +262,168 @@ void TestPostgres::sessionOnEveryInstance()
     QCOMPARE(TestServer::signIn(*second, QStringLiteral("BAYI"))->Sirano(), 0);
     QCOMPARE(status(*second), 401);
     QCOMPARE(TestServer::signIn(*first, QStringLiteral("BAYI"))->Sirano(), 0);
+}
+
+QString TestPostgres::exe()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/../kervo-appserver");
+}
+
+int TestPostgres::startServer(QProcess &server, const QString &db, const QString &workingFolder)
+{
+    server.setWorkingDirectory(workingFolder);
+    server.setProcessChannelMode(QProcess::SeparateChannels);
+    server.start(exe(), {"serve", "--db", db, "--port", "0", "--bind", "127.0.0.1"});
+    if (!server.waitForStarted(10000))
+        return 0;
+    QString out;
+    for (int i = 0; i < 300 && !out.contains(u'\n'); ++i) {
+        server.waitForReadyRead(200);
+        out += QString::fromUtf8(server.readAllStandardOutput());
+    }
+    const auto m = QRegularExpression(QStringLiteral("127\\.0\\.0\\.1:(\\d+)")).match(out);
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
+
+// On PostgreSQL a document is kept in the database: added by the administrator's command in one
+// place, it is downloaded through each of two instances started elsewhere, none of the three
+// making a folder of its own; removed, it is gone from both.
+void TestPostgres::documentOnEveryInstance()
+{
+    if (!m_pg)
+        QSKIP("KERVO_TEST_POSTGRES names no PostgreSQL server");
+    TestPostgresDatabase target;
+    const QString db = target.location();
+    QTemporaryDir admin, first, second;
+    QCOMPARE(QProcess::execute(exe(), {"init", "--db", db, "--demo", "--demo-items", "50",
+                                       "--demo-pictures", "1", "--demo-customers", "5"}),
+             0);
+    // Several pieces, the last a short one.
+    QByteArray bytes;
+    for (int i = 0; bytes.size() < 2 * kDocumentPiece + 1000; ++i)
+        bytes += QByteArray::number(i * 7919) + '\n';
+    {
+        QFile f(admin.filePath(QStringLiteral("fiyat listesi.csv")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    const auto command = [&](const QStringList &args) {
+        QProcess p;
+        p.setWorkingDirectory(admin.path());
+        p.start(exe(), args);
+        p.waitForFinished(60000);
+        return std::pair(p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()));
+    };
+    const auto added = command({"document", "add", "--db", db, "--description", "Fiyat listesi",
+                                "--file", "fiyat listesi.csv"});
+    QCOMPARE(added.first, 0);
+    Database d(db.toStdString());
+    const int sirano = int(*d.scalarInt("SELECT MAX(SIRANO) FROM belge"));
+    QCOMPARE(
+        *d.scalarInt("SELECT COUNT(*) FROM belge_parca WHERE SIRANO = " + std::to_string(sirano)),
+        3);
+    const auto listed = command({"document", "list", "--db", db});
+    QCOMPARE(listed.first, 0);
+    QVERIFY2(listed.second.contains(
+                 QStringLiteral("\"Fiyat listesi\"  fiyat listesi.csv  %1 bayt").arg(bytes.size())),
+             qPrintable(listed.second));
+
+    QProcess one, two;
+    const int ports[] = {startServer(one, db, first.path()), startServer(two, db, second.path())};
+    for (const int port : ports) {
+        QVERIFY(port > 0);
+        Connection c;
+        c.setParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
+        c.setParam(QStringLiteral("Port"), QString::number(port));
+        c.open();
+        QVERIFY(TestServer::signIn(c, QStringLiteral("BAYI"))->Sirano() != 0);
+        TServerMethods1Client client(c);
+        qint64 size = 0;
+        QString name;
+        QCOMPARE(*client.BelgeIndir(sirano, size, name), bytes);
+        QCOMPARE(size, qint64(bytes.size()));
+        QCOMPARE(name, QStringLiteral("fiyat listesi.csv"));
+        // Once more, from the instance's copy.
+        QCOMPARE(*client.BelgeIndir(sirano, size, name), bytes);
+    }
+    QCOMPARE(command({"document", "remove", QString::number(sirano), "--db", db}).first, 0);
+    QCOMPARE(
+        *d.scalarInt("SELECT COUNT(*) FROM belge_parca WHERE SIRANO = " + std::to_string(sirano)),
+        0);
+    for (const int port : ports) {
+        Connection c;
+        c.setParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
+        c.setParam(QStringLiteral("Port"), QString::number(port));
+        c.open();
+        TestServer::signIn(c, QStringLiteral("BAYI"));
+        qint64 size = -1;
+        QString name;
+        QCOMPARE(TServerMethods1Client(c).BelgeIndir(sirano, size, name)->size(), 0);
+        QCOMPARE(size, 0);
+    }
+    for (QProcess *p : {&one, &two}) {
+        p->terminate();
+        QVERIFY(p->waitForFinished(10000));
+    }
+    QCOMPARE(QDir(first.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+    QCOMPARE(QDir(second.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+    QCOMPARE(QDir(admin.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+             QStringList{QStringLiteral("fiyat listesi.csv")});
+}
+
+// Two administrators making the schema of a new database at once, then two instances starting
+// on it at once: everything the schema needs is made under its lock, so each starts cleanly
+// and serves.
+void TestPostgres::instancesStartAtOnce()
+{
+    if (!m_pg)
+        QSKIP("KERVO_TEST_POSTGRES names no PostgreSQL server");
+    TestPostgresDatabase target;
+    const QString db = target.location();
+    QTemporaryDir folder;
+    QString errors;
+    {
+        QProcess a, b;
+        for (QProcess *p : {&a, &b})
+            p->start(exe(), {"init", "--db", db});
+        for (QProcess *p : {&a, &b}) {
+            QVERIFY(p->waitForFinished(60000));
+            errors += QString::fromUtf8(p->readAllStandardError());
+            QVERIFY2(p->exitCode() == 0, qPrintable(errors));
+        }
+    }
+    QProcess one, two;
+    one.setWorkingDirectory(folder.path());
+    two.setWorkingDirectory(folder.path());
+    for (QProcess *p : {&one, &two}) {
+        p->setProcessChannelMode(QProcess::SeparateChannels);
+        p->start(exe(), {"serve", "--db", db, "--port", "0", "--bind", "127.0.0.1"});
+    }
+    for (QProcess *p : {&one, &two}) {
+        QString out;
+        for (int i = 0; i < 300 && !out.contains(u'\n'); ++i) {
+            p->waitForReadyRead(200);
+            out += QString::fromUtf8(p->readAllStandardOutput());
+        }
+        const auto m = QRegularExpression(QStringLiteral("127\\.0\\.0\\.1:(\\d+)")).match(out);
+        QVERIFY2(m.hasMatch(), qPrintable(out + QString::fromUtf8(p->readAllStandardError())));
+        Connection c;
+        c.setParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
+        c.setParam(QStringLiteral("Port"), m.captured(1));
+        c.open();
+        QCOMPARE(TServerMethods1Client(c).EchoString(QStringLiteral("merhaba")),
+                 QStringLiteral("merhaba"));
+    }
+    // The mail sender has started on each and found its table.
+    QTest::qWait(500);
+    for (QProcess *p : {&one, &two}) {
+        p->terminate();
+        QVERIFY(p->waitForFinished(10000));
+        QCOMPARE(p->exitCode(), 0);
+        errors += QString::fromUtf8(p->readAllStandardError());
+    }
+    for (const char *fault : {"duplicate key", "hata", "kuyruğu", "already exists"})
+        QVERIFY2(!errors.contains(QString::fromUtf8(fault)), qPrintable(errors));
 }
 
 QTEST_GUILESS_MAIN(TestPostgres)

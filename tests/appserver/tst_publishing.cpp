@@ -24,9 +24,13 @@
 #include <QImageReader>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
 
 #include <cmath>
+#include <cstdio>
+
+#include <unistd.h>
 
 using namespace kervo;
 using appserver::Database;
@@ -76,6 +80,10 @@ private slots:
     void openingScreens();
     void badges();
     void documentsFromFiles();
+    void storedNameStaysInFolder_data();
+    void storedNameStaysInFolder();
+    void nameSentIsPlain_data();
+    void nameSentIsPlain();
     void campaignList();
 
 private:
@@ -376,17 +384,16 @@ void TestPublishing::documentsFromFiles()
     const qint32 sirano = qint32(list->asInt(0, list->fieldIndex(QStringLiteral("SIRANO"))));
 
     Database &db = m_server->database();
-    Statement st = db.prepare("SELECT ADI, DEPOADI, BOYUT FROM belge WHERE SIRANO = ?");
+    Statement st = db.prepare("SELECT ADI, BOYUT FROM belge WHERE SIRANO = ?");
     st.bind(1, sirano);
     QVERIFY(st.step());
     const QString adi = st.qstring(0);
-    const QString path = appserver::documentsFolder(db) + u'/' + st.qstring(1);
-    const qint64 boyut = st.int64(2);
+    const qint64 boyut = st.int64(1);
     st.reset();
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QByteArray bytes = file.readAll();
+    // A file in the documents folder on SQLite, pieces in the database on PostgreSQL.
+    const QByteArray bytes = appserver::documentBytes(db, sirano);
     QCOMPARE(qint64(bytes.size()), boyut);
+    QVERIFY(boyut > 0);
 
     qint64 size = 0;
     QString name;
@@ -404,6 +411,138 @@ void TestPublishing::documentsFromFiles()
     // An unknown document: nothing.
     QCOMPARE(client.BelgeIndir(99999, size, name)->size(), 0);
     QCOMPARE(size, 0);
+}
+
+// What the server writes on stderr while it lives.
+class StderrCapture
+{
+public:
+    StderrCapture()
+    {
+        m_file.open();
+        std::fflush(stderr);
+        m_saved = ::dup(2);
+        ::dup2(m_file.handle(), 2);
+    }
+    ~StderrCapture() { text(); }
+    QString text()
+    {
+        if (m_saved >= 0) {
+            std::fflush(stderr);
+            ::dup2(m_saved, 2);
+            ::close(m_saved);
+            m_saved = -1;
+        }
+        m_file.seek(0);
+        return QString::fromUtf8(m_file.readAll());
+    }
+
+private:
+    QTemporaryFile m_file;
+    int m_saved = -1;
+};
+
+// A document record whose stored name leads out of the documents folder (a copied or older
+// database, or SQL typed by hand) gives no byte of what it names: the call is refused as a
+// missing document, and the server logs the record.
+void TestPublishing::storedNameStaysInFolder_data()
+{
+    QTest::addColumn<QString>("stored"); // {secret} is the secret file's absolute path
+    QTest::newRow("parent folder") << "../gizli.txt";
+    QTest::newRow("down and up") << "alt/../../gizli.txt";
+    QTest::newRow("the database") << "../" + QFileInfo(m_server->databasePath()).fileName();
+    QTest::newRow("absolute") << "{secret}";
+    QTest::newRow("absolute, backslash") << "\\etc\\passwd";
+    QTest::newRow("system file") << "../../../../../../../../etc/passwd";
+    QTest::newRow("link out") << "bag";
+}
+
+void TestPublishing::storedNameStaysInFolder()
+{
+    QFETCH(QString, stored);
+    Database &db = m_server->database();
+    // The documents folder, and beside it a file that must not go out. On PostgreSQL documents
+    // are in the database and a stored file name is never used at all.
+    const QString folder = appserver::documentsInDatabase(db)
+                               ? m_dir.filePath(QStringLiteral("belgeler"))
+                               : appserver::documentsFolder(db);
+    QVERIFY(QDir().mkpath(folder));
+    const QString secret = QFileInfo(folder).absolutePath() + QStringLiteral("/gizli.txt");
+    {
+        QFile f(secret);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("GIZLI-ICERIK");
+    }
+    QFile::remove(folder + QStringLiteral("/bag"));
+    QVERIFY(QFile::link(secret, folder + QStringLiteral("/bag")));
+    stored.replace(QStringLiteral("{secret}"), secret);
+
+    Statement add = db.prepareInsert(
+        "INSERT INTO belge (SIRA, ACIKLAMA, DOSYAYOL, ADI, DOSYA, TARIH, BOYUT, AKTIF, DEPOADI)"
+        " VALUES (99, 'kötü', 'x', 'gizli.txt', ?, '', 12, 1, ?)",
+        "SIRANO");
+    add.bindBlob(1, std::string_view("", 0)).bind(2, stored);
+    const qint32 sirano = qint32(add.runInsert());
+
+    TServerMethods1Client client(*m_conn);
+    qint64 size = -1;
+    QString name;
+    StderrCapture log;
+    try {
+        const QByteArray *got = client.BelgeIndir(sirano, size, name);
+        QFAIL(qPrintable(QStringLiteral("answered %1 bytes").arg(got ? got->size() : -1)));
+    } catch (const RemoteError &e) {
+        QCOMPARE(e.className(), QStringLiteral("EBelgeYok"));
+        QVERIFY(!e.message().contains(QStringLiteral("GIZLI")));
+    }
+    const QString logged = log.text();
+    QVERIFY2(logged.contains(QStringLiteral("belge %1: ").arg(sirano)), qPrintable(logged));
+    QVERIFY(logged.contains(stored));
+
+    // The administrator's remove takes the record and leaves the file it named.
+    appserver::removeDocument(db, sirano);
+    QVERIFY(QFileInfo::exists(secret));
+    QVERIFY(QFileInfo::exists(m_server->databasePath()) || appserver::documentsInDatabase(db));
+}
+
+// The name the client saves a document under is a plain file name, whatever the record holds.
+void TestPublishing::nameSentIsPlain_data()
+{
+    QTest::addColumn<QString>("adi");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("up and over") << "../../.config/autostart/x.desktop"
+                                 << "x.desktop";
+    QTest::newRow("windows") << "..\\..\\Windows\\evil.bat"
+                             << "evil.bat";
+    QTest::newRow("absolute") << "/etc/cron.d/kervo"
+                              << "kervo";
+    QTest::newRow("device") << "con.txt"
+                            << "_con.txt";
+    QTest::newRow("dots only") << ".."
+                               << "belge";
+}
+
+void TestPublishing::nameSentIsPlain()
+{
+    QFETCH(QString, adi);
+    QFETCH(QString, expected);
+    Database &db = m_server->database();
+    appserver::NewDocument d;
+    d.description = QStringLiteral("ad denemesi");
+    d.fileName = QStringLiteral("deneme.txt");
+    d.bytes = "icerik";
+    const int sirano = appserver::addDocument(db, d);
+    Statement up = db.prepare("UPDATE belge SET ADI = ? WHERE SIRANO = ?");
+    up.bind(1, adi).bind(2, sirano);
+    up.run();
+
+    TServerMethods1Client client(*m_conn);
+    qint64 size = 0;
+    QString name;
+    const QByteArray *got = client.BelgeIndir(sirano, size, name);
+    QCOMPARE(name, expected);
+    QCOMPARE(*got, QByteArray("icerik"));
+    appserver::removeDocument(db, sirano);
 }
 
 void TestPublishing::campaignList()

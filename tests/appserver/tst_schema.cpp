@@ -21,6 +21,7 @@ private slots:
     void foreignKeysHold();
     void insertAnswersTheGeneratedKey();
     void clearPasswordsBecomeHashes();
+    void nestedTransactions();
 
 private:
     QStringList objects();
@@ -248,6 +249,35 @@ void TestSchema::clearPasswordsBecomeHashes()
     // Again: nothing left to change.
     createSchema(*m_db);
     QCOMPARE(hashOf("SELECT SIFREOZETI FROM kullanicilar WHERE SIRANO = 1"), bayi);
+}
+
+// A transaction inside another is a part of it: what the inner one changed is undone when it
+// fails, kept when it succeeds, and stored only with the outer one.
+void TestSchema::nestedTransactions()
+{
+    createSchema(*m_db);
+    const auto stock = [&] { return m_db->scalarInt("SELECT COUNT(*) FROM stok").value_or(-1); };
+    m_db->transaction([&] {
+        addStock(1, QStringLiteral("DIS"));
+        QVERIFY(m_db->inTransaction());
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, m_db->transaction([&] {
+            addStock(2, QStringLiteral("IC GERI ALINIR"));
+            throw std::runtime_error("iç");
+        }));
+        m_db->transaction([&] { addStock(3, QStringLiteral("IC KALIR")); });
+        QCOMPARE(stock(), std::int64_t(2));
+    });
+    QVERIFY(!m_db->inTransaction());
+    QCOMPARE(stock(), std::int64_t(2));
+    // The outer one failing undoes the inner one that succeeded.
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, m_db->transaction([&] {
+        m_db->transaction([&] { addStock(4, QStringLiteral("DIS GERI ALINIR")); });
+        throw std::runtime_error("dış");
+    }));
+    QCOMPARE(stock(), std::int64_t(2));
+    // And the connection serves a write of its own afterwards.
+    addStock(5, QStringLiteral("SONRA"));
+    QCOMPARE(stock(), std::int64_t(3));
 }
 
 QTEST_GUILESS_MAIN(TestSchema)
