@@ -118,11 +118,11 @@ void log(const QString &text)
 
 int failedSignInWaitSeconds(int failures)
 {
-    if (failures <= 0)
+    if (failures < kFreeFailedSignIns)
         return 0;
     if (failures >= kMostFailedSignIns)
         return kFailedSignInMinutes * 60;
-    return 1 << (failures - 1);
+    return 1 << (failures - kFreeFailedSignIns + 1);
 }
 
 SignInAnswer signIn(Database &db, const QString &computerId, const QString &address,

@@ -37,10 +37,12 @@ SignInAnswer signInAnswer(Database &db, const QString &computerId,
 
 // Repeated wrong passwords are counted per computer and source address, so that whoever guesses
 // from one address slows down and is then refused there, while the account's own computer (from
-// its own address) signs in as before. After the n-th sign-in of a computer from an address within
-// kFailedSignInMinutes that was not the account's name and password, the next one from there is
-// refused (answered as a wrong password, without a check, and logged) for 2^(n-1) seconds (1, 2,
-// 4, 8), and after kMostFailedSignIns of them for kFailedSignInMinutes after the last.
+// its own address) signs in as before. The first kFreeFailedSignIns - 1 sign-ins of a computer
+// from an address within kFailedSignInMinutes that were not the account's name and password cost
+// nothing (a mistyped password is typed again at once); after the third and the fourth the next one
+// from there is refused (answered as a wrong password, without a check, and logged) for 2 and 4
+// seconds, after the kMostFailedSignIns-th for kFailedSignInMinutes after the last.
+inline constexpr int kFreeFailedSignIns = 3;
 inline constexpr int kMostFailedSignIns = 5;
 inline constexpr int kFailedSignInMinutes = 15;
 

@@ -323,14 +323,16 @@ void TestSession::repeatedWrongPasswords_data()
         << minutes("0B-@2 1B-@2 2B-@2 3B-@2 4B-@2 6B+@2") << false;
     QTest::newRow("the owner's sign-in does not clear the guesser's count")
         << minutes("0B-@2 1B-@2 2B-@2 3B-@2 4B-@2 5B+ 6B+@2") << false;
-    // Each wrong one makes the next wait longer: 1, 2, 4 and 8 seconds.
-    QTest::newRow("second try at once after one wrong") << "0B-@3 0B+@3" << false;
-    QTest::newRow("second try a second after one wrong") << "0B-@3 1B+@3" << true;
-    QTest::newRow("fourth wrong waits eight seconds") << "0B-@3 1B-@3 3B-@3 7B-@3 14B+@3" << false;
-    QTest::newRow("fourth wrong, right after eight seconds")
-        << "0B-@3 1B-@3 3B-@3 7B-@3 15B+@3" << true;
+    // Two mistyped passwords cost nothing; from the third on each wrong one makes the next wait:
+    // 2 and 4 seconds, then the quarter of an hour.
+    QTest::newRow("right at once after two wrong") << "0B-@3 0B-@3 0B+@3" << true;
+    QTest::newRow("third wrong waits two seconds") << "0B-@3 0B-@3 0B-@3 1B+@3" << false;
+    QTest::newRow("third wrong, right after two seconds") << "0B-@3 0B-@3 0B-@3 2B+@3" << true;
+    QTest::newRow("fourth wrong waits four seconds") << "0B-@3 0B-@3 0B-@3 2B-@3 5B+@3" << false;
+    QTest::newRow("fourth wrong, right after four seconds")
+        << "0B-@3 0B-@3 0B-@3 2B-@3 6B+@3" << true;
     QTest::newRow("tries while waiting do not count")
-        << "0B-@3 1B-@3 1B-@3 1B-@3 1B-@3 1B-@3 1B-@3 3B+@3" << true;
+        << "0B-@3 0B-@3 0B-@3 1B-@3 1B-@3 1B-@3 2B+@3" << true;
 }
 
 // Wrong passwords for a computer from one address slow down, then refuse, the next sign-ins of
