@@ -323,21 +323,17 @@ void TestSession::repeatedWrongPasswords_data()
         << minutes("0B-@2 1B-@2 2B-@2 3B-@2 4B-@2 6B+@2") << false;
     QTest::newRow("the owner's sign-in does not clear the guesser's count")
         << minutes("0B-@2 1B-@2 2B-@2 3B-@2 4B-@2 5B+ 6B+@2") << false;
-    // Two mistyped passwords cost nothing; from the third on each wrong one makes the next wait:
-    // 2 and 4 seconds, then the quarter of an hour.
-    QTest::newRow("right at once after two wrong") << "0B-@3 0B-@3 0B+@3" << true;
-    QTest::newRow("third wrong waits two seconds") << "0B-@3 0B-@3 0B-@3 1B+@3" << false;
-    QTest::newRow("third wrong, right after two seconds") << "0B-@3 0B-@3 0B-@3 2B+@3" << true;
-    QTest::newRow("fourth wrong waits four seconds") << "0B-@3 0B-@3 0B-@3 2B-@3 5B+@3" << false;
-    QTest::newRow("fourth wrong, right after four seconds")
-        << "0B-@3 0B-@3 0B-@3 2B-@3 6B+@3" << true;
-    QTest::newRow("tries while waiting do not count")
-        << "0B-@3 0B-@3 0B-@3 1B-@3 1B-@3 1B-@3 2B+@3" << true;
+    QTest::newRow("four wrong from one address, right at once from there")
+        << "0B-@3 0B-@3 0B-@3 0B-@3 0B+@3" << true;
+    QTest::newRow("five wrong from one address, right at once from there")
+        << "0B-@3 0B-@3 0B-@3 0B-@3 0B-@3 0B+@3" << false;
+    QTest::newRow("five wrong from one address, right at once from another")
+        << "0B-@3 0B-@3 0B-@3 0B-@3 0B-@3 0B+@4" << true;
 }
 
-// Wrong passwords for a computer from one address slow down, then refuse, the next sign-ins of
-// that computer from there (the clock is the server's, set here); other addresses and other
-// computers go on.
+// Wrong passwords for a computer from one address refuse, after five, the next sign-ins of that
+// computer from there (the clock is the server's, set here); other addresses and other computers
+// go on.
 void TestSession::repeatedWrongPasswords()
 {
     QFETCH(QString, attempts);
