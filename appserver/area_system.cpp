@@ -118,11 +118,7 @@ void log(const QString &text)
 
 int failedSignInWaitSeconds(int failures)
 {
-    if (failures <= 0)
-        return 0;
-    if (failures >= kMostFailedSignIns)
-        return kFailedSignInMinutes * 60;
-    return 1 << (failures - 1);
+    return failures >= kMostFailedSignIns ? kFailedSignInMinutes * 60 : 0;
 }
 
 SignInAnswer signIn(Database &db, const QString &computerId, const QString &address,

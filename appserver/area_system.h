@@ -36,15 +36,16 @@ SignInAnswer signInAnswer(Database &db, const QString &computerId,
                           const std::optional<Credentials> &credentials);
 
 // Repeated wrong passwords are counted per computer and source address, so that whoever guesses
-// from one address slows down and is then refused there, while the account's own computer (from
-// its own address) signs in as before. After the n-th sign-in of a computer from an address within
-// kFailedSignInMinutes that was not the account's name and password, the next one from there is
-// refused (answered as a wrong password, without a check, and logged) for 2^(n-1) seconds (1, 2,
-// 4, 8), and after kMostFailedSignIns of them for kFailedSignInMinutes after the last.
+// from one address is refused there, while the account's own computer (from
+// its own address) signs in as before. After kMostFailedSignIns sign-ins of a computer from an
+// address within kFailedSignInMinutes that were not the account's name and password, the next ones
+// of that computer from there are refused (answered as a wrong password, without a check, and
+// logged) for kFailedSignInMinutes after the last; fewer cost nothing (a mistyped password is typed
+// again at once).
 inline constexpr int kMostFailedSignIns = 5;
 inline constexpr int kFailedSignInMinutes = 15;
 
-// How long sign-ins of a computer from one address wait after that many failed ones in a row.
+// How long sign-ins of a computer from one address are refused after that many failed ones.
 int failedSignInWaitSeconds(int failures);
 
 // What BuyukGetir does: signInAnswer for a computer and address that are not refused, the

@@ -14,6 +14,7 @@
 #include "publishing.h"
 #include "schema.h"
 #include "server/servermethods1client.h"
+#include "servertime.h"
 #include "testserver.h"
 #include "wire/sonucbilgisi.h"
 #include "wire/tablewriter.h"
@@ -23,6 +24,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -252,8 +254,12 @@ void TestPostgres::sessionOnEveryInstance()
     QCOMPARE(status(*second), 200);
     QCOMPARE(status(*first), 200);
 
-    // Five wrong passwords, on the two instances in turn: the right one is refused then, on
-    // either.
+    // Five wrong passwords from one address, on the two instances in turn: the right one from
+    // there is refused then, on either. The server's clock stands still meanwhile, so that the
+    // waits the wrong ones earn have not run out however long the sign-ins take.
+    const QDateTime now = appserver::serverNow();
+    appserver::setServerClock([now] { return now; });
+    const auto clockBack = qScopeGuard([] { appserver::setServerClock({}); });
     for (int i = 0; i < 5; ++i) {
         Connection &c = i % 2 ? *second : *first;
         QCOMPARE(TestServer::signIn(c, QStringLiteral("BAYI"), QStringLiteral("yanlış"))->Sirano(),

@@ -323,19 +323,17 @@ void TestSession::repeatedWrongPasswords_data()
         << minutes("0B-@2 1B-@2 2B-@2 3B-@2 4B-@2 6B+@2") << false;
     QTest::newRow("the owner's sign-in does not clear the guesser's count")
         << minutes("0B-@2 1B-@2 2B-@2 3B-@2 4B-@2 5B+ 6B+@2") << false;
-    // Each wrong one makes the next wait longer: 1, 2, 4 and 8 seconds.
-    QTest::newRow("second try at once after one wrong") << "0B-@3 0B+@3" << false;
-    QTest::newRow("second try a second after one wrong") << "0B-@3 1B+@3" << true;
-    QTest::newRow("fourth wrong waits eight seconds") << "0B-@3 1B-@3 3B-@3 7B-@3 14B+@3" << false;
-    QTest::newRow("fourth wrong, right after eight seconds")
-        << "0B-@3 1B-@3 3B-@3 7B-@3 15B+@3" << true;
-    QTest::newRow("tries while waiting do not count")
-        << "0B-@3 1B-@3 1B-@3 1B-@3 1B-@3 1B-@3 1B-@3 3B+@3" << true;
+    QTest::newRow("four wrong from one address, right at once from there")
+        << "0B-@3 0B-@3 0B-@3 0B-@3 0B+@3" << true;
+    QTest::newRow("five wrong from one address, right at once from there")
+        << "0B-@3 0B-@3 0B-@3 0B-@3 0B-@3 0B+@3" << false;
+    QTest::newRow("five wrong from one address, right at once from another")
+        << "0B-@3 0B-@3 0B-@3 0B-@3 0B-@3 0B+@4" << true;
 }
 
-// Wrong passwords for a computer from one address slow down, then refuse, the next sign-ins of
-// that computer from there (the clock is the server's, set here); other addresses and other
-// computers go on.
+// Wrong passwords for a computer from one address refuse, after five, the next sign-ins of that
+// computer from there (the clock is the server's, set here); other addresses and other computers
+// go on.
 void TestSession::repeatedWrongPasswords()
 {
     QFETCH(QString, attempts);
