@@ -43,6 +43,12 @@ constexpr size_t kFileChunk = 64 * 1024;
 // After an error answer the rest of the request is read and dropped for this long, so that the
 // client sees the answer rather than a reset.
 constexpr auto kDrainTime = std::chrono::milliseconds(2000);
+// TLS 1.2 suites (OpenSSL names), in the server's order; TLS 1.3 suites are all AEAD.
+constexpr const char *kTls12Suites = "ECDHE-ECDSA-AES256-GCM-SHA384:ECDHE-RSA-AES256-GCM-SHA384:"
+                                     "ECDHE-ECDSA-CHACHA20-POLY1305:ECDHE-RSA-CHACHA20-POLY1305:"
+                                     "ECDHE-ECDSA-AES128-GCM-SHA256:ECDHE-RSA-AES128-GCM-SHA256";
+constexpr const char *kTls13Suites =
+    "TLS_AES_256_GCM_SHA384:TLS_CHACHA20_POLY1305_SHA256:TLS_AES_128_GCM_SHA256";
 // How often the delivery of a connection's answers is looked at (what the kernel still holds).
 constexpr auto kDeliveryCheck = std::chrono::milliseconds(250);
 
@@ -1098,8 +1104,21 @@ HttpServer::HttpServer(HttpLimits limits, const std::optional<HttpTls> &tls)
             m_impl->tlsError = "TLS bağlamı kurulamadı";
             return;
         }
+        // TLS 1.2 and 1.3 only. On 1.2 the AEAD suites with forward secrecy (ECDHE with AES-GCM
+        // or ChaCha20-Poly1305), for ECDSA and RSA keys alike; no CBC suite (Lucky 13 and its
+        // kin), no static RSA key exchange, no DHE (its parameters would be one more thing to
+        // get right). In the server's order, strongest first as current guidance has it.
         SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
-        SSL_CTX_set_options(ctx, SSL_OP_NO_COMPRESSION | SSL_OP_NO_RENEGOTIATION);
+        SSL_CTX_set_options(ctx, SSL_OP_NO_COMPRESSION | SSL_OP_NO_RENEGOTIATION |
+                                     SSL_OP_CIPHER_SERVER_PREFERENCE);
+        if (SSL_CTX_set_cipher_list(ctx, kTls12Suites) != 1 ||
+            SSL_CTX_set_ciphersuites(ctx, kTls13Suites) != 1 ||
+            SSL_CTX_set1_groups_list(ctx, "X25519:P-256:P-384") != 1) {
+            m_impl->tlsError = "TLS şifre takımları kurulamadı";
+            ERR_clear_error();
+            SSL_CTX_free(ctx);
+            return;
+        }
         if (SSL_CTX_use_certificate_chain_file(ctx, tls->certificate.c_str()) != 1 ||
             SSL_CTX_use_PrivateKey_file(ctx, tls->privateKey.c_str(), SSL_FILETYPE_PEM) != 1 ||
             SSL_CTX_check_private_key(ctx) != 1) {

@@ -76,7 +76,8 @@ struct HttpTls
 // writing answers), a fixed pool of workers runs the handler on complete requests. Requests are
 // read by HttpRequestParser (strict: see there); keep-alive and pipelined requests are served in
 // order; "Transfer-Encoding: chunked" bodies are de-chunked and counted against the limit;
-// "Range" is not applied (the handler may honour it on its own answers).
+// "Range" is not applied (the handler may honour it on its own answers). Over TLS: 1.2 with AEAD
+// suites and forward secrecy only, and 1.3; the server's order of suites.
 class HttpServer
 {
 public:
