@@ -467,17 +467,18 @@ struct HttpServer::Impl
         ::close(fd);
     }
 
-    // The server is full and a client arrives that holds `held` connections: when other
-    // addresses hold more, the oldest idle connection of those holding the most (else their
-    // oldest slow request, else their slowest reader) gives way, so that a crowd of addresses
-    // each holding many connections cannot lock out one that holds few. A connection a worker
-    // has in hand never gives way.
+    // The server is full and a client arrives that holds `held` connections: when it holds
+    // fewer than half as many as the addresses holding the most, the oldest idle connection of
+    // those (else their oldest slow request, else their slowest reader) gives way, so that a
+    // crowd of addresses each holding many connections cannot lock out one that holds few. One
+    // of the crowd coming back is refused: the crowd does not churn its own connections. A
+    // connection a worker has in hand never gives way.
     bool makeRoom(int held)
     {
         int most = 0;
         for (const auto &[address, n] : perAddress)
             most = std::max(most, n);
-        if (most <= held)
+        if (2 * held >= most)
             return false;
         Conn *victim = nullptr;
         int victimRank = 0;

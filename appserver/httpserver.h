@@ -42,8 +42,8 @@ struct HttpLimits
     size_t maxBufferedBodyBytes = 64u * 1024u * 1024u;
     int workers = 8;
     // Lowered to what the process may open. When it is reached, a newcomer from an address that
-    // holds fewer connections than the address holding the most takes the place of that
-    // address's oldest idle (or slowest) connection; otherwise it is refused (503).
+    // holds fewer than half as many connections as the address holding the most takes the place
+    // of that address's oldest idle (or slowest) connection; otherwise it is refused (503).
     int maxConnections = 4000;
     int maxConnectionsPerAddress = 64;
     int maxQueuedRequests = 512; // complete requests waiting for a worker

@@ -455,13 +455,13 @@ void TestHostile::connectionCaps()
         for (int i = 0; i < 4; ++i)
             held.push_back(std::make_unique<Sock>(server.port(), from));
     QTRY_COMPARE(server.endpoint().connectionCount(), 12);
-    // The whole server is full and no address holds more than this one: refused with 503 until
-    // a connection closes.
+    // The whole server is full and no address holds twice as many as this one: refused with 503
+    // until a connection closes.
     Sock over(server.port(), "127.0.0.8");
     const std::string answer = over.receive();
     QCOMPARE(statusOf(answer), 503);
     QVERIFY(answer.find("EServerBusy") != std::string::npos);
-    // An address that holds fewer takes the place of the oldest idle connection of those that
+    // An address that holds few takes the place of the oldest idle connection of those that
     // hold the most (the first of 127.0.0.5), which is reset.
     QCOMPARE(echo(server.port(), "az tutan", "127.0.0.9"), 200);
     QTRY_VERIFY(held.front()->resetByPeer());
@@ -756,7 +756,7 @@ void TestHostile::crowdOfAddressesCannotLockOutOthers()
     for (auto &s : crowd)
         reset += s->resetByPeer() ? 1 : 0;
     qInfo("%d of the crowd's %zu connections were reset", reset, crowd.size());
-    QVERIFY(reset >= int(crowd.size()) - 64 - 10);
+    QVERIFY(reset >= 10);
 }
 
 QTEST_GUILESS_MAIN(TestHostile)
