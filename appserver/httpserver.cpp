@@ -5,11 +5,13 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -38,10 +40,17 @@ constexpr size_t kReadChunk = 16 * 1024;
 // What one connection reads in one turn of the loop before the others get theirs.
 constexpr size_t kReadPerTurn = 256 * 1024;
 constexpr size_t kFileChunk = 64 * 1024;
-constexpr size_t kChunkLineMax = 1024;
 // After an error answer the rest of the request is read and dropped for this long, so that the
 // client sees the answer rather than a reset.
 constexpr auto kDrainTime = std::chrono::milliseconds(2000);
+// TLS 1.2 suites (OpenSSL names), in the server's order; TLS 1.3 suites are all AEAD.
+constexpr const char *kTls12Suites = "ECDHE-ECDSA-AES256-GCM-SHA384:ECDHE-RSA-AES256-GCM-SHA384:"
+                                     "ECDHE-ECDSA-CHACHA20-POLY1305:ECDHE-RSA-CHACHA20-POLY1305:"
+                                     "ECDHE-ECDSA-AES128-GCM-SHA256:ECDHE-RSA-AES128-GCM-SHA256";
+constexpr const char *kTls13Suites =
+    "TLS_AES_256_GCM_SHA384:TLS_CHACHA20_POLY1305_SHA256:TLS_AES_128_GCM_SHA256";
+// How often the delivery of a connection's answers is looked at (what the kernel still holds).
+constexpr auto kDeliveryCheck = std::chrono::milliseconds(250);
 
 char lower(char c)
 {
@@ -54,13 +63,6 @@ std::string lowered(std::string_view s)
     for (char &c : out)
         c = lower(c);
     return out;
-}
-
-bool isTokenChar(char c)
-{
-    if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))
-        return true;
-    return std::strchr("!#$%&'*+-.^_`|~", c) != nullptr && c != '\0';
 }
 
 std::string_view trimmed(std::string_view s)
@@ -197,20 +199,6 @@ std::string addressText(const sockaddr_storage &sa)
 
 } // namespace
 
-std::string HttpRequest::header(std::string_view lowerName) const
-{
-    for (const auto &[name, value] : headers)
-        if (name == lowerName)
-            return value;
-    return {};
-}
-
-bool HttpRequest::hasHeader(std::string_view lowerName) const
-{
-    return std::any_of(headers.begin(), headers.end(),
-                       [&](const auto &h) { return h.first == lowerName; });
-}
-
 void HttpResponse::setHeader(std::string name, std::string value)
 {
     for (auto &h : headers)
@@ -241,46 +229,56 @@ struct HttpServer::Impl
     std::atomic<int> openConnections{0};
     int connectionCap = 0;
 
-    enum class State { Reading, Processing, Writing, Draining };
-    enum class Phase { Headers, Body, ChunkSize, ChunkData, ChunkEnd, Trailers };
+    // Reading: between requests or inside one. Processing: a worker has the request. Writing:
+    // the answer goes out. Draining: after a refusal the rest of the request is read and
+    // dropped. Flushing: to be closed once the kernel has delivered what it still holds.
+    enum class State { Reading, Processing, Writing, Draining, Flushing };
+    enum class Close { Graceful, Reset };
 
     struct Conn
     {
+        explicit Conn(const HttpRequestLimits &l)
+            : parser(l)
+        {
+        }
         uint64_t id = 0;
         int fd = -1;
         SSL *ssl = nullptr;
+        bool sslShutDown = false;
         std::string address;
         State state = State::Reading;
-        Phase phase = Phase::Headers;
-        std::string in;
-        size_t scanned = 0; // of in, looked through for the end of the headers
-        int lines = 0;
+        Clock::time_point since; // when it entered its state
+        HttpRequestParser parser;
         bool started = false; // a byte of the current request arrived
-        HttpRequest req;
-        size_t bodyNeeded = 0;
-        size_t chunkLeft = 0;
-        size_t trailerBytes = 0;
-        int trailerLines = 0;
-        size_t charged = 0; // of the buffered-body budget
+        size_t charged = 0;   // of the buffered-body budget
         bool keepAlive = true;
-        bool expectContinue = false;
         Clock::time_point deadline;
         Clock::time_point received; // when the request was complete
+        // The answer being written: its head, then its body, then the rest of a file.
         std::string out;
+        std::string body;
         size_t outPos = 0;
         int fileFd = -1;
         uint64_t fileOffset = 0;
         uint64_t fileLeft = 0;
+        size_t answerBytes = 0; // of the answers' budget
         bool closeAfterWrite = false;
         bool continueAfterWrite = false;
         bool readWantsWrite = false;
         bool writeWantsRead = false;
+        // Delivery: from sendStart (the first answer the client has not wholly taken) the bytes
+        // handed to the socket; sending ends when the kernel holds none of them any more.
+        bool sending = false;
+        Clock::time_point sendStart;
+        uint64_t written = 0;
+        Clock::time_point nextDeliveryCheck;
         uint32_t events = 0;
     };
     std::unordered_map<uint64_t, std::unique_ptr<Conn>> conns;
     std::unordered_map<std::string, int> perAddress;
     uint64_t nextId = 1;
-    size_t bufferedBodies = 0; // loop thread only
+    size_t bufferedBodies = 0;  // loop thread only
+    size_t bufferedAnswers = 0; // loop thread only
 
     struct Job
     {
@@ -293,7 +291,8 @@ struct HttpServer::Impl
     struct Done
     {
         uint64_t conn;
-        std::string out;
+        std::string head;
+        std::string body;
         int fileFd = -1;
         uint64_t fileOffset = 0;
         uint64_t fileLeft = 0;
@@ -317,6 +316,16 @@ struct HttpServer::Impl
     {
         const uint64_t one = 1;
         [[maybe_unused]] const ssize_t n = ::write(wakeFd, &one, sizeof one);
+    }
+
+    HttpRequestLimits requestLimits() const
+    {
+        HttpRequestLimits l;
+        l.maxBodyBytes = limits.maxBodyBytes;
+        l.maxHeaderBytes = limits.maxHeaderBytes;
+        l.maxHeaderLines = limits.maxHeaderLines;
+        l.maxTargetBytes = limits.maxTargetBytes;
+        return l;
     }
 
     // --- the event loop
@@ -343,9 +352,27 @@ struct HttpServer::Impl
             setEvents(c, EPOLLOUT | (c.writeWantsRead ? EPOLLIN : 0u));
             break;
         case State::Processing:
+        case State::Flushing:
             setEvents(c, 0);
             break;
         }
+    }
+
+    void setState(Conn &c, State s)
+    {
+        c.state = s;
+        c.since = Clock::now();
+    }
+
+    bool alive(uint64_t id) const { return conns.count(id) != 0; }
+
+    // What the kernel still holds for the client: sent by the server, not yet acknowledged.
+    static uint64_t unsent(const Conn &c)
+    {
+        int n = 0;
+        if (::ioctl(c.fd, SIOCOUTQ, &n) != 0 || n < 0)
+            return 0;
+        return uint64_t(n);
     }
 
     void release(Conn &c)
@@ -354,19 +381,41 @@ struct HttpServer::Impl
         c.charged = 0;
     }
 
-    void closeConn(uint64_t id)
+    void releaseAnswer(Conn &c)
+    {
+        bufferedAnswers -= c.answerBytes;
+        c.answerBytes = 0;
+        c.out = std::string();
+        c.body = std::string();
+        c.outPos = 0;
+        if (c.fileFd >= 0) {
+            ::close(c.fileFd);
+            c.fileFd = -1;
+        }
+        c.fileLeft = 0;
+    }
+
+    // A reset (how == Reset) drops what the kernel still holds for the client at once (as
+    // nginx's reset_timedout_connection does); a plain close would leave it to be delivered at
+    // the client's pace, as long as the client likes.
+    void closeConn(uint64_t id, Close how = Close::Graceful)
     {
         auto it = conns.find(id);
         if (it == conns.end())
             return;
         Conn &c = *it->second;
         release(c);
-        if (c.fileFd >= 0)
-            ::close(c.fileFd);
+        releaseAnswer(c);
         if (c.ssl) {
-            ERR_clear_error();
-            SSL_shutdown(c.ssl);
+            if (how == Close::Graceful && !c.sslShutDown) {
+                ERR_clear_error();
+                SSL_shutdown(c.ssl);
+            }
             SSL_free(c.ssl);
+        }
+        if (how == Close::Reset) {
+            const linger reset{1, 0};
+            setsockopt(c.fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
         }
         epoll_ctl(epollFd, EPOLL_CTL_DEL, c.fd, nullptr);
         ::close(c.fd);
@@ -374,6 +423,31 @@ struct HttpServer::Impl
             perAddress.erase(a);
         conns.erase(it);
         openConnections.store(int(conns.size()), std::memory_order_relaxed);
+    }
+
+    // Closes once the kernel has delivered what it holds for the client (a FIN follows it);
+    // a client that does not take it at the minimum rate is reset (see expire).
+    void closeGracefully(Conn &c)
+    {
+        if (c.ssl && !c.sslShutDown) {
+            ERR_clear_error();
+            SSL_shutdown(c.ssl);
+            c.sslShutDown = true;
+        }
+        ::shutdown(c.fd, SHUT_WR);
+        const uint64_t left = unsent(c);
+        if (left == 0) {
+            closeConn(c.id);
+            return;
+        }
+        if (!c.sending) {
+            c.sending = true;
+            c.sendStart = Clock::now();
+            c.written = left;
+        }
+        c.nextDeliveryCheck = Clock::now() + kDeliveryCheck;
+        setState(c, State::Flushing);
+        updateEvents(c);
     }
 
     // A refusal written on a socket that is not taken in (plain HTTP only: a TLS client would
@@ -393,6 +467,51 @@ struct HttpServer::Impl
         ::close(fd);
     }
 
+    // The server is full and a client arrives that holds `held` connections: when it holds
+    // fewer than half as many as the addresses holding the most, the oldest idle connection of
+    // those (else their oldest slow request, else their slowest reader) gives way, so that a
+    // crowd of addresses each holding many connections cannot lock out one that holds few. One
+    // of the crowd coming back is refused: the crowd does not churn its own connections. A
+    // connection a worker has in hand never gives way.
+    bool makeRoom(int held)
+    {
+        int most = 0;
+        for (const auto &[address, n] : perAddress)
+            most = std::max(most, n);
+        if (2 * held >= most)
+            return false;
+        Conn *victim = nullptr;
+        int victimRank = 0;
+        for (const auto &[id, c] : conns) {
+            int rank;
+            switch (c->state) {
+            case State::Reading:
+                rank = c->sending ? 3 : c->started ? 1 : 0;
+                break;
+            case State::Draining:
+            case State::Flushing:
+                rank = 2;
+                break;
+            case State::Writing:
+                rank = 3;
+                break;
+            default:
+                continue;
+            }
+            if (victim && (rank > victimRank || (rank == victimRank && c->since >= victim->since)))
+                continue;
+            if (const auto a = perAddress.find(c->address);
+                a == perAddress.end() || a->second < most)
+                continue;
+            victim = c.get();
+            victimRank = rank;
+        }
+        if (!victim)
+            return false;
+        closeConn(victim->id, Close::Reset);
+        return true;
+    }
+
     void acceptAll()
     {
         for (;;) {
@@ -403,23 +522,26 @@ struct HttpServer::Impl
             if (fd < 0)
                 return; // EAGAIN, or out of descriptors: the next turn tries again
             const std::string address = addressText(sa);
-            if (int(conns.size()) >= connectionCap) {
-                refuseAtAccept(fd, 503);
-                continue;
-            }
-            int &count = perAddress[address];
-            if (count >= limits.maxConnectionsPerAddress) {
+            const auto found = perAddress.find(address);
+            const int held = found == perAddress.end() ? 0 : found->second;
+            if (held >= limits.maxConnectionsPerAddress) {
                 refuseAtAccept(fd, 429);
                 continue;
             }
-            ++count;
+            if (int(conns.size()) >= connectionCap && !makeRoom(held)) {
+                refuseAtAccept(fd, 503);
+                continue;
+            }
+            ++perAddress[address];
             int yes = 1;
             setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-            auto c = std::make_unique<Conn>();
+            auto c = std::make_unique<Conn>(requestLimits());
             c->id = nextId++;
             c->fd = fd;
             c->address = address;
-            c->deadline = Clock::now() + limits.headerTimeout;
+            c->since = Clock::now();
+            c->deadline = c->since + limits.headerTimeout;
+            c->parser.setBodyBudget([this, conn = c.get()](size_t n) { return charge(*conn, n); });
             if (ssl) {
                 c->ssl = SSL_new(ssl);
                 SSL_set_fd(c->ssl, fd);
@@ -476,23 +598,24 @@ struct HttpServer::Impl
         if (c.state == State::Draining) {
             std::string dropped;
             if (!readSome(c, dropped, kReadPerTurn))
-                closeConn(c.id);
+                closeGracefully(c);
             else
                 updateEvents(c);
             return;
         }
-        const size_t before = c.in.size();
-        const bool open = readSome(c, c.in, kReadPerTurn);
-        if (c.in.size() > before && !c.started) {
+        std::string &in = c.parser.input();
+        const size_t before = in.size();
+        const bool open = readSome(c, in, kReadPerTurn);
+        if (in.size() > before && !c.started) {
             c.started = true;
             c.deadline = Clock::now() + limits.headerTimeout;
         }
         parse(c);
-        if (!open && conns.count(c.id) && c.state == State::Reading) {
-            closeConn(c.id);
+        if (!open && alive(c.id) && c.state == State::Reading) {
+            closeGracefully(c);
             return;
         }
-        if (conns.count(c.id))
+        if (alive(c.id))
             updateEvents(c);
     }
 
@@ -504,14 +627,11 @@ struct HttpServer::Impl
         res.status = status;
         if (errorWriter)
             errorWriter(res);
-        c.out = responseHead(res, res.body.size(), true) + res.body;
-        c.outPos = 0;
+        c.parser.input().clear();
         c.closeAfterWrite = true;
         c.continueAfterWrite = false;
-        c.state = State::Writing;
-        c.deadline = Clock::now() + limits.writeTimeout;
-        c.in.clear();
-        writeSome(c);
+        std::string head = responseHead(res, res.body.size(), true);
+        startAnswer(c, std::move(head), std::move(res.body));
     }
 
     bool charge(Conn &c, size_t bytes)
@@ -523,285 +643,106 @@ struct HttpServer::Impl
         return true;
     }
 
-    // Takes in what c.in holds; moves the connection on when a request is complete or refused.
+    // Takes in what the parser holds; moves the connection on when a request is complete or
+    // refused.
     void parse(Conn &c)
     {
         while (c.state == State::Reading) {
-            switch (c.phase) {
-            case Phase::Headers:
-                if (!parseHeaders(c))
-                    return;
-                break;
-            case Phase::Body: {
-                if (c.in.size() < c.bodyNeeded)
-                    return;
-                c.req.body = c.in.substr(0, c.bodyNeeded);
-                c.in.erase(0, c.bodyNeeded);
+            switch (c.parser.advance()) {
+            case HttpRequestParser::Step::NeedMore:
+                return;
+            case HttpRequestParser::Step::Refused:
+                refuse(c, c.parser.refusal());
+                return;
+            case HttpRequestParser::Step::Complete:
                 dispatch(c);
                 return;
-            }
-            case Phase::ChunkSize: {
-                const size_t eol = c.in.find('\n');
-                if (eol == std::string::npos) {
-                    if (c.in.size() > kChunkLineMax)
-                        return refuse(c, 400);
-                    return;
-                }
-                if (eol > kChunkLineMax)
-                    return refuse(c, 400);
-                std::string_view line(c.in.data(), eol);
-                if (!line.empty() && line.back() == '\r')
-                    line.remove_suffix(1);
-                line = trimmed(line.substr(0, line.find(';')));
-                size_t size = 0;
-                const auto r = std::from_chars(line.data(), line.data() + line.size(), size, 16);
-                if (line.empty() || line.size() > 8 || r.ec != std::errc() ||
-                    r.ptr != line.data() + line.size())
-                    return refuse(c, 400);
-                c.in.erase(0, eol + 1);
-                if (size == 0) {
-                    c.phase = Phase::Trailers;
-                } else {
-                    if (c.req.body.size() + size > limits.maxBodyBytes)
-                        return refuse(c, 413);
-                    if (!charge(c, size))
-                        return refuse(c, 503);
-                    c.chunkLeft = size;
-                    c.phase = Phase::ChunkData;
-                }
-                break;
-            }
-            case Phase::ChunkData: {
-                const size_t n = std::min(c.chunkLeft, c.in.size());
-                c.req.body.append(c.in, 0, n);
-                c.in.erase(0, n);
-                c.chunkLeft -= n;
-                if (c.chunkLeft > 0)
-                    return;
-                c.phase = Phase::ChunkEnd;
-                break;
-            }
-            case Phase::ChunkEnd:
-                if (c.in.size() < 1)
-                    return;
-                if (c.in[0] == '\n') {
-                    c.in.erase(0, 1);
-                } else if (c.in[0] == '\r') {
-                    if (c.in.size() < 2)
-                        return;
-                    if (c.in[1] != '\n')
-                        return refuse(c, 400);
-                    c.in.erase(0, 2);
-                } else {
-                    return refuse(c, 400);
-                }
-                c.phase = Phase::ChunkSize;
-                break;
-            case Phase::Trailers: {
-                const size_t eol = c.in.find('\n');
-                if (eol == std::string::npos) {
-                    if (c.trailerBytes + c.in.size() > limits.maxHeaderBytes)
-                        return refuse(c, 431);
-                    return;
-                }
-                c.trailerBytes += eol + 1;
-                if (c.trailerBytes > limits.maxHeaderBytes ||
-                    ++c.trailerLines > limits.maxHeaderLines)
-                    return refuse(c, 431);
-                const bool blank = eol == 0 || (eol == 1 && c.in[0] == '\r');
-                c.in.erase(0, eol + 1);
-                if (blank) {
-                    dispatch(c);
+            case HttpRequestParser::Step::Head: {
+                const auto length = c.parser.contentLength();
+                const size_t expected = length ? *length : limits.maxBodyBytes;
+                c.deadline =
+                    Clock::now() + limits.bodyTimeout +
+                    std::chrono::seconds(expected / std::max<size_t>(1, limits.bodyBytesPerSecond));
+                if (c.parser.expectContinue() && c.parser.input().empty()) {
+                    c.out = "HTTP/1.1 100 Continue\r\n\r\n";
+                    c.outPos = 0;
+                    c.continueAfterWrite = true;
+                    setState(c, State::Writing);
+                    writeSome(c);
                     return;
                 }
                 break;
             }
             }
         }
-    }
-
-    // False while the headers are not all there (or the request was refused).
-    bool parseHeaders(Conn &c)
-    {
-        // Empty lines before a request are allowed (and dropped).
-        while (!c.in.empty() && (c.in[0] == '\r' || c.in[0] == '\n') && c.scanned == 0) {
-            if (c.in[0] == '\r' && c.in.size() < 2)
-                return false;
-            c.in.erase(0, c.in[0] == '\r' ? 2 : 1);
-        }
-        size_t end = std::string::npos;
-        size_t i = c.scanned;
-        for (; i < c.in.size(); ++i) {
-            if (c.in[i] != '\n')
-                continue;
-            if (++c.lines > limits.maxHeaderLines + 1) {
-                refuse(c, 431);
-                return false;
-            }
-            // A line ends the headers when it is empty ("\n" or "\r\n").
-            if ((i >= 1 && c.in[i - 1] == '\n') ||
-                (i >= 2 && c.in[i - 1] == '\r' && c.in[i - 2] == '\n')) {
-                end = i + 1;
-                break;
-            }
-        }
-        c.scanned = i;
-        if (end == std::string::npos) {
-            if (c.in.size() > limits.maxHeaderBytes) {
-                refuse(c, 431);
-                return false;
-            }
-            return false;
-        }
-        if (end > limits.maxHeaderBytes) {
-            refuse(c, 431);
-            return false;
-        }
-        const std::string block = c.in.substr(0, end);
-        c.in.erase(0, end);
-        c.scanned = 0;
-        c.lines = 0;
-
-        std::vector<std::string_view> lines;
-        std::string_view rest(block);
-        while (!rest.empty()) {
-            const size_t eol = rest.find('\n');
-            std::string_view line = rest.substr(0, eol);
-            rest.remove_prefix(eol == std::string_view::npos ? rest.size() : eol + 1);
-            if (!line.empty() && line.back() == '\r')
-                line.remove_suffix(1);
-            if (line.empty())
-                break;
-            lines.push_back(line);
-        }
-        if (lines.empty()) {
-            refuse(c, 400);
-            return false;
-        }
-        // Request line.
-        const std::string_view rl = lines[0];
-        const size_t sp1 = rl.find(' ');
-        const size_t sp2 = sp1 == std::string_view::npos ? sp1 : rl.find(' ', sp1 + 1);
-        if (sp1 == std::string_view::npos || sp2 == std::string_view::npos ||
-            rl.find(' ', sp2 + 1) != std::string_view::npos) {
-            refuse(c, 400);
-            return false;
-        }
-        HttpRequest &req = c.req;
-        req = HttpRequest();
-        req.remoteAddress = c.address;
-        req.method = std::string(rl.substr(0, sp1));
-        req.target = std::string(rl.substr(sp1 + 1, sp2 - sp1 - 1));
-        const std::string_view version = rl.substr(sp2 + 1);
-        if (req.method.empty() || !std::all_of(req.method.begin(), req.method.end(), isTokenChar)) {
-            refuse(c, 400);
-            return false;
-        }
-        if (req.target.size() > limits.maxTargetBytes) {
-            refuse(c, 414);
-            return false;
-        }
-        if (req.target.empty() || req.target[0] != '/') {
-            refuse(c, 400);
-            return false;
-        }
-        if (version != "HTTP/1.1" && version != "HTTP/1.0") {
-            refuse(c, version.substr(0, 5) == "HTTP/" ? 505 : 400);
-            return false;
-        }
-        req.path = req.target.substr(0, req.target.find('?'));
-        for (size_t k = 1; k < lines.size(); ++k) {
-            const std::string_view line = lines[k];
-            const size_t colon = line.find(':');
-            if (colon == std::string_view::npos || colon == 0 ||
-                !std::all_of(line.begin(), line.begin() + long(colon), isTokenChar)) {
-                refuse(c, 400); // also folded lines and blanks before the colon
-                return false;
-            }
-            req.headers.emplace_back(lowered(line.substr(0, colon)),
-                                     std::string(trimmed(line.substr(colon + 1))));
-        }
-
-        const std::string connection = lowered(req.header("connection"));
-        c.keepAlive = version == "HTTP/1.1" ? connection.find("close") == std::string::npos
-                                            : connection.find("keep-alive") != std::string::npos;
-        const std::string encoding = lowered(req.header("content-encoding"));
-        if (!encoding.empty() && encoding != "identity") {
-            refuse(c, 415);
-            return false;
-        }
-        const std::string te = lowered(req.header("transfer-encoding"));
-        std::optional<size_t> length;
-        for (const auto &[name, value] : req.headers) {
-            if (name != "content-length")
-                continue;
-            size_t n = 0;
-            const auto r = std::from_chars(value.data(), value.data() + value.size(), n);
-            if (value.empty() || r.ec != std::errc() || r.ptr != value.data() + value.size() ||
-                (length && *length != n)) {
-                refuse(c, r.ec == std::errc::result_out_of_range ? 413 : 400);
-                return false;
-            }
-            length = n;
-        }
-        c.expectContinue = lowered(req.header("expect")) == "100-continue";
-        if (!te.empty()) {
-            if (length || te != "chunked") {
-                refuse(c, length ? 400 : 501);
-                return false;
-            }
-            c.phase = Phase::ChunkSize;
-            c.trailerBytes = 0;
-            c.trailerLines = 0;
-        } else if (length && *length > 0) {
-            if (*length > limits.maxBodyBytes) {
-                refuse(c, 413);
-                return false;
-            }
-            if (!charge(c, *length)) {
-                refuse(c, 503);
-                return false;
-            }
-            c.bodyNeeded = *length;
-            c.phase = Phase::Body;
-        } else {
-            dispatch(c);
-            return false;
-        }
-        const auto bodyTime =
-            limits.bodyTimeout +
-            std::chrono::seconds(length ? *length / std::max<size_t>(1, limits.bodyBytesPerSecond)
-                                        : limits.maxBodyBytes /
-                                              std::max<size_t>(1, limits.bodyBytesPerSecond));
-        c.deadline = Clock::now() + bodyTime;
-        if (c.expectContinue && c.in.empty()) {
-            c.out = "HTTP/1.1 100 Continue\r\n\r\n";
-            c.outPos = 0;
-            c.continueAfterWrite = true;
-            c.state = State::Writing;
-            writeSome(c);
-            return false;
-        }
-        return true;
     }
 
     void dispatch(Conn &c)
     {
-        c.state = State::Processing;
-        c.phase = Phase::Headers;
+        c.keepAlive = c.parser.keepAlive();
+        HttpRequest req = c.parser.takeRequest();
+        req.remoteAddress = c.address;
         c.received = Clock::now();
+        bool full;
         {
             std::lock_guard lock(jobMutex);
-            if (int(jobs.size()) >= limits.maxQueuedRequests) {
-                c.state = State::Reading;
-                refuse(c, 503);
-                return;
-            }
-            jobs.push_back(Job{c.id, std::move(c.req), c.keepAlive, c.received, c.address});
+            full = int(jobs.size()) >= limits.maxQueuedRequests;
+            if (!full)
+                jobs.push_back(Job{c.id, std::move(req), c.keepAlive, c.received, c.address});
         }
-        c.req = HttpRequest();
+        if (full) {
+            refuse(c, 503);
+            return;
+        }
+        setState(c, State::Processing);
         jobReady.notify_one();
         updateEvents(c);
+    }
+
+    // The answers' budget is full: the connections taking their answers the slowest (over a
+    // second at least) are reset until the new answer fits.
+    void shedSlowReaders(size_t needed, uint64_t keep)
+    {
+        const auto now = Clock::now();
+        std::vector<std::pair<double, uint64_t>> slowest;
+        for (const auto &[id, c] : conns) {
+            if (id == keep || c->state != State::Writing || c->answerBytes == 0 ||
+                now - c->sendStart < std::chrono::seconds(1))
+                continue;
+            const uint64_t left = unsent(*c);
+            const uint64_t delivered = c->written > left ? c->written - left : 0;
+            slowest.emplace_back(
+                double(delivered) / std::chrono::duration<double>(now - c->sendStart).count(), id);
+        }
+        std::sort(slowest.begin(), slowest.end());
+        for (const auto &[rate, id] : slowest) {
+            if (bufferedAnswers + needed <= limits.maxBufferedAnswerBytes)
+                break;
+            closeConn(id, Close::Reset);
+        }
+    }
+
+    void startAnswer(Conn &c, std::string head, std::string body, int fileFd = -1,
+                     uint64_t fileOffset = 0, uint64_t fileLeft = 0)
+    {
+        const auto now = Clock::now();
+        if (!c.sending) {
+            c.sending = true;
+            c.sendStart = now;
+            c.written = 0;
+        }
+        c.nextDeliveryCheck = now + kDeliveryCheck;
+        c.out = std::move(head);
+        c.body = std::move(body);
+        c.outPos = 0;
+        c.fileFd = fileFd;
+        c.fileOffset = fileOffset;
+        c.fileLeft = fileLeft;
+        c.answerBytes = c.out.size() + c.body.size();
+        bufferedAnswers += c.answerBytes;
+        setState(c, State::Writing);
+        c.deadline = Clock::time_point::max(); // the delivery checks watch it
+        writeSome(c);
     }
 
     void writeSome(Conn &c)
@@ -809,12 +750,18 @@ struct HttpServer::Impl
         c.writeWantsRead = false;
         for (;;) {
             if (c.outPos >= c.out.size()) {
+                if (!c.body.empty()) {
+                    c.out = std::move(c.body);
+                    c.body = std::string();
+                    c.outPos = 0;
+                    continue;
+                }
                 if (c.fileLeft > 0 && c.fileFd >= 0) {
                     c.out.resize(size_t(std::min<uint64_t>(kFileChunk, c.fileLeft)));
                     const ssize_t n =
                         ::pread(c.fileFd, c.out.data(), c.out.size(), off_t(c.fileOffset));
                     if (n <= 0) {
-                        closeConn(c.id);
+                        closeConn(c.id, Close::Reset);
                         return;
                     }
                     c.out.resize(size_t(n));
@@ -839,7 +786,7 @@ struct HttpServer::Impl
                         updateEvents(c);
                         return;
                     }
-                    closeConn(c.id);
+                    closeConn(c.id, Close::Reset);
                     return;
                 }
             } else {
@@ -849,52 +796,47 @@ struct HttpServer::Impl
                         updateEvents(c);
                         return;
                     }
-                    closeConn(c.id);
+                    closeConn(c.id, Close::Reset);
                     return;
                 }
             }
             c.outPos += size_t(n);
+            c.written += uint64_t(n);
         }
     }
 
     void finishWrite(Conn &c)
     {
-        c.out.clear();
-        c.out.shrink_to_fit();
-        c.outPos = 0;
-        if (c.fileFd >= 0) {
-            ::close(c.fileFd);
-            c.fileFd = -1;
-        }
+        releaseAnswer(c);
         if (c.continueAfterWrite) {
             c.continueAfterWrite = false;
-            c.state = State::Reading;
+            setState(c, State::Reading);
             updateEvents(c);
             return;
         }
+        if (c.sending && unsent(c) == 0)
+            c.sending = false;
         if (c.closeAfterWrite) {
             // The rest of what the client sends is read and dropped for a moment, then the
             // connection closes; a TLS connection closes at once.
             if (c.ssl) {
-                closeConn(c.id);
+                closeGracefully(c);
                 return;
             }
             ::shutdown(c.fd, SHUT_WR);
-            c.state = State::Draining;
+            setState(c, State::Draining);
             c.deadline = Clock::now() + kDrainTime;
             updateEvents(c);
             return;
         }
-        c.state = State::Reading;
-        c.phase = Phase::Headers;
-        c.started = !c.in.empty();
+        setState(c, State::Reading);
+        c.started = c.parser.started();
         c.deadline = Clock::now() + (c.started ? limits.headerTimeout : limits.idleTimeout);
-        c.scanned = 0;
-        c.lines = 0;
-        if (c.in.capacity() > 2 * kReadChunk && c.in.size() < kReadChunk)
-            c.in.shrink_to_fit();
+        std::string &in = c.parser.input();
+        if (in.capacity() > 2 * kReadChunk && in.size() < kReadChunk)
+            in.shrink_to_fit();
         parse(c);
-        if (conns.count(c.id))
+        if (alive(c.id))
             updateEvents(c);
     }
 
@@ -914,27 +856,79 @@ struct HttpServer::Impl
             }
             Conn &c = *it->second;
             release(c);
-            c.out = std::move(d.out);
-            c.outPos = 0;
-            c.fileFd = d.fileFd;
-            c.fileOffset = d.fileOffset;
-            c.fileLeft = d.fileLeft;
+            const size_t bytes = d.head.size() + d.body.size();
+            if (bufferedAnswers + bytes > limits.maxBufferedAnswerBytes)
+                shedSlowReaders(bytes, c.id);
             c.closeAfterWrite = d.close;
-            c.state = State::Writing;
-            c.deadline = Clock::now() + limits.writeTimeout;
-            writeSome(c);
+            startAnswer(c, std::move(d.head), std::move(d.body), d.fileFd, d.fileOffset,
+                        d.fileLeft);
         }
+    }
+
+    // Too slow: past writeTimeout from the start of its delivery, the client has taken less
+    // than minSendBytesPerSecond for every second since.
+    bool tooSlow(const Conn &c, uint64_t left, Clock::time_point now) const
+    {
+        const auto grace = c.sendStart + limits.writeTimeout;
+        if (now <= grace)
+            return false;
+        const double owed = double(limits.minSendBytesPerSecond) *
+                            std::chrono::duration<double>(now - grace).count();
+        const uint64_t delivered = c.written > left ? c.written - left : 0;
+        return double(delivered) < owed;
     }
 
     void expire()
     {
         const auto now = Clock::now();
-        std::vector<uint64_t> late;
-        for (const auto &[id, c] : conns)
-            if (c->state != State::Processing && now > c->deadline)
-                late.push_back(id);
-        for (uint64_t id : late)
-            closeConn(id);
+        std::vector<std::pair<uint64_t, Close>> closing;
+        for (const auto &[id, cp] : conns) {
+            Conn &c = *cp;
+            if (c.sending && now >= c.nextDeliveryCheck) {
+                c.nextDeliveryCheck = now + kDeliveryCheck;
+                const uint64_t left = unsent(c);
+                if (c.state != State::Writing && left == 0) {
+                    // All delivered.
+                    c.sending = false;
+                    if (c.state == State::Flushing) {
+                        closing.emplace_back(id, Close::Graceful);
+                        continue;
+                    }
+                    if (c.state == State::Reading && !c.started)
+                        c.deadline = now + limits.idleTimeout;
+                } else if (tooSlow(c, left, now)) {
+                    closing.emplace_back(id, Close::Reset);
+                    continue;
+                }
+            }
+            switch (c.state) {
+            case State::Processing:
+            case State::Flushing:
+                break;
+            case State::Reading:
+                // An idle connection still taking its last answer is not idle.
+                if (now > c.deadline && (c.started || !c.sending))
+                    closing.emplace_back(id, c.started ? Close::Reset : Close::Graceful);
+                break;
+            case State::Writing:
+                if (now > c.deadline)
+                    closing.emplace_back(id, Close::Reset);
+                break;
+            case State::Draining:
+                if (now > c.deadline)
+                    closing.emplace_back(id, Close::Graceful);
+                break;
+            }
+        }
+        for (const auto &[id, how] : closing) {
+            auto it = conns.find(id);
+            if (it == conns.end())
+                continue;
+            if (how == Close::Graceful)
+                closeGracefully(*it->second);
+            else
+                closeConn(id, Close::Reset);
+        }
     }
 
     void run()
@@ -960,12 +954,23 @@ struct HttpServer::Impl
                     continue;
                 Conn &c = *it->second;
                 const uint32_t ev = events[i].events;
-                if (c.state == State::Writing) {
+                switch (c.state) {
+                case State::Writing:
                     if (ev & (EPOLLOUT | EPOLLIN | EPOLLERR | EPOLLHUP))
                         writeSome(c);
-                } else if (c.state == State::Reading || c.state == State::Draining) {
+                    break;
+                case State::Reading:
+                case State::Draining:
                     if (ev & (EPOLLIN | EPOLLOUT | EPOLLERR | EPOLLHUP))
                         onReadable(c);
+                    break;
+                case State::Processing:
+                case State::Flushing:
+                    // Only a broken or finished connection reports here: the client is gone
+                    // (a worker's answer for it is dropped).
+                    if (ev & (EPOLLERR | EPOLLHUP))
+                        closeConn(c.id);
+                    break;
                 }
             }
             if (Clock::now() >= nextExpiry) {
@@ -1037,7 +1042,8 @@ struct HttpServer::Impl
                     res.body.clear();
                     if (errorWriter)
                         errorWriter(res);
-                    d.out = responseHead(res, res.body.size(), d.close) + res.body;
+                    d.head = responseHead(res, res.body.size(), d.close);
+                    d.body = std::move(res.body);
                 } else {
                     const uint64_t size = uint64_t(st.st_size);
                     uint64_t first = 0, length = size;
@@ -1052,7 +1058,7 @@ struct HttpServer::Impl
                                      std::to_string(size) + "\r\n";
                         }
                     }
-                    d.out = responseHead(res, length, d.close, extra);
+                    d.head = responseHead(res, length, d.close, extra);
                     if (job.req.method == "HEAD") {
                         ::close(fd);
                     } else {
@@ -1062,9 +1068,9 @@ struct HttpServer::Impl
                     }
                 }
             } else {
-                d.out = responseHead(res, res.body.size(), d.close);
+                d.head = responseHead(res, res.body.size(), d.close);
                 if (job.req.method != "HEAD")
-                    d.out += res.body;
+                    d.body = std::move(res.body);
             }
             if (logger) {
                 try {
@@ -1099,8 +1105,21 @@ HttpServer::HttpServer(HttpLimits limits, const std::optional<HttpTls> &tls)
             m_impl->tlsError = "TLS bağlamı kurulamadı";
             return;
         }
+        // TLS 1.2 and 1.3 only. On 1.2 the AEAD suites with forward secrecy (ECDHE with AES-GCM
+        // or ChaCha20-Poly1305), for ECDSA and RSA keys alike; no CBC suite (Lucky 13 and its
+        // kin), no static RSA key exchange, no DHE (its parameters would be one more thing to
+        // get right). In the server's order, strongest first as current guidance has it.
         SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
-        SSL_CTX_set_options(ctx, SSL_OP_NO_COMPRESSION | SSL_OP_NO_RENEGOTIATION);
+        SSL_CTX_set_options(ctx, SSL_OP_NO_COMPRESSION | SSL_OP_NO_RENEGOTIATION |
+                                     SSL_OP_CIPHER_SERVER_PREFERENCE);
+        if (SSL_CTX_set_cipher_list(ctx, kTls12Suites) != 1 ||
+            SSL_CTX_set_ciphersuites(ctx, kTls13Suites) != 1 ||
+            SSL_CTX_set1_groups_list(ctx, "X25519:P-256:P-384") != 1) {
+            m_impl->tlsError = "TLS şifre takımları kurulamadı";
+            ERR_clear_error();
+            SSL_CTX_free(ctx);
+            return;
+        }
         if (SSL_CTX_use_certificate_chain_file(ctx, tls->certificate.c_str()) != 1 ||
             SSL_CTX_use_PrivateKey_file(ctx, tls->privateKey.c_str(), SSL_FILETYPE_PEM) != 1 ||
             SSL_CTX_check_private_key(ctx) != 1) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "httprequestparser.h"
+
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -23,33 +25,28 @@ struct HttpLimits
     size_t maxTargetBytes = 8192;
     // From a request's first byte (or the connection's start) to the end of its headers.
     std::chrono::milliseconds headerTimeout{10000};
-    // A keep-alive connection without a request.
+    // A keep-alive connection without a request (once its answers are delivered).
     std::chrono::milliseconds idleTimeout{15000};
     // The body after the headers: this much, plus a second per bodyBytesPerSecond of it.
     std::chrono::milliseconds bodyTimeout{10000};
     size_t bodyBytesPerSecond = 64u * 1024u;
-    // An answer the client does not read.
+    // Answers must be taken at a minimum rate: from the start of an answer (or of the first of
+    // several the client has not taken yet) the client gets writeTimeout, then must have taken
+    // minSendBytesPerSecond for every second past it, counting what the kernel still holds for
+    // it. A slower client is reset, so that those bytes go too.
     std::chrono::milliseconds writeTimeout{30000};
+    size_t minSendBytesPerSecond = 4096;
+    // Answers being written, all connections together; beyond it the slowest readers are reset.
+    size_t maxBufferedAnswerBytes = 256u * 1024u * 1024u;
     // Bodies being read, all connections together; beyond it a request answers 503.
     size_t maxBufferedBodyBytes = 64u * 1024u * 1024u;
     int workers = 8;
-    int maxConnections = 4000; // lowered to what the process may open
+    // Lowered to what the process may open. When it is reached, a newcomer from an address that
+    // holds fewer than half as many connections as the address holding the most takes the place
+    // of that address's oldest idle (or slowest) connection; otherwise it is refused (503).
+    int maxConnections = 4000;
     int maxConnectionsPerAddress = 64;
     int maxQueuedRequests = 512; // complete requests waiting for a worker
-};
-
-// A request as read from the wire: header names in lower case, the body de-chunked.
-struct HttpRequest
-{
-    std::string method;
-    std::string target; // as sent: path and query
-    std::string path;   // the target up to "?"
-    std::vector<std::pair<std::string, std::string>> headers;
-    std::string body;
-    std::string remoteAddress;
-    // The value of the first header of that (lower-case) name; empty when there is none.
-    std::string header(std::string_view lowerName) const;
-    bool hasHeader(std::string_view lowerName) const;
 };
 
 struct HttpResponse
@@ -76,10 +73,11 @@ struct HttpTls
 };
 
 // A small HTTP/1.1 server: one event-loop thread owns every socket (accepting, reading requests,
-// writing answers), a fixed pool of workers runs the handler on complete requests. Keep-alive
-// and pipelined requests are served in order; "Transfer-Encoding: chunked" bodies are de-chunked
-// and counted against the limit; "Content-Encoding" other than identity is refused (415);
-// "Range" is not applied (the handler may honour it on its own answers).
+// writing answers), a fixed pool of workers runs the handler on complete requests. Requests are
+// read by HttpRequestParser (strict: see there); keep-alive and pipelined requests are served in
+// order; "Transfer-Encoding: chunked" bodies are de-chunked and counted against the limit;
+// "Range" is not applied (the handler may honour it on its own answers). Over TLS: 1.2 with AEAD
+// suites and forward secrecy only, and 1.3; the server's order of suites.
 class HttpServer
 {
 public:

@@ -1,9 +1,14 @@
 // Load on the application server: N clients for T seconds, each signed in as a demo dealer,
 // mixing stock searches, basket adds, basket loads, orders and statements as the client makes
 // them; prints calls per second and p50/p99 per method. With --hostile it also holds idle and
-// slowloris connections open (reopening those the server closes) while it measures.
+// slowloris connections open (reopening those the server closes) while it measures; --crowd N
+// adds a crowd of N loopback addresses (127.0.3.x) holding --per-address slowloris connections
+// each. --probe adds a well-behaved client from 127.0.0.1 that makes an EchoString on a new
+// connection every 50 ms and counts how it was answered (200, refused with 503 or 429, reset or
+// closed without an answer, no answer within 10 s) with the p50/p99 of its answers.
 //
-//   load [--clients 8] [--seconds 20] [--hostile] [--idle 500] [--slow 50] [--server host:port]
+//   load [--clients 8] [--seconds 20] [--hostile] [--idle 500] [--slow 50]
+//        [--crowd 0] [--per-address 64] [--probe] [--server host:port]
 //
 // Without --server it serves the demo database itself, in this process.
 #include "testserver.h"
@@ -45,6 +50,9 @@ struct Options
     bool hostile = false;
     int idle = 500;
     int slow = 50;
+    int crowd = 0;
+    int perAddress = 64;
+    bool probe = false;
     std::string host = "127.0.0.1";
     int port = 0;
 };
@@ -136,8 +144,9 @@ int connectFrom(const std::string &from, int port)
 }
 
 // Holds idle connections (connected, silent) and slowloris ones (a header byte a second),
-// each group spread over loopback addresses of its own, 40 to an address; reopens what the
-// server closes. Counts the reopenings.
+// each group spread over loopback addresses of its own, 40 to an address, and the crowd's
+// slowloris connections, perAddress to an address; reopens what the server closes. Counts the
+// reopenings.
 void hostile(const Options &o, std::atomic<bool> &stop, std::atomic<long> &reopened)
 {
     struct Held
@@ -153,9 +162,15 @@ void hostile(const Options &o, std::atomic<bool> &stop, std::atomic<long> &reope
                                  std::to_string(2 + (slow ? i - o.idle : i) / 40);
         held.push_back({connectFrom(from, o.port), from, slow});
     }
+    for (int a = 0; a < o.crowd; ++a) {
+        const std::string from = "127.0.3." + std::to_string(2 + a);
+        for (int i = 0; i < o.perAddress; ++i)
+            held.push_back({connectFrom(from, o.port), from, true});
+    }
     auto lastTick = Clock::now();
+    std::vector<pollfd> fds;
     while (!stop.load()) {
-        std::vector<pollfd> fds;
+        fds.clear();
         for (const Held &h : held)
             fds.push_back({h.fd, POLLIN, 0});
         ::poll(fds.data(), fds.size(), 100);
@@ -183,6 +198,76 @@ void hostile(const Options &o, std::atomic<bool> &stop, std::atomic<long> &reope
     }
     for (const Held &h : held)
         ::close(h.fd);
+}
+
+// How the well-behaved client's calls were answered.
+struct Probe
+{
+    std::vector<double> ms; // of the calls answered 200
+    int answered = 0;
+    int busy = 0;    // 503
+    int tooMany = 0; // 429
+    int other = 0;   // another status
+    int dropped = 0; // reset or closed without an answer, or no connection
+    int silent = 0;  // nothing within 10 s
+};
+
+// An EchoString on a new connection from 127.0.0.1 every 50 ms.
+void probe(const Options &o, std::atomic<bool> &stop, Probe &out)
+{
+    static const std::string body = R"({"_parameters":["yoklama"]})";
+    static const std::string request =
+        "POST /datasnap/rest/TServerMethods1/EchoString HTTP/1.1\r\nHost: x\r\n"
+        "Connection: close\r\nContent-Length: " +
+        std::to_string(body.size()) + "\r\n\r\n" + body;
+    while (!stop.load()) {
+        const auto start = Clock::now();
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        inet_pton(AF_INET, o.host.c_str(), &a.sin_addr);
+        a.sin_port = htons(uint16_t(o.port));
+        std::string answer;
+        bool timedOut = false;
+        if (::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0 &&
+            ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == ssize_t(request.size())) {
+            for (;;) {
+                pollfd p{fd, POLLIN, 0};
+                const auto left = std::chrono::seconds(10) - (Clock::now() - start);
+                const int wait =
+                    int(std::chrono::duration_cast<std::chrono::milliseconds>(left).count());
+                if (wait <= 0 || ::poll(&p, 1, wait) <= 0) {
+                    timedOut = true;
+                    break;
+                }
+                char buffer[4096];
+                const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+                if (n <= 0)
+                    break;
+                answer.append(buffer, size_t(n));
+            }
+        }
+        ::close(fd);
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        const int status = answer.compare(0, 9, "HTTP/1.1 ") == 0 && answer.size() >= 12
+                               ? std::atoi(answer.c_str() + 9)
+                               : 0;
+        if (status == 200 && answer.find("yoklama") != std::string::npos) {
+            ++out.answered;
+            out.ms.push_back(ms);
+        } else if (status == 503) {
+            ++out.busy;
+        } else if (status == 429) {
+            ++out.tooMany;
+        } else if (status != 0) {
+            ++out.other;
+        } else if (timedOut) {
+            ++out.silent;
+        } else {
+            ++out.dropped;
+        }
+        std::this_thread::sleep_until(start + std::chrono::milliseconds(50));
+    }
 }
 
 double percentile(std::vector<double> &v, double p)
@@ -227,6 +312,12 @@ int main(int argc, char **argv)
             o.idle = std::max(0, std::atoi(next().c_str()));
         else if (a == "--slow")
             o.slow = std::max(0, std::atoi(next().c_str()));
+        else if (a == "--crowd")
+            o.crowd = std::clamp(std::atoi(next().c_str()), 0, 250);
+        else if (a == "--per-address")
+            o.perAddress = std::max(1, std::atoi(next().c_str()));
+        else if (a == "--probe")
+            o.probe = true;
         else if (a == "--server") {
             const std::string v = next();
             const size_t colon = v.rfind(':');
@@ -235,7 +326,7 @@ int main(int argc, char **argv)
         } else {
             std::fprintf(stderr,
                          "load [--clients N] [--seconds T] [--hostile] [--idle N] [--slow N] "
-                         "[--server host:port]\n");
+                         "[--crowd N] [--per-address N] [--probe] [--server host:port]\n");
             return 2;
         }
     }
@@ -253,12 +344,19 @@ int main(int argc, char **argv)
         server = std::make_unique<TestServer>(TestServer::Handlers{}, so);
         o.port = server->port();
     }
-    std::printf("load: %d clients, %d s against %s:%d%s\n", o.clients, o.seconds, o.host.c_str(),
-                o.port,
+    if (!o.hostile)
+        o.crowd = 0;
+    std::printf("load: %d clients, %d s against %s:%d%s%s%s\n", o.clients, o.seconds,
+                o.host.c_str(), o.port,
                 o.hostile ? (" with " + std::to_string(o.idle) + " idle and " +
                              std::to_string(o.slow) + " slowloris connections")
                                 .c_str()
-                          : "");
+                          : "",
+                o.crowd ? (", a crowd of " + std::to_string(o.crowd) + " addresses with " +
+                           std::to_string(o.perAddress) + " slowloris connections each")
+                              .c_str()
+                        : "",
+                o.probe ? ", a probe on new connections" : "");
     std::fflush(stdout);
 
     std::atomic<bool> stop{false};
@@ -268,6 +366,10 @@ int main(int argc, char **argv)
         attacker = std::thread([&] { hostile(o, stop, reopened); });
         std::this_thread::sleep_for(std::chrono::seconds(2));
     }
+    Probe probed;
+    std::thread prober;
+    if (o.probe)
+        prober = std::thread([&] { probe(o, stop, probed); });
     const struct
     {
         const char *user;
@@ -293,6 +395,8 @@ int main(int argc, char **argv)
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     if (attacker.joinable())
         attacker.join();
+    if (prober.joinable())
+        prober.join();
 
     long total = 0;
     std::printf("%-16s %8s %8s %9s %9s %9s %7s\n", "method", "calls", "calls/s", "p50 ms", "p99 ms",
@@ -309,6 +413,16 @@ int main(int argc, char **argv)
     if (o.hostile)
         std::printf("hostile connections reopened after the server closed them: %ld\n",
                     reopened.load());
+    if (o.probe) {
+        const int calls = probed.answered + probed.busy + probed.tooMany + probed.other +
+                          probed.dropped + probed.silent;
+        const int refused = calls - probed.answered;
+        std::printf("probe: %d calls, %d answered (p50 %.2f ms, p99 %.2f ms), %d refused "
+                    "(%.1f %%: 503 %d, 429 %d, other %d, reset or closed %d, silent %d)\n",
+                    calls, probed.answered, percentile(probed.ms, 0.50),
+                    percentile(probed.ms, 0.99), refused, calls ? 100.0 * refused / calls : 0.0,
+                    probed.busy, probed.tooMany, probed.other, probed.dropped, probed.silent);
+    }
     if (server)
         std::printf("process memory (server and clients): %ld MB\n", rssKb() / 1024);
     return 0;

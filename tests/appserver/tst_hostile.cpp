@@ -21,6 +21,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -39,9 +40,12 @@ const std::string kEcho = "/datasnap/rest/TServerMethods1/EchoString";
 class Sock
 {
 public:
-    explicit Sock(int port, const char *from = nullptr)
+    // receiveBuffer: a small window, for a client that takes its answers slowly.
+    explicit Sock(int port, const char *from = nullptr, int receiveBuffer = 0)
     {
         m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (receiveBuffer > 0)
+            ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
         if (from) {
             sockaddr_in s{};
             s.sin_family = AF_INET;
@@ -106,6 +110,20 @@ public:
         return false;
     }
 
+    // True when the server reset the connection (RST, not FIN): whatever the client had not
+    // taken of its answer is gone at the server. Reads nothing.
+    bool resetByPeer()
+    {
+        pollfd p{m_fd, POLLIN, 0};
+        if (!m_reset && ::poll(&p, 1, 0) > 0 && (p.revents & POLLERR)) {
+            int error = 0;
+            socklen_t len = sizeof error;
+            ::getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &error, &len);
+            m_reset = error == ECONNRESET;
+        }
+        return m_reset;
+    }
+
 private:
     static bool complete(const std::string &s)
     {
@@ -120,6 +138,7 @@ private:
     }
     int m_fd = -1;
     bool m_connected = false;
+    bool m_reset = false;
 };
 
 int statusOf(const std::string &answer)
@@ -192,6 +211,9 @@ private slots:
     void shortSearchesFindNothing();
     void heavySearchesBoundedPerAccount();
     void guessingFromAnotherAddressLocksNobodyOut();
+    void slowReaderIsReset();
+    void answersBeingWrittenAreBounded();
+    void crowdOfAddressesCannotLockOutOthers();
 
 private:
     std::unique_ptr<TestServer> m_server;
@@ -289,6 +311,35 @@ void TestHostile::refusedRequests_data()
         << 400;
     QTest::newRow("HTTP/2 line") << QByteArray::fromStdString("POST " + kEcho + " HTTP/2.0\r\n\r\n")
                                  << 505;
+    // Requests that a proxy in front and this server could read as different requests.
+    QTest::newRow("two transfer codings")
+        << QByteArray::fromStdString("POST " + kEcho +
+                                     " HTTP/1.1\r\nTransfer-Encoding: chunked\r\n"
+                                     "Transfer-Encoding: identity\r\n\r\n" +
+                                     chunk(echoBody("a")) + "0\r\n\r\n")
+        << 400;
+    QTest::newRow("chunked on HTTP/1.0")
+        << QByteArray::fromStdString("POST " + kEcho +
+                                     " HTTP/1.0\r\nTransfer-Encoding: chunked\r\n\r\n" +
+                                     chunk(echoBody("a")) + "0\r\n\r\n")
+        << 400;
+    std::string bareLf = post(kEcho, echoBody("a"));
+    for (size_t at; (at = bareLf.find("\r\n")) != std::string::npos;)
+        bareLf.erase(at, 1);
+    QTest::newRow("bare LF line ends") << QByteArray::fromStdString(bareLf) << 400;
+    QTest::newRow("one bare LF among the headers")
+        << QByteArray::fromStdString(post(kEcho, echoBody("a"), "X-A: 1\nX-B: 2\r\n")) << 400;
+    QTest::newRow("bare CR in a value")
+        << QByteArray::fromStdString(post(kEcho, echoBody("a"), "X-A: bir\riki\r\n")) << 400;
+    QTest::newRow("NUL in a value")
+        << QByteArray::fromStdString(
+               post(kEcho, echoBody("a"), std::string("X-A: a") + '\0' + "b\r\n"))
+        << 400;
+    QTest::newRow("bare LF after a chunk")
+        << QByteArray::fromStdString("POST " + kEcho +
+                                     " HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n5\r\n" +
+                                     echoBody("a").substr(0, 5) + "\n0\r\n\r\n")
+        << 400;
 }
 
 void TestHostile::refusedRequests()
@@ -410,19 +461,27 @@ void TestHostile::connectionCaps()
     Sock sixth(server.port(), "127.0.0.5");
     QCOMPARE(statusOf(sixth.receive()), 429);
     QCOMPARE(echo(server.port(), "öteki", "127.0.0.6"), 200);
-    for (int i = 0; i < 5; ++i)
-        held.push_back(std::make_unique<Sock>(server.port(), "127.0.0.7"));
-    for (int i = 0; i < 2; ++i)
-        held.push_back(std::make_unique<Sock>(server.port(), "127.0.0.8"));
+    held.pop_back();
+    QTRY_COMPARE(server.endpoint().connectionCount(), 4);
+    for (const char *from : {"127.0.0.7", "127.0.0.8"})
+        for (int i = 0; i < 4; ++i)
+            held.push_back(std::make_unique<Sock>(server.port(), from));
     QTRY_COMPARE(server.endpoint().connectionCount(), 12);
-    // The whole server is full: refused with 503 until a connection closes.
-    Sock over(server.port(), "127.0.0.9");
+    // The whole server is full and no address holds twice as many as this one: refused with 503
+    // until a connection closes.
+    Sock over(server.port(), "127.0.0.8");
     const std::string answer = over.receive();
     QCOMPARE(statusOf(answer), 503);
     QVERIFY(answer.find("EServerBusy") != std::string::npos);
+    // An address that holds few takes the place of the oldest idle connection of those that
+    // hold the most (the first of 127.0.0.5), which is reset.
+    QCOMPARE(echo(server.port(), "az tutan", "127.0.0.9"), 200);
+    QTRY_VERIFY(held.front()->resetByPeer());
+    for (size_t i = 1; i < held.size(); ++i)
+        QVERIFY(!held[i]->resetByPeer());
     held.pop_back();
-    QTRY_COMPARE(server.endpoint().connectionCount(), 11);
-    QCOMPARE(echo(server.port(), "yer açıldı", "127.0.0.9"), 200);
+    QTRY_COMPARE(server.endpoint().connectionCount(), 10);
+    QCOMPARE(echo(server.port(), "yer açıldı", "127.0.0.8"), 200);
 }
 
 void TestHostile::inputBounds_data()
@@ -807,6 +866,118 @@ void TestHostile::guessingFromAnotherAddressLocksNobodyOut()
     QCOMPARE(*server.database().scalarInt(
                  "SELECT COUNT(*) FROM giris_hatalari WHERE ADRES = '127.0.0.1'"),
              qint64(0));
+}
+
+void TestHostile::slowReaderIsReset()
+{
+    TestServer::Options o = quiet();
+    o.limits.writeTimeout = std::chrono::milliseconds(500);
+    o.limits.minSendBytesPerSecond = 256 * 1024;
+    TestServer server({}, o);
+    const std::string text(2 * 1024 * 1024, 'y');
+    // A client that takes its answer at once gets it whole.
+    {
+        Sock s(server.port());
+        QVERIFY(s.send(post(kEcho, echoBody(text))));
+        const std::string answer = s.receive(30000);
+        QCOMPARE(statusOf(answer), 200);
+        QVERIFY(bodyOf(answer).size() > text.size());
+    }
+    // One that takes 256 bytes at a time keeps making progress, but far below the minimum rate:
+    // it is reset, and never sees the end of its answer (a plain close would have left the rest
+    // with the kernel, to be delivered at its pace for as long as it liked).
+    Sock slow(server.port(), nullptr, 4096);
+    QVERIFY(slow.send(post(kEcho, echoBody(text))));
+    size_t got = 0;
+    int error = 0;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 60000) {
+        char buffer[256];
+        const ssize_t n = ::recv(slow.fd(), buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n > 0)
+            got += size_t(n);
+        else if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    error = errno;
+    qInfo("the slow reader took %zu bytes of %zu before it was reset", got, text.size());
+    QCOMPARE(error, ECONNRESET);
+    QVERIFY(got < text.size());
+    QTRY_COMPARE(server.endpoint().connectionCount(), 0);
+    QCOMPARE(echo(server.port()), 200);
+}
+
+void TestHostile::answersBeingWrittenAreBounded()
+{
+    // Answers of 3 MiB to clients that take nothing, with a budget of 8 MiB for the answers being
+    // written and no minimum rate to speak of: once the budget is full, the slowest of those
+    // that have been writing for a second give way to new answers.
+    TestServer::Options o = quiet();
+    o.limits.writeTimeout = std::chrono::minutes(10);
+    o.limits.maxBufferedAnswerBytes = 8 * 1024 * 1024;
+    TestServer server({}, o);
+    const std::string request = post(kEcho, echoBody(std::string(3 * 1024 * 1024, 'b')));
+    auto answering = [](Sock &s) {
+        int queued = 0;
+        return ::ioctl(s.fd(), FIONREAD, &queued) == 0 && queued > 0;
+    };
+    std::vector<std::unique_ptr<Sock>> first, later;
+    for (int i = 0; i < 2; ++i) {
+        first.push_back(std::make_unique<Sock>(server.port(), "127.0.0.2", 4096));
+        QVERIFY(first.back()->send(request));
+    }
+    for (auto &s : first)
+        QTRY_VERIFY_WITH_TIMEOUT(answering(*s), 30000);
+    QTest::qWait(1200);
+    for (int i = 0; i < 2; ++i) {
+        later.push_back(std::make_unique<Sock>(server.port(), "127.0.0.3", 4096));
+        QVERIFY(later.back()->send(request));
+    }
+    for (auto &s : first)
+        QTRY_VERIFY_WITH_TIMEOUT(s->resetByPeer(), 30000);
+    for (auto &s : later)
+        QVERIFY(!s->resetByPeer());
+    // A client that takes its answer gets it.
+    Sock s(server.port());
+    QVERIFY(s.send(request));
+    QCOMPARE(statusOf(s.receive(30000)), 200);
+}
+
+void TestHostile::crowdOfAddressesCannotLockOutOthers()
+{
+    // 70 addresses, each with as many slowloris connections as one address may hold, fill the
+    // server (64 connections here) over and over; a well-behaved client from an address that
+    // holds nothing is answered every time, on a new connection each time.
+    TestServer::Options o = quiet();
+    o.limits.headerTimeout = std::chrono::seconds(60);
+    o.limits.maxConnections = 64;
+    o.limits.maxConnectionsPerAddress = 4;
+    TestServer server({}, o);
+    const std::string slowloris = "POST " + kEcho + " HTTP/1.1\r\nHost: x\r\n";
+    std::vector<std::unique_ptr<Sock>> crowd;
+    auto join = [&](int a) {
+        const std::string from =
+            "127.0." + std::to_string(1 + a / 200) + "." + std::to_string(1 + a % 200);
+        for (int i = 0; i < 4; ++i) {
+            crowd.push_back(std::make_unique<Sock>(server.port(), from.c_str()));
+            crowd.back()->send(slowloris);
+        }
+    };
+    for (int a = 0; a < 70; ++a)
+        join(a);
+    QTRY_COMPARE(server.endpoint().connectionCount(), 64);
+    for (int round = 0; round < 10; ++round) {
+        join(70 + round);
+        QTRY_COMPARE(server.endpoint().connectionCount(), 64);
+        QCOMPARE(echo(server.port(), "düzgün"), 200);
+    }
+    int reset = 0;
+    for (auto &s : crowd)
+        reset += s->resetByPeer() ? 1 : 0;
+    qInfo("%d of the crowd's %zu connections were reset", reset, crowd.size());
+    QVERIFY(reset >= 10);
 }
 
 QTEST_GUILESS_MAIN(TestHostile)

@@ -1,5 +1,6 @@
 // The application server over TLS with the real client: a certificate made at test time, the
-// client checking it against the file its settings name, and refusing one it does not know.
+// client checking it against the file its settings name, and refusing one it does not know; and
+// what the server accepts of a client that offers old versions or suites.
 #include "database.h"
 #include "platform/rpc/connection.h"
 #include "platform/table/localtable.h"
@@ -12,6 +13,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <openssl/ssl.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 using namespace kervo;
 
 class TestTls : public QObject
@@ -23,6 +31,8 @@ private slots:
     void clientOverTls();
     void unknownCertificateRefused_data();
     void unknownCertificateRefused();
+    void versionsAndSuites_data();
+    void versionsAndSuites();
 
 private:
     QTemporaryDir m_dir;
@@ -99,6 +109,117 @@ void TestTls::unknownCertificateRefused()
                              client.BuyukGetir(appserver::demoComputerId(QStringLiteral("BAYI"))));
     QVERIFY(c->identity().token().empty());
     QCOMPARE(*m_tls->database().scalarInt("SELECT COUNT(*) FROM giris_hatalari"), failures);
+}
+
+namespace {
+
+struct Handshake
+{
+    bool done = false;
+    QString version;
+    QString suite;
+    int status = 0; // of an EchoString sent over it
+};
+
+// A handshake of a bare OpenSSL client that offers only what it is given (its own security
+// level at 0, so that the server alone decides), then one call over it.
+Handshake handshake(int port, int minVersion, int maxVersion, const QByteArray &suites)
+{
+    Handshake h;
+    SSL_CTX *ctx = SSL_CTX_new(TLS_client_method());
+    SSL_CTX_set_security_level(ctx, 0);
+    SSL_CTX_set_min_proto_version(ctx, minVersion);
+    SSL_CTX_set_max_proto_version(ctx, maxVersion);
+    if (!suites.isEmpty())
+        SSL_CTX_set_cipher_list(ctx, suites.constData());
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(quint16(port));
+    SSL *ssl = SSL_new(ctx);
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0 && SSL_set_fd(ssl, fd) &&
+        SSL_connect(ssl) == 1) {
+        h.done = true;
+        h.version = QString::fromLatin1(SSL_get_version(ssl));
+        h.suite = QString::fromLatin1(SSL_get_cipher_name(ssl));
+        const std::string body = R"({"_parameters":["tls"]})";
+        const std::string request = "POST /datasnap/rest/TServerMethods1/EchoString HTTP/1.1\r\n"
+                                    "Host: x\r\nConnection: close\r\nContent-Length: " +
+                                    std::to_string(body.size()) + "\r\n\r\n" + body;
+        std::string answer;
+        if (SSL_write(ssl, request.data(), int(request.size())) == int(request.size())) {
+            char buffer[4096];
+            for (int n; (n = SSL_read(ssl, buffer, sizeof buffer)) > 0;)
+                answer.append(buffer, size_t(n));
+        }
+        if (answer.compare(0, 9, "HTTP/1.1 ") == 0 && answer.size() >= 12)
+            h.status = std::stoi(answer.substr(9, 3));
+    }
+    SSL_free(ssl);
+    SSL_CTX_free(ctx);
+    ::close(fd);
+    return h;
+}
+
+} // namespace
+
+void TestTls::versionsAndSuites_data()
+{
+    QTest::addColumn<int>("minVersion");
+    QTest::addColumn<int>("maxVersion");
+    QTest::addColumn<QByteArray>("suites"); // TLS 1.2 and older; empty: the client's defaults
+    QTest::addColumn<QString>("version");   // empty: refused
+    QTest::addColumn<QString>("suite");
+
+    QTest::newRow("TLS 1.3") << TLS1_3_VERSION << TLS1_3_VERSION << QByteArray() << "TLSv1.3"
+                             << "TLS_AES_256_GCM_SHA384";
+    QTest::newRow("TLS 1.2 AES-GCM") << TLS1_2_VERSION << TLS1_2_VERSION
+                                     << QByteArray("ECDHE-ECDSA-AES128-GCM-SHA256") << "TLSv1.2"
+                                     << "ECDHE-ECDSA-AES128-GCM-SHA256";
+    QTest::newRow("TLS 1.2 ChaCha20-Poly1305")
+        << TLS1_2_VERSION << TLS1_2_VERSION << QByteArray("ECDHE-ECDSA-CHACHA20-POLY1305")
+        << "TLSv1.2"
+        << "ECDHE-ECDSA-CHACHA20-POLY1305";
+    QTest::newRow("TLS 1.2, the server's order")
+        << TLS1_2_VERSION << TLS1_2_VERSION
+        << QByteArray("ECDHE-ECDSA-AES128-GCM-SHA256:ECDHE-ECDSA-CHACHA20-POLY1305:"
+                      "ECDHE-ECDSA-AES256-GCM-SHA384")
+        << "TLSv1.2"
+        << "ECDHE-ECDSA-AES256-GCM-SHA384";
+    QTest::newRow("TLS 1.2 CBC only")
+        << TLS1_2_VERSION << TLS1_2_VERSION
+        << QByteArray("ECDHE-ECDSA-AES128-SHA:ECDHE-ECDSA-AES256-SHA:ECDHE-ECDSA-AES128-SHA256:"
+                      "ECDHE-ECDSA-AES256-SHA384:ECDHE-RSA-AES128-SHA:AES128-SHA:AES256-SHA:"
+                      "AES128-SHA256:AES256-SHA256")
+        << QString() << QString();
+    QTest::newRow("TLS 1.2 without forward secrecy")
+        << TLS1_2_VERSION << TLS1_2_VERSION << QByteArray("AES128-GCM-SHA256:AES256-GCM-SHA384")
+        << QString() << QString();
+    QTest::newRow("TLS 1.1") << TLS1_1_VERSION << TLS1_1_VERSION << QByteArray("ALL") << QString()
+                             << QString();
+    QTest::newRow("TLS 1.0") << TLS1_VERSION << TLS1_VERSION << QByteArray("ALL") << QString()
+                             << QString();
+}
+
+// TLS 1.2 with AEAD suites and forward secrecy, and TLS 1.3, in the server's order; a client
+// that offers nothing else gets no connection.
+void TestTls::versionsAndSuites()
+{
+    QFETCH(int, minVersion);
+    QFETCH(int, maxVersion);
+    QFETCH(QByteArray, suites);
+    QFETCH(QString, version);
+    QFETCH(QString, suite);
+    const Handshake h = handshake(m_tls->port(), minVersion, maxVersion, suites);
+    if (version.isEmpty()) {
+        QVERIFY2(!h.done, qPrintable(h.version + QLatin1Char(' ') + h.suite));
+        return;
+    }
+    QVERIFY(h.done);
+    QCOMPARE(h.version, version);
+    QCOMPARE(h.suite, suite);
+    QCOMPARE(h.status, 200);
 }
 
 QTEST_GUILESS_MAIN(TestTls)
