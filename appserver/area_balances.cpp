@@ -20,7 +20,7 @@ namespace kervo::appserver {
 
 namespace {
 
-constexpr const char *kOpenLine = " l.KALAN > 0 AND o.DURUM NOT IN (8, 9)";
+constexpr const char *kOpenLine = kOpenBalanceLine;
 
 [[noreturn]] void refuse(const QString &reason)
 {
@@ -133,23 +133,6 @@ qint32 changeBalance(const CallArgs &args, Database &db)
     });
 }
 
-// Writes the order's totals as the sums of its lines again.
-void recomputeOrderTotals(Database &db, qint32 idno)
-{
-    Statement sums = db.prepare("SELECT COALESCE(SUM(TUTAR), 0), COALESCE(SUM(INDIRIMTUTAR), 0),"
-                                " COALESCE(SUM(NETTUTAR), 0), COALESCE(SUM(VERGITUTARI), 0)"
-                                " FROM siparis_satir WHERE IDNO = ?");
-    sums.bind(1, idno);
-    sums.step();
-    const double net = roundMoney(sums.real(2));
-    const double vat = roundMoney(sums.real(3));
-    Statement st = db.prepare("UPDATE siparis SET TUTAR = ?, INDIRIMTUTAR = ?, NETTUTAR = ?,"
-                              " VERGI = ?, KDVDAHIL = ? WHERE IDNO = ?");
-    st.bind(1, roundMoney(sums.real(0))).bind(2, roundMoney(sums.real(1))).bind(3, net);
-    st.bind(4, vat).bind(5, roundMoney(net + vat)).bind(6, idno);
-    st.run();
-}
-
 // "Fiyat Değiştir": the unit price and discount rate of the open balance line, its amounts
 // computed again and its order's totals with them. ILKFIYAT keeps the price the line was
 // ordered with.
@@ -176,7 +159,7 @@ qint32 changeBalancePrice(const CallArgs &args, Database &db)
         st.bind(3, oran).bind(4, a.gross).bind(5, a.discount).bind(6, a.netUnitPrice);
         st.bind(7, a.net).bind(8, a.vat).bind(9, a.total).bind(10, line->sirano);
         st.run();
-        recomputeOrderTotals(db, line->idno);
+        storeOrderTotals(db, line->idno);
         return 1;
     });
 }
