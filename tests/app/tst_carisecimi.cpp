@@ -81,7 +81,7 @@ void konsoldaSec(const QString &carikod, QStringList *sayilar = nullptr)
             k->close();
             return;
         }
-        if (carikod == QLatin1String("Vazgeç")) {
+        if (carikod == QStringLiteral("Vazgeç")) {
             // Once the console's own loop runs, as a user's click comes.
             QTimer::singleShot(0, k->vazgecTusu(), &QPushButton::click);
             return;

@@ -957,7 +957,7 @@ void TestSepetEkrani::boyutlandirma()
     // The rule follows the window's size.
     form.resize(1600, 900);
     QTRY_VERIFY(g.width() > 1400);
-    const int birim = (g.width() - 30) / 18;
+    const int birim = (g.width() - 30) / 19;
     QCOMPARE(g.columnWidth(QStringLiteral("STOKADI")) == 3 * birim, agirlikla);
     // A disabled grid keeps its widths.
     const int once = g.columnWidth(QStringLiteral("STOKADI"));

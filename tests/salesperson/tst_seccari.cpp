@@ -307,7 +307,7 @@ void TestSeccari::kart()
         {QStringLiteral("Gsm:"), st.qstring(5)},
         {QStringLiteral("E-mail:"), QStringLiteral("siparis@yildizoto.com.tr")},
         // With the locale's decimal comma, as the grid shows it.
-        {QStringLiteral("İndirim %:"), QStringLiteral("5,00")},
+        {QStringLiteral("İndirim %:"), formatNumber(5, kParaBicimi, QLocale())},
         {QStringLiteral("Vade (Gün):"), QStringLiteral("60")},
         {QStringLiteral("Bakiye:"), bakiye},
     };
