@@ -22,7 +22,7 @@ namespace kervo::appserver {
 
 namespace {
 
-constexpr const char *kOpenLine = " l.KALAN > 0 AND o.DURUM NOT IN (8, 9)";
+constexpr const char *kOpenLine = kOpenBalanceLine;
 
 [[noreturn]] void refuse(const QString &reason)
 {
@@ -155,23 +155,6 @@ qint32 changeBalance(const CallArgs &args, Database &db)
     });
 }
 
-// Writes the order's totals as the sums of its lines again.
-void recomputeOrderTotals(Database &db, qint32 idno)
-{
-    Statement sums = db.prepare("SELECT COALESCE(SUM(TUTAR), 0), COALESCE(SUM(INDIRIMTUTAR), 0),"
-                                " COALESCE(SUM(NETTUTAR), 0), COALESCE(SUM(VERGITUTARI), 0)"
-                                " FROM siparis_satir WHERE IDNO = ?");
-    sums.bind(1, idno);
-    sums.step();
-    const double net = roundMoney(sums.real(2));
-    const double vat = roundMoney(sums.real(3));
-    Statement st = db.prepare("UPDATE siparis SET TUTAR = ?, INDIRIMTUTAR = ?, NETTUTAR = ?,"
-                              " VERGI = ?, KDVDAHIL = ? WHERE IDNO = ?");
-    st.bind(1, roundMoney(sums.real(0))).bind(2, roundMoney(sums.real(1))).bind(3, net);
-    st.bind(4, vat).bind(5, roundMoney(net + vat)).bind(6, idno);
-    st.run();
-}
-
 // "Fiyat Değiştir": the unit price and discount rate of the open balance, its amounts computed
 // again and its order's totals with them. The new price applies to the open quantity only: what
 // was delivered is invoiced at the price it had (and what was taken off the balance keeps it
@@ -233,7 +216,7 @@ qint32 changeBalancePrice(const CallArgs &args, Database &db)
             st.bind(8, open.net).bind(9, open.vat).bind(10, open.total).bind(11, line->sirano);
             st.run();
         }
-        recomputeOrderTotals(db, line->idno);
+        storeOrderTotals(db, line->idno);
         return 1;
     });
 }

@@ -155,17 +155,7 @@ bool placeOrder(Database &db, const OrderRequest &r)
         move.bind(1, idno).bind(2, r.carino);
         move.run();
 
-        Statement sums = db.prepare("SELECT SUM(TUTAR), SUM(INDIRIMTUTAR), SUM(NETTUTAR),"
-                                    " SUM(VERGITUTARI) FROM siparis_satir WHERE IDNO = ?");
-        sums.bind(1, idno);
-        sums.step();
-        const double gross = sums.real(0), discount = sums.real(1), net = sums.real(2),
-                     vat = sums.real(3);
-        Statement totals = db.prepare("UPDATE siparis SET TUTAR = ?, INDIRIMTUTAR = ?,"
-                                      " NETTUTAR = ?, VERGI = ?, KDVDAHIL = ? WHERE IDNO = ?");
-        totals.bind(1, roundMoney(gross)).bind(2, roundMoney(discount)).bind(3, roundMoney(net));
-        totals.bind(4, roundMoney(vat)).bind(5, roundMoney(net + vat)).bind(6, idno);
-        totals.run();
+        storeOrderTotals(db, idno);
 
         Statement drop = db.prepare("DELETE FROM sepet WHERE SIRANO IN"
                                     " (SELECT SEPETSIRANO FROM siparis_satir WHERE IDNO = ?)");

@@ -113,8 +113,8 @@ void registerContentMethods(MethodRegistry &registry)
         result.value = wire::marshal(&all);
     });
     // The badges of the start-up, one row read by position: basket lines, new items, campaign
-    // items, announcements, and the open order quantity of the customer in use (what the
-    // "Bakiyeler" tab lists), as a double.
+    // items, announcements, and the number of open balance lines of the customer in use (the
+    // lines the "Bakiyeler" tab lists), as a double.
     registry.add("BalonGetir", [](const CallArgs &args, CallResult &result, Database &db) {
         const SessionContext s = requireSession(args, "bil", db);
         auto count = [&](const char *sql, bool bindCustomer) {
@@ -133,13 +133,17 @@ void registerContentMethods(MethodRegistry &registry)
         t.beginRow();
         t.addInt(qint64(count("SELECT COUNT(*) FROM sepet WHERE CARINO = ?", true)));
         t.addInt(qint64(count("SELECT COUNT(*) FROM stok WHERE YENI = 1 AND AKTIF = 1", false)));
-        t.addInt(
-            qint64(count("SELECT COUNT(*) FROM stok WHERE KAMPANYALI = 1 AND AKTIF = 1", false)));
+        // No campaign items for an account without the campaign list.
+        t.addInt(kampanyaListesiGorur(args.caller().kind)
+                     ? qint64(count("SELECT COUNT(*) FROM stok WHERE KAMPANYALI = 1 AND AKTIF = 1",
+                                    false))
+                     : 0);
         t.addInt(screenCount(db));
-        t.addDouble(count("SELECT COALESCE(SUM(l.KALAN), 0) FROM siparis_satir l"
-                          " JOIN siparis o ON o.IDNO = l.IDNO"
-                          " WHERE o.CARINO = ? AND l.KALAN > 0 AND o.DURUM <> 9",
-                          true));
+        const std::string openLines =
+            std::string("SELECT COUNT(*) FROM siparis_satir l JOIN siparis o ON o.IDNO = l.IDNO"
+                        " WHERE o.CARINO = ? AND") +
+            kOpenBalanceLine;
+        t.addDouble(count(openLines.c_str(), true));
         t.endRow();
     });
 

@@ -164,12 +164,11 @@ void cariOzeti(Database &db, PdfRapor &pdf, qint32 carino, const QString &gun)
                    " AND substr(o.TARIH, 1, 10) <= ? ORDER BY o.TARIH, l.SIRANO");
     open.bind(1, carino).bind(2, gun);
     satirlar.clear();
-    double acikNet = 0, acikKdvli = 0;
+    OrderTotals acik; // the open quantity at the net unit price, VAT at each line's own rate
     while (open.step()) {
-        const double net = roundMoney(open.real(6) * open.real(7));
-        const double kdvli = roundMoney(open.real(6) * priceWithVat(open.real(7), open.real(8)));
-        acikNet = roundMoney(acikNet + net);
-        acikKdvli = roundMoney(acikKdvli + kdvli);
+        const LineAmounts a = lineAmounts(open.real(6), open.real(7), 0, open.real(8));
+        const double net = a.net, kdvli = a.total;
+        acik.add(a);
         satirlar.push_back({QString::number(open.int32(0)), raporTarih(open.qstring(1)),
                             open.qstring(2), open.qstring(3), QLocale::c().toString(open.real(4)),
                             QLocale::c().toString(open.real(5)),
@@ -180,8 +179,8 @@ void cariOzeti(Database &db, PdfRapor &pdf, qint32 carino, const QString &gun)
         pdf.not_(QStringLiteral("Açık sipariş bakiyesi yok."));
     } else {
         satirlar.push_back({QStringLiteral("Toplam"), QString(), QString(), QString(), QString(),
-                            QString(), QString(), QString(), raporPara(acikNet),
-                            raporPara(acikKdvli)});
+                            QString(), QString(), QString(), raporPara(acik.net),
+                            raporPara(acik.total)});
         pdf.tablo({{QStringLiteral("Sipariş"), 0.07},
                    {QStringLiteral("Tarih"), 0.09},
                    {QStringLiteral("Stok Kodu"), 0.13},

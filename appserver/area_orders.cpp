@@ -35,19 +35,20 @@ void writeOrders(const CallArgs &args, CallResult &result, Database &db)
     writeTable(*result.table, st, kOrderColumns);
 }
 
-// The order list of the "Sipariş Durumları" tab: one row per order with its state as text, the
-// delivery, carrier type and carrier names, the placing user and the three notes.
+// The order list of the "Sipariş Durumları" tab: one row per order with its totals (KDVDAHIL, the
+// grand total, after the original columns), its state as text, the delivery, carrier type and
+// carrier names, the placing user and the three notes.
 const std::initializer_list<ColumnSpec> kOrderListColumns = {
-    {"CARINO", ColumnType::Int32},       {"IDNO", ColumnType::Int32},
-    {"TARIH", ColumnType::DateTime},     {"KUR", ColumnType::String},
-    {"KURTL", ColumnType::Double},       {"VERENIDNO", ColumnType::Int32},
-    {"KARGO", ColumnType::String},       {"TESLIM", ColumnType::String},
-    {"VEREN", ColumnType::String},       {"CARIKOD", ColumnType::String},
-    {"CARIADI", ColumnType::String},     {"VERGI", ColumnType::Double},
-    {"NETTUTAR", ColumnType::Double},    {"TUTAR", ColumnType::Double},
-    {"DURUM", ColumnType::String},       {"KARGOADI", ColumnType::String},
-    {"VERENINNOTU", ColumnType::String}, {"ALANNOTU", ColumnType::String},
-    {"SATICINOTU", ColumnType::String},
+    {"CARINO", ColumnType::Int32},    {"IDNO", ColumnType::Int32},
+    {"TARIH", ColumnType::DateTime},  {"KUR", ColumnType::String},
+    {"KURTL", ColumnType::Double},    {"VERENIDNO", ColumnType::Int32},
+    {"KARGO", ColumnType::String},    {"TESLIM", ColumnType::String},
+    {"VEREN", ColumnType::String},    {"CARIKOD", ColumnType::String},
+    {"CARIADI", ColumnType::String},  {"VERGI", ColumnType::Double},
+    {"NETTUTAR", ColumnType::Double}, {"TUTAR", ColumnType::Double},
+    {"KDVDAHIL", ColumnType::Double}, {"DURUM", ColumnType::String},
+    {"KARGOADI", ColumnType::String}, {"VERENINNOTU", ColumnType::String},
+    {"ALANNOTU", ColumnType::String}, {"SATICINOTU", ColumnType::String},
 };
 
 void writeOrderList(const CallArgs &args, CallResult &result, Database &db)
@@ -55,7 +56,7 @@ void writeOrderList(const CallArgs &args, CallResult &result, Database &db)
     Statement st = db.prepare(
         "SELECT o.CARINO, o.IDNO, o.TARIH, o.KUR, o.KURTL, o.VERENIDNO, COALESCE(kt.ADI, ''),"
         " COALESCE(t.ADI, ''), COALESCE(u.ADI, ''), c.CARIKOD, c.CARIADI, o.VERGI, o.NETTUTAR,"
-        " o.TUTAR, COALESCE(d.ADI, ''), COALESCE(k.ADI, ''), o.VERENINNOTU, o.ALANNOTU,"
+        " o.TUTAR, o.KDVDAHIL, COALESCE(d.ADI, ''), COALESCE(k.ADI, ''), o.VERENINNOTU, o.ALANNOTU,"
         " o.SATICINOTU"
         " FROM siparis o JOIN cariler c ON c.CARINO = o.CARINO"
         " LEFT JOIN siparis_durum d ON d.DURUMNO = o.DURUM"

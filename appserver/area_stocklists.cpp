@@ -2,6 +2,7 @@
 // (YenilerVer, KervoYenilerVer, KampanyaliVer, KervoKampanyaliVer and their other names) and the
 // departments (DepartmanlariGetir).
 
+#include "access.h"
 #include "area_catalogue.h"
 #include "areas.h"
 #include "database.h"
@@ -30,6 +31,13 @@ void writeFlagged(const CallArgs &args, qint32 carino, CallResult &result, Datab
                           campaignColumns);
 }
 
+// The campaign lists are refused to an account without them (kind 4), as any call it may not make.
+void requireCampaignList(const Caller &caller)
+{
+    if (!kampanyaListesiGorur(caller.kind))
+        throw AccessDenied("Bu hesap türü kampanya listesini göremez");
+}
+
 } // namespace
 
 void registerStockListMethods(MethodRegistry &registry)
@@ -40,11 +48,13 @@ void registerStockListMethods(MethodRegistry &registry)
         });
     for (const char *name : {"KampanyaliVer", "KampanyaliVermMobil"})
         registry.add(name, [](const CallArgs &args, CallResult &result, Database &db) {
+            requireCampaignList(args.caller());
             writeFlagged(args, args.int32("cario"), result, db, StockFlag::Campaign);
         });
     // The campaign tab's list: old and new price. The account kind the client sends (satici)
     // is not trusted: the session's customer decides the prices.
     registry.add("KervoKampanyaliVer", [](const CallArgs &args, CallResult &result, Database &db) {
+        requireCampaignList(args.caller());
         writeFlagged(args, args.int32("cario"), result, db, StockFlag::Campaign, true);
     });
 

@@ -1091,18 +1091,12 @@ private:
         int idno = 1000;
         for (OrderGen &o : m_orders) {
             o.idno = ++idno;
-            double gross = 0, discount = 0, net = 0, vat = 0;
-            for (const LineGen &l : o.lines) {
-                const LineAmounts a = lineAmounts(l.qty, l.price, l.rate, l.kdv);
-                gross += a.gross;
-                discount += a.discount;
-                net += a.net;
-                vat += a.vat;
-            }
+            OrderTotals sum;
+            for (const LineGen &l : o.lines)
+                sum.add(lineAmounts(l.qty, l.price, l.rate, l.kdv));
             insertRow(head, o.idno, o.carino, isoMoment(o.date, o.minutes), o.user, o.teslim,
                       o.kargoTur, o.kargo, o.customerNote, o.ourNote, o.salesNote, o.stage,
-                      roundMoney(gross), roundMoney(discount), roundMoney(net), roundMoney(vat),
-                      roundMoney(net + vat));
+                      sum.gross, sum.discount, sum.net, sum.vat, sum.total);
             for (const LineGen &l : o.lines) {
                 const LineAmounts a = lineAmounts(l.qty, l.price, l.rate, l.kdv);
                 insertRow(line, o.idno, l.stokno, l.barkod, l.adi, l.qty, l.price, l.ilkFiyat,
@@ -1177,18 +1171,14 @@ private:
                                        : QStringLiteral("KRV%1%2")
                                              .arg(inv.date.year())
                                              .arg(++sales, 6, 10, QLatin1Char('0'));
-            for (const LineGen &l : inv.lines) {
-                const LineAmounts a = lineAmounts(l.qty, l.price, l.rate, l.kdv);
-                inv.toplam += a.gross;
-                inv.indirim += a.discount;
-                inv.matrah += a.net;
-                inv.kdv += a.vat;
-            }
-            inv.toplam = roundMoney(inv.toplam);
-            inv.indirim = roundMoney(inv.indirim);
-            inv.matrah = roundMoney(inv.matrah);
-            inv.kdv = roundMoney(inv.kdv);
-            inv.kdvDahil = roundMoney(inv.matrah + inv.kdv);
+            OrderTotals sum;
+            for (const LineGen &l : inv.lines)
+                sum.add(lineAmounts(l.qty, l.price, l.rate, l.kdv));
+            inv.toplam = sum.gross;
+            inv.indirim = sum.discount;
+            inv.matrah = sum.net;
+            inv.kdv = sum.vat;
+            inv.kdvDahil = sum.total;
             const QString irsaliye = QStringLiteral("IRS%1").arg(inv.idno + 70000);
             insertRow(head, inv.idno, inv.carino, inv.evrakNo, isoMoment(inv.date, inv.minutes),
                       inv.isReturn ? u("Satış İade Faturası") : u("Satış Faturası"),

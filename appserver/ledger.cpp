@@ -79,19 +79,11 @@ PostedDocument deliverOrder(Database &db, qint32 order, std::optional<qint32> li
         const QString evrakNo =
             QStringLiteral("KRV%1%2").arg(year).arg(seq.int64(0) + 1, 6, 10, QLatin1Char('0'));
 
-        double toplam = 0, indirim = 0, matrah = 0, kdv = 0;
-        for (const OpenLine &l : lines) {
-            const LineAmounts a = lineAmounts(l.kalan, l.fiyat, l.oran, l.kdv);
-            toplam += a.gross;
-            indirim += a.discount;
-            matrah += a.net;
-            kdv += a.vat;
-        }
-        toplam = roundMoney(toplam);
-        indirim = roundMoney(indirim);
-        matrah = roundMoney(matrah);
-        kdv = roundMoney(kdv);
-        const double kdvDahil = roundMoney(matrah + kdv);
+        OrderTotals sum;
+        for (const OpenLine &l : lines)
+            sum.add(lineAmounts(l.kalan, l.fiyat, l.oran, l.kdv));
+        const double toplam = sum.gross, indirim = sum.discount, matrah = sum.net, kdv = sum.vat,
+                     kdvDahil = sum.total;
 
         Statement inv = db.prepareInsert(
             "INSERT INTO fatura (CARINO, EVRAKNO, TARIH, HAREKETTIPI, SATICINO, VADE,"

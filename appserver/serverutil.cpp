@@ -120,19 +120,19 @@ std::optional<double> isoToOleDate(QStringView iso)
     return day >= 0 ? double(day) + fraction : double(day) - fraction;
 }
 
-LineAmounts lineAmounts(double quantity, double unitPrice, double discountRate, double vatRate)
+void storeOrderTotals(Database &db, qint64 idno)
 {
-    // The unit prices as the add-to-basket dialog computes them, the line from those: what the
-    // dialog showed is what the line stores, to the kuruş.
-    LineAmounts a;
-    a.netUnitPrice = netUnitPrice(unitPrice, discountRate);
-    const double withVatUnit = priceWithVat(a.netUnitPrice, vatRate);
-    a.gross = roundMoney(quantity * unitPrice);
-    a.net = roundMoney(quantity * a.netUnitPrice);
-    a.discount = roundMoney(a.gross - a.net);
-    a.total = roundMoney(quantity * withVatUnit);
-    a.vat = roundMoney(a.total - a.net);
-    return a;
+    Statement lines = db.prepare("SELECT TUTAR, INDIRIMTUTAR, VERGITUTARI FROM siparis_satir"
+                                 " WHERE IDNO = ? ORDER BY SIRANO");
+    lines.bind(1, idno);
+    OrderTotals t;
+    while (lines.step())
+        t.add(lines.real(0), lines.real(1), lines.real(2));
+    Statement st = db.prepare("UPDATE siparis SET TUTAR = ?, INDIRIMTUTAR = ?, NETTUTAR = ?,"
+                              " VERGI = ?, KDVDAHIL = ? WHERE IDNO = ?");
+    st.bind(1, t.gross).bind(2, t.discount).bind(3, t.net).bind(4, t.vat).bind(5, t.total);
+    st.bind(6, idno);
+    st.run();
 }
 
 WithheldColumns withheldColumns(const SessionContext &session)

@@ -42,20 +42,18 @@ std::optional<double> isoToOleDate(QStringView iso);
 // written as (1.005 -> 1.01, -0.125 -> -0.13): the rounding the client applies too.
 using kervo::roundMoney;
 
-// Amounts of one basket or order line, from the unit prices of the shared price rule
-// (netUnitPrice, priceWithVat), each rounded with roundMoney: gross = quantity x unit price;
-// net = quantity x net unit price; discount = gross - net; total = quantity x unit price with
-// VAT; VAT = total - net.
-struct LineAmounts
-{
-    double gross = 0;        // TUTAR
-    double discount = 0;     // INDIRIMTUTAR
-    double net = 0;          // NETTUTAR
-    double netUnitPrice = 0; // NETBIRIMFIYAT
-    double vat = 0;          // VERGITUTARI
-    double total = 0;        // KDVLITUTAR
-};
-LineAmounts lineAmounts(double quantity, double unitPrice, double discountRate, double vatRate);
+// Amounts of one line and the totals of an order's lines: the shared rules (wire/kurallar.h).
+using kervo::LineAmounts;
+using kervo::lineAmounts;
+using kervo::OrderTotals;
+
+// The condition on an order line l of order o that makes it an open balance: what the
+// "Bakiyeler" tab lists and its badge counts.
+constexpr const char *kOpenBalanceLine = " l.KALAN > 0 AND o.DURUM NOT IN (8, 9)";
+
+// Writes an order's totals (TUTAR, INDIRIMTUTAR, NETTUTAR, VERGI, KDVDAHIL) as OrderTotals of its
+// stored lines in line order: what the order list shows is what its detail window sums.
+void storeOrderTotals(Database &db, qint64 idno);
 
 // The session of a call: the account of the caller's session token (session.h), never the
 // record's own fields. The customer in use is the user's own customer for dealer accounts and the

@@ -425,6 +425,7 @@ void Tbakiyesiparisler::FiyatDegistir1Click()
     Tfiyatdegistir d(this);
     d._fiyat()->setValue(odak("BIRIMFIYAT").toDouble());
     d._iskonto()->setValue(odak("INDIRIMORANI1").toDouble());
+    d.setKdvOrani(odak("KDV").toDouble());
     if (fiyatGoster(d) != QDialog::Accepted)
         return;
     const double fiyat = d.fiyat();

@@ -2,6 +2,7 @@
 
 #include "platform/table/localtable.h"
 #include "platform/widgets/moneyedit.h"
+#include "wire/kurallar.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -40,8 +41,6 @@ Tfiyatdegistir::Tfiyatdegistir(QWidget *parent)
     auto alan = [this](const char *ad, double enFazla) {
         auto *m = new MoneyEdit(this);
         m->setObjectName(QLatin1String(ad));
-        // ",0.00 TL;-,0.00 TL", while editing too.
-        m->setSuffix(QStringLiteral(" TL"));
         m->setRange(0, enFazla);
         m->setMinimumWidth(160);
         m->installEventFilter(this);
@@ -49,6 +48,8 @@ Tfiyatdegistir::Tfiyatdegistir(QWidget *parent)
         return m;
     };
     m_fiyat = alan("_fiyat", 999999999.99);
+    // The price as ",0.00 TL", while editing too; the rate is a plain number.
+    m_fiyat->setSuffix(QStringLiteral(" TL"));
     m_iskonto = alan("_iskonto", 100);
     auto *fiyatBaslik = new QLabel(QStringLiteral("Fiyat:"), this);
     fiyatBaslik->setBuddy(m_fiyat);
@@ -103,7 +104,7 @@ Tfiyatdegistir::~Tfiyatdegistir() = default;
 
 double Tfiyatdegistir::netFiyat(double fiyat, double oran)
 {
-    return oran > 0 ? fiyat - oran * fiyat / 100 : fiyat;
+    return oran > 0 ? netUnitPrice(fiyat, oran) : fiyat;
 }
 
 double Tfiyatdegistir::fiyat() const
@@ -121,7 +122,7 @@ void Tfiyatdegistir::hesapla()
     const double net = netFiyat(fiyat(), iskonto());
     const QLocale yerel;
     m_net->setText(formatNumber(net, kSonucBicimi, yerel));
-    m_kdv->setText(formatNumber(net * 1.18, kSonucBicimi, yerel));
+    m_kdv->setText(formatNumber(priceWithVat(net, m_kdvOrani), kSonucBicimi, yerel));
 }
 
 bool Tfiyatdegistir::eventFilter(QObject *watched, QEvent *event)

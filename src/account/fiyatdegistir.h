@@ -10,8 +10,10 @@ namespace kervo {
 class MoneyEdit;
 
 // "Fiyat Değiştir": a new unit price (_fiyat) and discount rate (_iskonto, 0 to 100) for an open
-// balance line. Each key released in either field shows the net price and the price with 18 %
-// VAT; until then the result labels keep their design text.
+// balance line. Each key released in either field shows the net price and the price with the
+// line's own VAT rate (setKdvOrani, 18 until set), computed as the server computes the line
+// (netUnitPrice, priceWithVat); until then the result labels keep their design text. The rate box
+// shows a plain rate, the price box its amount in TL.
 class Tfiyatdegistir : public QDialog
 {
     Q_OBJECT
@@ -19,8 +21,11 @@ public:
     explicit Tfiyatdegistir(QWidget *parent = nullptr);
     ~Tfiyatdegistir() override;
 
-    // The net price of a price and a rate: price - rate x price / 100 when the rate is above 0.
+    // The net price of a price and a rate: price - rate x price / 100 when the rate is above 0,
+    // the discount rounded to the kuruş (netUnitPrice).
     static double netFiyat(double fiyat, double oran);
+    // The VAT rate of the line whose price changes (KDV), in percent.
+    void setKdvOrani(double oran) { m_kdvOrani = oran; }
 
     // The fields' values as typed (what cannot be read counts as 0).
     double fiyat() const;
@@ -46,6 +51,7 @@ private:
     QLabel *m_kdv = nullptr;
     QPushButton *m_degistir = nullptr;
     QPushButton *m_vazgec = nullptr;
+    double m_kdvOrani = 18;
 };
 
 } // namespace kervo

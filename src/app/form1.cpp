@@ -357,7 +357,7 @@ bool TForm1::GirisGoster()
     giris.Bilgim = &sbilgi();
     giris.musteriSecimi = [this](Tgirisform &g, Connection &bag, TSonucBilgisi &bilgi) {
         try {
-            return cariKonsoluAc(&g, bag, bilgi);
+            return cariKonsoluAc(&g, bag, bilgi, true);
         } catch (const std::exception &e) {
             HataRaporu(e);
             return false;
@@ -366,9 +366,10 @@ bool TForm1::GirisGoster()
     return giris.exec() == QDialog::Accepted;
 }
 
-bool TForm1::cariKonsoluAc(QWidget *sahip, Connection &bag, TSonucBilgisi &bilgi)
+bool TForm1::cariKonsoluAc(QWidget *sahip, Connection &bag, TSonucBilgisi &bilgi, bool ilkSecim)
 {
-    return Tseccari::MusteriSec(sahip, bag, bilgi, [this, &bag](Tseccari &konsol) {
+    return Tseccari::MusteriSec(sahip, bag, bilgi, [this, &bag, ilkSecim](Tseccari &konsol) {
+        konsol.vazgecProgramiBitirir = ilkSecim;
         // "Bakiyelerini Göster": the chosen customer's open balances, modal and maximised, with
         // the salesperson's column rules, over the console's connection.
         konsol.bakiyeleriGoster = [&bag](Tseccari &k, std::unique_ptr<TSonucBilgisi> secilen) {
@@ -381,7 +382,7 @@ bool TForm1::cariKonsoluAc(QWidget *sahip, Connection &bag, TSonucBilgisi &bilgi
 void TForm1::BaskaCariSec()
 {
     EylemCalistir([this] {
-        cariKonsoluAc(this, bagc(), sbilgi());
+        cariKonsoluAc(this, bagc(), sbilgi(), false);
         CariSecimiSonrasi();
     });
 }
@@ -390,6 +391,8 @@ void TForm1::CariSecimiSonrasi()
 {
     BilgileriYaz();
     SepetYukle();
+    // Every badge of the customer now in use ("Bakiyeler" among them).
+    m_bildirimler->BalonlarAl();
     if (LocalTable *liste = stok(); liste->isActive())
         liste->emptyTable();
     setRozet(sstoklistesi(), 0);
@@ -506,6 +509,11 @@ int TForm1::rozet(QWidget *page) const
 
 void TForm1::sekmeyeGec(QWidget *page)
 {
+    // A tab the account does not have (kind 4's "Kampanyalı") is never shown, whatever leads
+    // there (an announcement, an opening advert).
+    const int i = m_sayfalar->indexOf(page);
+    if (i >= 0 && !m_sayfalar->isTabVisible(i))
+        return;
     m_sayfalar->setCurrentWidget(page);
 }
 

@@ -215,7 +215,8 @@ private:
     QWidget *altBantKur();
     int sekmeIndeksi(QWidget *page) const;
     // The customer console of both openings: the window's hooks, then cariKonsoluAcilacak.
-    bool cariKonsoluAc(QWidget *sahip, Connection &bag, TSonucBilgisi &bilgi);
+    // "Vazgeç" ends the program on the first choice (ilkSecim), otherwise keeps the customer.
+    bool cariKonsoluAc(QWidget *sahip, Connection &bag, TSonucBilgisi &bilgi, bool ilkSecim);
     class AnaKabuk;
 
     Oturum *m_oturum = nullptr;

@@ -1,5 +1,6 @@
 #include "app/form1.h"
 #include "common/kimlik.h"
+#include "platform/system/ui/qttranslations.h"
 #include "platform/system/ui/realsystemservices.h"
 
 #include <QApplication>
@@ -44,6 +45,10 @@ int main(int argc, char **argv)
     // locale of a bare session) gets the Turkish ones the program is written for.
     if (QLocale::system().language() == QLocale::C)
         QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
+
+    // Every text the user sees is Turkish, Qt's own too (file dialogs, standard buttons, the
+    // context menus of text boxes).
+    installQtTranslations(app, QLocale(QLocale::Turkish, QLocale::Turkey));
 
     TForm1 form;
 

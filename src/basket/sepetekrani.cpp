@@ -60,7 +60,8 @@ QList<GridColumn> sepetSutunlari()
 {
     const CellKind para = CellKind::Money;
     QList<GridColumn> s;
-    GridColumn sec = sutun("SEC", kSecBasligi, 1, false, false, CellKind::CheckBox);
+    // Shown: a line the server holds as not selected stays in the basket and out of the order.
+    GridColumn sec = sutun("SEC", kSecBasligi, 1, true, false, CellKind::CheckBox);
     sec.alignment = Qt::AlignCenter;
     s << sec;
     GridColumn tarih = sutun("VERILISTARIHI", QStringLiteral("Sipariş Tarihi"), 1, true, true);
@@ -191,7 +192,7 @@ SepetEkrani::SepetEkrani(Oturum &oturum, Kabuk &kabuk, UrunSecimi &secim, QWidge
     connect(m_hepsiniSil, &QAction::triggered, this, &SepetEkrani::HepsiniSil1Click);
     m_grid->setPopupMenu(m_popup);
 
-    // The selection bar stays hidden: nothing in the program shows it.
+    // The selection bar with the "Seç" column: which lines go into the order, and changing it.
     m_panelsec = new QFrame(this);
     m_panelsec->setObjectName(QStringLiteral("panelsec"));
     auto *secYatay = new QHBoxLayout(m_panelsec);
@@ -205,7 +206,6 @@ SepetEkrani::SepetEkrani(Oturum &oturum, Kabuk &kabuk, UrunSecimi &secim, QWidge
     secYatay->addStretch(1);
     connect(m_hepsiniSec, &QPushButton::clicked, this, &SepetEkrani::Button4Click);
     connect(m_secimleriKaldir, &QPushButton::clicked, this, &SepetEkrani::Button5Click);
-    m_panelsec->setVisible(false);
     dikey->addWidget(m_panelsec);
 
     dikey->addWidget(altPanelKur());
@@ -460,7 +460,11 @@ void SepetEkrani::Deitir1Click()
         sepet().edit();
         sepet().setFieldValue(QStringLiteral("SEC"), yeni);
         sepet().post();
-        SecimGuncelle(*sirano, yeni);
+        // A change the server did not take must not show as made: the basket is read again.
+        if (!SecimGuncelle(*sirano, yeni)) {
+            sepetYukle();
+            return;
+        }
         SepetToplamHesapla();
     });
 }

@@ -1,29 +1,17 @@
 #include "basket/sepettoplam.h"
 
-#include "common/yuvarla.h"
 #include "platform/table/localtable.h"
+#include "wire/kurallar.h"
 
 namespace kervo {
 
-namespace {
-
-constexpr double kKdvCarpani = 1.18;
-
-} // namespace
-
-SepetToplami SepetToplamiHesapla(const QList<SepetSatirTutari> &satirlar, const QLocale &locale)
+SepetToplami SepetToplamiHesapla(const QList<SepetSatirTutari> &satirlar, const QLocale &)
 {
-    SepetToplami t;
-    for (const SepetSatirTutari &s : satirlar) {
-        if (s.sec != 1)
-            continue;
-        t.toplam = IkiHaneYuvarla(t.toplam + s.tutar, locale);
-        t.indirim = IkiHaneYuvarla(t.indirim + s.indirim, locale);
-    }
-    t.net = IkiHaneYuvarla(t.toplam - t.indirim, locale);
-    t.vergi = IkiHaneYuvarla(t.net * kKdvCarpani, locale) - t.net;
-    t.genel = IkiHaneYuvarla(t.net + t.vergi, locale);
-    return t;
+    OrderTotals t;
+    for (const SepetSatirTutari &s : satirlar)
+        if (s.sec == 1)
+            t.add(s.tutar, s.indirim, s.vergi);
+    return SepetToplami{t.gross, t.discount, t.net, t.vat, t.total};
 }
 
 SepetToplami SepetToplamiHesapla(LocalTable &sepet, const QLocale &locale)
@@ -32,6 +20,7 @@ SepetToplami SepetToplamiHesapla(LocalTable &sepet, const QLocale &locale)
     const int sec = sepet.fieldIndex(QStringLiteral("SEC"));
     const int tutar = sepet.fieldIndex(QStringLiteral("TUTAR"));
     const int indirim = sepet.fieldIndex(QStringLiteral("INDIRIMTUTAR"));
+    const int vergi = sepet.fieldIndex(QStringLiteral("VERGITUTARI"));
     if (sepet.isActive()) {
         satirlar.reserve(sepet.rowCount());
         for (sepet.first(); !sepet.eof(); sepet.next()) {
@@ -41,6 +30,7 @@ SepetToplami SepetToplamiHesapla(LocalTable &sepet, const QLocale &locale)
             s.sec = (sec >= 0 && !sepet.isNull(r, sec)) ? sepet.asInt(r, sec) : 0;
             s.tutar = tutar >= 0 ? sepet.asDouble(r, tutar) : 0;
             s.indirim = indirim >= 0 ? sepet.asDouble(r, indirim) : 0;
+            s.vergi = vergi >= 0 ? sepet.asDouble(r, vergi) : 0;
             satirlar.append(s);
         }
     }

@@ -63,6 +63,8 @@ QList<GridColumn> oncekiSutunlari()
         sutun("VERGI", QStringLiteral("Vergi Tutarı"), true, true, para),
         sutun("NETTUTAR", QStringLiteral("Net Tutar"), true, true, para),
         sutun("TUTAR", QStringLiteral("Tutar"), true, true, para),
+        // The grand total as the detail window sums it (net + the lines' own VAT).
+        sutun("KDVDAHIL", QStringLiteral("Genel Toplam"), true, true, para),
         sutun("DURUM", QStringLiteral("Durum"), true, true),
         sutun("KARGOADI", QStringLiteral("Kargo Adı"), true, true),
         sutun("VERENINNOTU", QStringLiteral("Verenin Notu"), true, true, cokSatirli),

@@ -34,10 +34,11 @@ SepetToplami SiparisTutarlari::hesaplaGoster(const LocalTable &t)
     if (t.isActive()) {
         const int tutar = t.fieldIndex(QStringLiteral("TUTAR"));
         const int indirimAlani = t.fieldIndex(QStringLiteral("INDIRIMTUTAR"));
+        const int vergiAlani = t.fieldIndex(QStringLiteral("VERGITUTARI"));
         for (int r = 0; r < t.rowCount(); ++r)
-            satirlar.append(
-                SepetSatirTutari{1, tutar >= 0 ? t.asDouble(r, tutar) : 0.0,
-                                 indirimAlani >= 0 ? t.asDouble(r, indirimAlani) : 0.0});
+            satirlar.append(SepetSatirTutari{1, tutar >= 0 ? t.asDouble(r, tutar) : 0.0,
+                                             indirimAlani >= 0 ? t.asDouble(r, indirimAlani) : 0.0,
+                                             vergiAlani >= 0 ? t.asDouble(r, vergiAlani) : 0.0});
     }
     const SepetToplami sonuc = SepetToplamiHesapla(satirlar);
     const QLocale yerel;

@@ -23,8 +23,8 @@ struct SiparisTutarlari
     // Makes the box; its labels are named toplaml, indirimtoplaml, aratoplaml, vergil and
     // geneltoplaml.
     QGroupBox *kutu(QWidget *parent);
-    // The totals of every line of the table (TUTAR, INDIRIMTUTAR; the running sums rounded after
-    // each line, 18 % VAT on the net total), shown in the labels.
+    // The totals of every line of the table (TUTAR, INDIRIMTUTAR, VERGITUTARI; the order total
+    // rule of the basket, SepetToplamiHesapla), shown in the labels.
     SepetToplami hesaplaGoster(const LocalTable &satirlar);
 };
 

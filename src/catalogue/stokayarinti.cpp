@@ -215,6 +215,12 @@ void Tstokayarinti::setFiyatDegistirilebilir(bool editable)
     }
 }
 
+void Tstokayarinti::satirDegistirmeIcin()
+{
+    setWindowTitle(QStringLiteral("Sepet Satırı Değiştir"));
+    m_tamam->setText(QStringLiteral("Değiştir"));
+}
+
 std::optional<double> Tstokayarinti::adetDegeri() const
 {
     bool ok = false;
@@ -248,6 +254,11 @@ void Tstokayarinti::Hesapla()
     m_indtutar->setValue(h.indtutar);
     m_kdvdahiltutar->setValue(h.kdvdahiltutar);
     m_geneltutar->setValue(h.geneltutar);
+    // The rate label names the rate the line is computed with, as typed.
+    const QString onEk = QStringLiteral("İndirim:  % ");
+    if (m_indirimoran->text().startsWith(onEk))
+        m_indirimoran->setText(onEk + m_indoran->locale().toString(m_indoran->value(), 'f',
+                                                                   QLocale::FloatingPointShortest));
 }
 
 void Tstokayarinti::showEvent(QShowEvent *event)

@@ -50,13 +50,16 @@ public:
     void degerleriYaz(const DiyalogDegerleri &degerler);
     // Unit price and discount rate editable (salespeople) or read-only.
     void setFiyatDegistirilebilir(bool editable);
+    // Captions the dialog for changing an existing basket line ("Sepet Satırı Değiştir", the
+    // button "Değiştir") instead of adding one.
+    void satirDegistirmeIcin();
     // The quantity as typed; empty when it cannot be read or lies outside 1-10000.
     std::optional<double> adetDegeri() const;
 
     // First total: geneltutar from the quantity and kdvlifiyat.
     void TutarYaz();
     // Recompute: net price, price with VAT and line total from unit price, discount rate, VAT
-    // rate and quantity.
+    // rate and quantity; a rate label "İndirim:  % ..." shows the rate now in the box.
     void Hesapla();
 
     // "OK" only with a quantity the box shows (1 to 10000): otherwise a short beep and the

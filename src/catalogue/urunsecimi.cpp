@@ -271,6 +271,7 @@ void UrunSecimi::SepetSatirDegistir(int sirano)
     const Satir satir = sepetSatiri(*sepet);
 
     Tstokayarinti dialog(m_kabuk.pencere());
+    dialog.satirDegistirmeIcin();
     ResimGetir(satir.stokno, dialog.Image1());
     yazilariYaz(dialog, satir);
     const int tip = m_oturum.sbilgi().MusteriTipi();

@@ -27,8 +27,8 @@ HesapTuruKurallari hesapTuruKurallari(int musteriTipi, const QString &carikod)
     HesapTuruKurallari k;
     k.musteriTipi = musteriTipi;
     k.saticiGibi = saticiHesabi(musteriTipi) || maliyetliCari(carikod);
-    k.musteriTusuGorunur = k.saticiGibi;
-    k.kampanyaSekmesiGorunur = musteriTipi != 4;
+    k.musteriTusuGorunur = saticiHesabi(musteriTipi);
+    k.kampanyaSekmesiGorunur = kampanyaListesiGorur(musteriTipi);
     return k;
 }
 

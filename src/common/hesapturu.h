@@ -24,7 +24,8 @@ struct HesapTuruKurallari
 {
     // A salesperson account (MusteriTipi 1 or 2) or a dealer whose carikod contains "BDM".
     bool saticiGibi = false;
-    // "Başka Cari Seç" in the search bar.
+    // "Başka Cari Seç" in the search bar: salesperson accounts only. A dealer's console holds no
+    // customer (the server lists a salesperson's own customers only), so a BDM dealer has none.
     bool musteriTusuGorunur = false;
     // The "Kampanyalı" tab.
     bool kampanyaSekmesiGorunur = true;

@@ -1,6 +1,11 @@
 #include "common/tarayici.h"
 
+#include "common/mesajgoster.h"
+#include "platform/system/systemservices.h"
+
+#include <QDir>
 #include <QFileInfo>
+#include <QUrl>
 
 #if defined(KERVO_HAVE_WEBENGINE)
 #include <QtWebEngineCore/qtwebenginecoreglobal.h>
@@ -30,6 +35,20 @@ QString ChromeYolu()
             return path;
     }
     return QString();
+}
+
+bool DisaridaAc(const QUrl &adres)
+{
+    if (SystemServices::instance().openUrl(adres))
+        return true;
+    const QString metin =
+        adres.isLocalFile()
+            ? QStringLiteral("Bu dosyayı açacak bir program bulunamadı.\r\nDosya: ") +
+                  QDir::toNativeSeparators(adres.toLocalFile())
+            : QStringLiteral("Bu sayfayı açacak bir internet tarayıcısı bulunamadı.\r\nAdres: ") +
+                  adres.toString();
+    MesajGoster(metin, MessageKind::Warning, MessageButton::Ok, MessageButton::Ok);
+    return false;
 }
 
 int IESurumu()

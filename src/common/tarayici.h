@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+class QUrl;
+
 namespace kervo {
 
 // Places where Chrome or Chromium is installed on this kind of system, in the order they are
@@ -11,6 +13,11 @@ QStringList chromeAdaylari();
 
 // Full path of an installed Chrome or Chromium browser, or empty text.
 QString ChromeYolu();
+
+// Opens a file (a report, a document) or a web page with the program the system has for it. When
+// there is none, or it cannot be started, the user is told so in a warning naming the file or
+// the address; answers whether it opened.
+bool DisaridaAc(const QUrl &adres);
 
 // Major version of the browser engine built into the program (its Chromium release), 0 when the
 // program is built without one. The card payment page shows inside the program only from 110 on.

@@ -161,20 +161,27 @@ void Tacilisreklam::REsimGoster(int i)
                 if (e) {
                     sayfa->baslik = e->Baslik();
                     sayfa->arama = e->Arama();
-                    sayfa->resim = QImage::fromData(HexCoz(e->Resim()), "JPG");
-                    sayfa->tamam = true;
+                    const QByteArray baytlar = HexCoz(e->Resim());
+                    sayfa->resim = QImage::fromData(baytlar, "JPG");
+                    // A picture that cannot be decoded does not replace the advert on screen.
+                    sayfa->tamam = baytlar.isEmpty() || !sayfa->resim.isNull();
                 }
             } catch (const std::exception &) {
             }
             con->close();
         },
-        [this, sayfa] {
+        [this, sayfa, i] {
             if (sayfa->tamam) {
                 adet = sayfa->adet;
                 m_label1->setText(sayfa->baslik);
                 m_resim->setPixmap(QPixmap::fromImage(sayfa->resim.scaled(
                     m_resim->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
                 arama = sayfa->arama;
+                m_gosterilen = i;
+                sayacYaz();
+            } else if (m_gosterilen > 0) {
+                // The counter goes back to the advert still on screen.
+                sirasi = m_gosterilen;
                 sayacYaz();
             }
             m_onceki->setEnabled(true);

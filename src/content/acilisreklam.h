@@ -69,6 +69,7 @@ private:
     std::shared_ptr<Connection> m_con;
     std::unique_ptr<TSonucBilgisi> m_bilgim;
     bool m_yukleniyor = false;
+    int m_gosterilen = 0; // the number of the advert on screen, 0 before the first
     QLabel *m_label1 = nullptr;
     QLabel *m_resim = nullptr;
     QLabel *m_label2 = nullptr;

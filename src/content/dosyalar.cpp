@@ -3,6 +3,7 @@
 #include "common/kabuk.h"
 #include "common/mesajgoster.h"
 #include "common/oturum.h"
+#include "common/tarayici.h"
 #include "platform/grid/datagrid.h"
 #include "platform/rpc/connection.h"
 #include "platform/system/systemservices.h"
@@ -12,12 +13,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLayout>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace kervo {
@@ -110,18 +113,18 @@ int DosyaTuruAl(const QString &yol)
     return 0;
 }
 
-QString MasaustuKlasoru()
+// Where a document is saved: the user's desktop folder as the system names it, created when
+// missing; when it has none or it cannot be made, the downloads folder (created as well).
+QString IndirmeKlasoru()
 {
-    const QString yol = SystemServices::instance().knownFolder(KnownFolder::Desktop);
-    if (yol.isEmpty())
-        throw IndirmeHatasi(QStringLiteral("Exception"),
-                            QStringLiteral("SHGetPathFromIDList failed : invalid pidl"));
-    return yol;
-}
-
-void DosyaAc(const QString &yol)
-{
-    SystemServices::instance().openUrl(QUrl::fromLocalFile(yol));
+    for (KnownFolder k : {KnownFolder::Desktop, KnownFolder::Downloads}) {
+        const QString yol = SystemServices::instance().knownFolder(k);
+        if (!yol.isEmpty() && QDir().mkpath(yol) && QFileInfo(yol).isWritable())
+            return yol;
+    }
+    throw IndirmeHatasi(QStringLiteral("Exception"),
+                        QStringLiteral("Belgenin kaydedileceği bir klasör (masaüstü ya da "
+                                       "indirilenler) bulunamadı ve oluşturulamadı."));
 }
 
 QString guvenliDosyaAdi(const QString &adi)
@@ -262,7 +265,12 @@ void Dosyalar::BelgeyiIndir(int n)
     _indirmeyapiliyormu = true;
     QString kaydedilen;
     std::unique_ptr<Connection> baglanti = m_oturum.bagc().cloneConnection();
-    ilerlemeYaz(n, 0);
+    int gosterilen = 0;
+    const auto ilerleme = [&](int yuzde) {
+        gosterilen = yuzde;
+        ilerlemeYaz(n, yuzde);
+    };
+    ilerleme(0);
     try {
         baglanti->open();
         TServerMethods1Client client(*baglanti);
@@ -271,7 +279,8 @@ void Dosyalar::BelgeyiIndir(int n)
         client.setProgress([&](qint64 alinan, qint64 toplam) {
             while (toplam > 0 && bildirilen + kParca <= alinan) {
                 bildirilen += kParca;
-                ilerlemeYaz(n, int(100 * bildirilen / toplam));
+                // 100 only once the document is saved.
+                ilerleme(std::min(99, int(100 * bildirilen / toplam)));
                 QCoreApplication::processEvents();
             }
             return true;
@@ -282,11 +291,11 @@ void Dosyalar::BelgeyiIndir(int n)
         if (s > 0 && akis) {
             const qint64 r = akis->size();
             if (r > bildirilen) {
-                ilerlemeYaz(n, int(100 * r / s));
+                ilerleme(std::min(99, int(100 * r / s)));
                 QCoreApplication::processEvents();
             }
             if (r == s) {
-                const QString yol = MasaustuKlasoru() + u'/' + guvenliDosyaAdi(adi);
+                const QString yol = IndirmeKlasoru() + u'/' + guvenliDosyaAdi(adi);
                 // Written under a temporary name; the document's name only when complete.
                 QSaveFile dosya(yol);
                 dosya.setDirectWriteFallback(false);
@@ -296,8 +305,11 @@ void Dosyalar::BelgeyiIndir(int n)
                         QStringLiteral("Dosya yazılamadı: %1 (%2)")
                             .arg(QDir::toNativeSeparators(yol), dosya.errorString()));
                 kaydedilen = yol;
-                SystemServices::instance().playSound(MessageKind::Information);
-                DosyaAc(yol);
+                ilerleme(100);
+                // Where it went (the message's sound is the download's).
+                MesajGoster(QStringLiteral("Belge kaydedildi:\r\n") + QDir::toNativeSeparators(yol),
+                            MessageKind::Information, MessageButton::Ok, MessageButton::Ok);
+                DisaridaAc(QUrl::fromLocalFile(yol));
             }
         }
     } catch (const RemoteError &e) {
@@ -312,6 +324,9 @@ void Dosyalar::BelgeyiIndir(int n)
                     MessageKind::Error, MessageButton::Ok, MessageButton::Ok);
     }
     baglanti->close();
+    // A download that did not end in a saved file does not show as done.
+    if (kaydedilen.isEmpty() && gosterilen != 0)
+        ilerleme(0);
     _indirmeyapiliyormu = false;
     emit indirmeBitti(kaydedilen);
 }

@@ -15,10 +15,10 @@ class Oturum;
 // compared exactly): 4 PDF, 6 spreadsheet, 2 picture, 3 word processor, 5 presentation,
 // 1 database, 0 anything else or none.
 int DosyaTuruAl(const QString &yol);
-// The user's desktop folder; throws std::runtime_error when the system names none.
-QString MasaustuKlasoru();
-// Opens a file with the program the system associates with it.
-void DosyaAc(const QString &yol);
+// Where a downloaded document is saved: the user's desktop folder as the system names it
+// (created when missing), else the downloads folder; throws std::runtime_error when neither
+// can be had.
+QString IndirmeKlasoru();
 // A file name from the server reduced to a plain name that stays in the folder it is saved in:
 // only the part after the last "/" or "\", characters file systems refuse (control characters,
 // < > : " | ? *) as "_", no trailing blanks or dots, reserved device names prefixed with "_";

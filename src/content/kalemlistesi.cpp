@@ -1,4 +1,5 @@
 #include "content/kalemlistesi.h"
+#include "wire/kurallar.h"
 
 #include "catalogue/urunsecimi.h"
 #include "common/hesapturu.h"
@@ -199,6 +200,9 @@ void KalemListesi::sekmeGosterildi()
 
 void KalemListesi::yukle()
 {
+    // An account without the campaign list never asks for it.
+    if (m_tur == Tur::Kampanyali && !kampanyaListesiGorur(m_oturum.sbilgi().MusteriTipi()))
+        return;
     if (m_yukleniyor) {
         m_yeniden = true;
         return;

@@ -3,6 +3,7 @@
 #include "common/klasorler.h"
 #include "common/mesajgoster.h"
 #include "common/parabicimle.h"
+#include "common/tarayici.h"
 #include "platform/grid/datagrid.h"
 #include "platform/rpc/connection.h"
 #include "platform/system/systemservices.h"
@@ -401,7 +402,11 @@ void Tseccari::kartiDoldur(int satir)
         metin("FAX1") + yeniSatir + metin("FAX2"),
         metin("GSM"),
         metin("EMAIL"),
-        metin("INDIRIM"),
+        // As the grid beside shows it: the locale's decimal comma.
+        [&] {
+            const int c = t.fieldIndex(QStringLiteral("INDIRIM"));
+            return c < 0 ? QString() : t.displayText(satir, c, QLocale());
+        }(),
         metin("VADE"),
         QString(),
     };
@@ -443,8 +448,9 @@ void Tseccari::Sec()
 
 void Tseccari::Vazgec()
 {
-    SystemServices::instance().endProcess(0);
-    // Only reached where ending the process is merely recorded (tests).
+    if (vazgecProgramiBitirir)
+        SystemServices::instance().endProcess(0);
+    // Reached from "Başka Cari Seç", or where ending the process is merely recorded (tests).
     reject();
 }
 
@@ -527,7 +533,7 @@ void Tseccari::RaporAl(int raporno, int carino, const QString &saticiadi, const 
     }
     bag->close();
     if (QFile::exists(dosya))
-        SystemServices::instance().openUrl(QUrl::fromLocalFile(dosya));
+        DisaridaAc(QUrl::fromLocalFile(dosya));
 }
 
 } // namespace kervo

@@ -62,8 +62,10 @@ public:
     // "Seç" and a double click: the focused customer becomes the session's (a customer number of
     // 0 or less keeps the console open).
     void Sec();
-    // "Vazgeç": ends the program at once.
+    // "Vazgeç": on the choice after the login ends the program at once; opened from "Başka Cari
+    // Seç" (vazgecProgramiBitirir false) closes the console and keeps the customer in use.
     void Vazgec();
+    bool vazgecProgramiBitirir = true;
     // "Bakiyelerini Göster": bakiyeleriGoster with a copy of bilgim for the focused customer.
     void BakiyeleriniGoster();
     // The three reports of the popup menu: the date window, then RaporAl.

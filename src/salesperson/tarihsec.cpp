@@ -3,11 +3,127 @@
 #include "platform/system/systemservices.h"
 
 #include <QDateEdit>
+#include <QEvent>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
+#include <array>
+
 namespace kervo {
+
+namespace {
+
+// A date typed digit by digit as in any date box: two digits of the day, two of the month, four
+// of the year, each part in turn (01 06 2022 is 01.06.2022); "." or "/" ends a one-digit day or
+// month (1.6.2022), and a first digit that cannot begin a two-digit day or month (4, or 2 for a
+// month) is the whole part. The box shows the date as soon as the parts typed make a valid date
+// with the rest of the one shown. Any other key (arrows, Backspace, the calendar) works as the
+// box's own, and the typing starts again from the part the cursor is in.
+class RakamlaTarih : public QObject
+{
+public:
+    explicit RakamlaTarih(QDateEdit *kutu)
+        : QObject(kutu)
+        , m_kutu(kutu)
+    {
+        kutu->installEventFilter(this);
+        if (QLineEdit *e = kutu->findChild<QLineEdit *>())
+            e->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::FocusIn:
+        case QEvent::MouseButtonPress:
+            bastan();
+            return false;
+        case QEvent::KeyPress:
+            break;
+        default:
+            return false;
+        }
+        auto *tus = static_cast<QKeyEvent *>(event);
+        const QString metin = tus->text();
+        if (tus->modifiers() & (Qt::ControlModifier | Qt::AltModifier) || metin.size() != 1) {
+            bastan();
+            return false;
+        }
+        const QChar c = metin.front();
+        if (c.isDigit()) {
+            rakam(c);
+            return true;
+        }
+        if (c == u'.' || c == u'/' || c == u'-') {
+            ayirac();
+            return true;
+        }
+        bastan();
+        return false;
+    }
+
+private:
+    static constexpr std::array<QDateTimeEdit::Section, 3> kBolumler = {
+        QDateTimeEdit::DaySection, QDateTimeEdit::MonthSection, QDateTimeEdit::YearSection};
+
+    void bastan()
+    {
+        m_bolum = -1;
+        m_parca = {};
+    }
+
+    void rakam(QChar c)
+    {
+        if (m_bolum < 0) {
+            m_bolum = 0;
+            for (int i = 0; i < 3; ++i)
+                if (m_kutu->currentSection() == kBolumler[size_t(i)])
+                    m_bolum = i;
+        }
+        QString &parca = m_parca[size_t(m_bolum)];
+        const int uzunluk = m_bolum == 2 ? 4 : 2;
+        if (parca.size() >= uzunluk)
+            return;
+        parca += c;
+        const bool tek = m_bolum < 2 && parca.size() == 1 && c > (m_bolum == 0 ? u'3' : u'1');
+        if (tek)
+            parca.prepend(u'0');
+        goster(parca.size() == uzunluk);
+    }
+
+    void ayirac()
+    {
+        if (m_bolum < 0 || m_bolum == 2 || m_parca[size_t(m_bolum)].size() != 1)
+            return;
+        m_parca[size_t(m_bolum)].prepend(u'0');
+        goster(true);
+    }
+
+    // Shows the date of the parts typed, then the part to type next selected.
+    void goster(bool bolumBitti)
+    {
+        const QDate simdiki = m_kutu->date();
+        const int gun = m_parca[0].isEmpty() ? simdiki.day() : m_parca[0].toInt();
+        const int ay = m_parca[1].isEmpty() ? simdiki.month() : m_parca[1].toInt();
+        const int yil = m_parca[2].size() == 4 ? m_parca[2].toInt() : simdiki.year();
+        const QDate yeni(yil, ay, gun);
+        if (yeni.isValid() && yeni >= m_kutu->minimumDate() && yeni <= m_kutu->maximumDate())
+            m_kutu->setDate(yeni);
+        if (bolumBitti && m_bolum < 2)
+            ++m_bolum;
+        m_kutu->setSelectedSection(kBolumler[size_t(m_bolum)]);
+    }
+
+    QDateEdit *m_kutu;
+    int m_bolum = -1; // the part being typed: 0 day, 1 month, 2 year; -1 not typing
+    std::array<QString, 3> m_parca;
+};
+
+} // namespace
 
 Ttarihsec::Ttarihsec(QWidget *parent)
     : QDialog(parent, Qt::Tool)
@@ -22,6 +138,7 @@ Ttarihsec::Ttarihsec(QWidget *parent)
         d->setCalendarPopup(true);
         d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
         d->setMinimumWidth(140);
+        new RakamlaTarih(d);
         return d;
     };
     m_tarih1 = secici("DateTimePicker1");

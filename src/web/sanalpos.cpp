@@ -19,8 +19,8 @@ namespace kervo {
 namespace {
 
 const QString kBakiyeHatasi = QStringLiteral("Bağlantı Hatası \r\nLütfen Sonra Tekrar Deneyiniz !");
-const QString kGuvenliDegil = QStringLiteral(
-    "Sisteminiz Güvenli Değil\r\nÖdeme Alamıyoruz !\r\nLütfen Windows'u güncelleyiniz");
+const QString kTarayicidaAcildi =
+    QStringLiteral("Ödeme sayfası internet tarayıcınızda açıldı:\r\n");
 
 QString degerKodla(const QString &deger)
 {
@@ -70,6 +70,16 @@ void WebGorunumu::navigate(const QString &adres)
     m_etiket->setText(adres);
 }
 
+void WebGorunumu::bilgiGoster(const QString &metin)
+{
+    m_etiket->setText(metin);
+}
+
+QString WebGorunumu::bilgi() const
+{
+    return m_etiket->text();
+}
+
 SanalPos::SanalPos(Oturum &oturum, Kabuk &kabuk, QWidget *sayfa)
     : QObject(sayfa)
     , motorSurumu(IESurumu)
@@ -116,19 +126,22 @@ void SanalPos::sanalkartShow()
         return;
     }
     const QString chrome = chromeYolu();
-    if (!kirp(chrome).isEmpty()) {
-        // The address is already encoded value by value; encoding it once more as a whole would
-        // turn the "%" of those values into "%25".
-        SystemServices::instance().startProgram(chrome,
-                                                {QStringLiteral("--start-maximized"), adres});
-        return;
-    }
-    MesajGoster(kGuvenliDegil, MessageKind::Warning, MessageButton::Ok, MessageButton::Ok);
+    // The address is already encoded value by value; encoding it once more as a whole would
+    // turn the "%" of those values into "%25".
+    bool acildi =
+        !kirp(chrome).isEmpty() && SystemServices::instance().startProgram(
+                                       chrome, {QStringLiteral("--start-maximized"), adres});
+    // Without Chrome or Chromium: the system's default browser, or a message when it has none.
+    if (!acildi)
+        acildi = DisaridaAc(QUrl::fromEncoded(adres.toLatin1()));
+    // The tab says where the page is instead of staying blank.
+    if (acildi)
+        m_sitem->bilgiGoster(kTarayicidaAcildi + adres);
 }
 
 void SanalPos::webSitesiAc()
 {
-    SystemServices::instance().openUrl(webSitesiAdresi());
+    DisaridaAc(webSitesiAdresi());
     UpperCaseLineEdit *ara = m_kabuk.araedit();
     ara->selectAll();
     ara->setFocus();

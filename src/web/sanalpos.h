@@ -38,6 +38,9 @@ public:
     explicit WebGorunumu(QWidget *parent = nullptr);
     void navigate(const QString &adres);
     const QString &adres() const { return m_adres; }
+    // A note in place of the page (where the page opened instead); the address stays.
+    void bilgiGoster(const QString &metin);
+    QString bilgi() const;
 
 private:
     QString m_adres;
@@ -46,7 +49,8 @@ private:
 
 // The "Sanal Pos" tab (sanalkart) and the general menu's web site item. Every activation of the
 // tab asks the server for the account's balance and opens the payment page with it: inside the
-// tab when the browser engine is recent enough, else in Chrome, else it refuses.
+// tab when the browser engine is recent enough, else in Chrome or Chromium, else in the system's
+// default browser; with none of them the user is told so.
 class SanalPos : public QObject
 {
     Q_OBJECT

@@ -31,6 +31,30 @@ double priceWithVat(double netPrice, double vatRate)
     return roundMoney((vatRate / 100.0 + 1.0) * netPrice);
 }
 
+LineAmounts lineAmounts(double quantity, double unitPrice, double discountRate, double vatRate)
+{
+    // The unit prices as the add-to-basket dialog computes them, the line from those: what the
+    // dialog showed is what the line stores, to the kuruş.
+    LineAmounts a;
+    a.netUnitPrice = netUnitPrice(unitPrice, discountRate);
+    const double withVatUnit = priceWithVat(a.netUnitPrice, vatRate);
+    a.gross = roundMoney(quantity * unitPrice);
+    a.net = roundMoney(quantity * a.netUnitPrice);
+    a.discount = roundMoney(a.gross - a.net);
+    a.total = roundMoney(quantity * withVatUnit);
+    a.vat = roundMoney(a.total - a.net);
+    return a;
+}
+
+void OrderTotals::add(double lineGross, double lineDiscount, double lineVat)
+{
+    gross = roundMoney(gross + lineGross);
+    discount = roundMoney(discount + lineDiscount);
+    vat = roundMoney(vat + lineVat);
+    net = roundMoney(gross - discount);
+    total = roundMoney(net + vat);
+}
+
 QChar buyukHarf(QChar c)
 {
     if (c == QChar(0x0131)) // ı

@@ -23,6 +23,13 @@ inline bool fiyatDegistirebilir(int musteriTipi)
     return musteriTipi == 2;
 }
 
+// MusteriTipi 4 has no campaign list: neither the "Kampanyalı" tab nor anything that leads to
+// it, and the server answers it no campaign items.
+inline bool kampanyaListesiGorur(int musteriTipi)
+{
+    return musteriTipi != 4;
+}
+
 // A customer whose code contains "BDM" is priced at cost.
 inline bool maliyetliCari(const QString &carikod)
 {
@@ -42,6 +49,39 @@ double roundMoney(double value);
 double netUnitPrice(double price, double discountRate);
 // A net price with its VAT, rounded: round(net x (1 + VAT rate / 100)).
 double priceWithVat(double netPrice, double vatRate);
+
+// Amounts of one basket, order or invoice line, from the unit prices of the price rule above
+// (netUnitPrice, priceWithVat), each rounded with roundMoney: gross = quantity x unit price;
+// net = quantity x net unit price; discount = gross - net; total = quantity x unit price with
+// VAT; VAT = total - net. The server stores them with the line; the VAT is at the line's own rate.
+struct LineAmounts
+{
+    double gross = 0;        // TUTAR
+    double discount = 0;     // INDIRIMTUTAR
+    double net = 0;          // NETTUTAR
+    double netUnitPrice = 0; // NETBIRIMFIYAT
+    double vat = 0;          // VERGITUTARI
+    double total = 0;        // KDVLITUTAR
+};
+LineAmounts lineAmounts(double quantity, double unitPrice, double discountRate, double vatRate);
+
+// The five totals of a set of lines (a basket's selected lines, an order, the open balances, an
+// invoice), the one rule every total the user sees and every stored total follows: the lines'
+// own amounts (TUTAR, INDIRIMTUTAR, VERGITUTARI) added in order, each running sum rounded after
+// every line; net = gross - discount; VAT = the sum of the lines' own VAT, each at its own rate
+// (8, 18, 20 ...) and rounded per line; total = net + VAT. So a basket with lines at 8 % and 20 %
+// shows the VAT that the order stores, to the kuruş.
+struct OrderTotals
+{
+    double gross = 0;    // TUTAR, "Toplam"
+    double discount = 0; // INDIRIMTUTAR, "İndirim Toplam"
+    double net = 0;      // NETTUTAR, "Ara Toplam"
+    double vat = 0;      // VERGI, "Vergi"
+    double total = 0;    // KDVDAHIL, "Genel Toplam"
+
+    void add(double lineGross, double lineDiscount, double lineVat);
+    void add(const LineAmounts &line) { add(line.gross, line.discount, line.vat); }
+};
 
 // --- letter case
 

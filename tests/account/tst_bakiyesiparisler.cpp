@@ -16,6 +16,7 @@
 #include "platform/table/localtable.h"
 #include "platform/widgets/moneyedit.h"
 #include "testserver.h"
+#include "wire/kurallar.h"
 #include "wire/sonucbilgisi.h"
 
 #include <QAction>
@@ -25,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSet>
 #include <QTableView>
 #include <QTest>
 
@@ -310,6 +312,16 @@ void TestBakiyeSiparisler::toplamlarVeDip()
         QVERIFY(w.toplamlar());
         QCOMPARE(w.toplamlar()->toplam, toplam);
         QVERIFY(!w.genelToplaml()->text().isEmpty());
+        // The VAT is the lines' own, each at its rate, as the server stores it.
+        double vergi = 0;
+        QSet<double> oranlar;
+        for (int r = 0; r < t.rowCount(); ++r) {
+            vergi = roundMoney(vergi + t.asDouble(r, t.fieldIndex(QStringLiteral("VERGITUTARI"))));
+            oranlar.insert(t.asDouble(r, t.fieldIndex(QStringLiteral("KDV"))));
+        }
+        QVERIFY(oranlar.size() > 1);
+        QCOMPARE(w.toplamlar()->vergi, vergi);
+        QCOMPARE(w.toplamlar()->genel, roundMoney(w.toplamlar()->net + vergi));
         DataGrid &g = *w.cxGridDBTableView1();
         const int son = t.rowCount() - 1;
         QVERIFY(g.setFocusedRow(son));
@@ -484,18 +496,28 @@ void TestBakiyeSiparisler::fiyatPenceresi_data()
     QTest::addColumn<QString>("oran");
     QTest::addColumn<QString>("net");
     QTest::addColumn<QString>("kdvli");
+    QTest::addColumn<double>("kdvOrani");
     QTest::newRow("200 at 10 %") << "200"
                                  << "10"
                                  << "180,00"
-                                 << "212,40";
+                                 << "212,40" << 18.0;
     QTest::newRow("rate 0") << "200"
                             << "0"
                             << "200,00"
-                            << "236,00";
+                            << "236,00" << 18.0;
     QTest::newRow("below ten") << "5"
                                << "0"
                                << "05,00"
-                               << "05,90";
+                               << "05,90" << 18.0;
+    // The line's own VAT rate, and the discount rounded to the kuruş as the server stores it.
+    QTest::newRow("8 % line") << "200"
+                              << "10"
+                              << "180,00"
+                              << "194,40" << 8.0;
+    QTest::newRow("20 %, discount rounded") << "9,99"
+                                            << "12,5"
+                                            << "08,74"
+                                            << "10,49" << 20.0;
 }
 
 // The results show after a key released in either field, not before.
@@ -505,7 +527,9 @@ void TestBakiyeSiparisler::fiyatPenceresi()
     QFETCH(QString, oran);
     QFETCH(QString, net);
     QFETCH(QString, kdvli);
+    QFETCH(double, kdvOrani);
     Tfiyatdegistir d;
+    d.setKdvOrani(kdvOrani);
     d.show();
     QCOMPARE(d.windowTitle(), QStringLiteral("Fiyat Değiştir"));
     QCOMPARE(d.LBLNET()->text(), QStringLiteral("Net Fiyat:"));
@@ -517,6 +541,8 @@ void TestBakiyeSiparisler::fiyatPenceresi()
     QCOMPARE(d.LBLNET()->text(), net);
     QCOMPARE(d.LABELKDV()->text(), kdvli);
     QVERIFY(d._fiyat()->text().endsWith(QStringLiteral(" TL")));
+    // The rate is a plain rate, not an amount in TL.
+    QVERIFY(!d._iskonto()->text().contains(QStringLiteral("TL")));
 }
 
 // Without the server the window says so and stays usable; nothing ends unannounced.

@@ -81,6 +81,11 @@ void konsoldaSec(const QString &carikod, QStringList *sayilar = nullptr)
             k->close();
             return;
         }
+        if (carikod == QStringLiteral("Vazgeç")) {
+            // Once the console's own loop runs, as a user's click comes.
+            QTimer::singleShot(0, k->vazgecTusu(), &QPushButton::click);
+            return;
+        }
         k->NEdit1()->setText(carikod);
         k->Ara();
         k->secTusu()->click();
@@ -166,9 +171,12 @@ void TestCariSecimi::secimsizGirisBiter()
 
 void TestCariSecimi::baskaCariSec_data()
 {
-    QTest::addColumn<QString>("carikod"); // empty: the console is closed without a choice
+    // Empty: the console is closed by its close box; "Vazgeç": by that button.
+    QTest::addColumn<QString>("carikod");
     QTest::newRow("another customer chosen") << "120.01.0002";
     QTest::newRow("closed by its close box") << "";
+    // "Vazgeç" here keeps the customer in use and the program running.
+    QTest::newRow("Vazgeç") << "Vazgeç";
 }
 
 void TestCariSecimi::baskaCariSec()
@@ -198,7 +206,7 @@ void TestCariSecimi::baskaCariSec()
     konsoldaSec(carikod);
     form.musteritus()->click();
 
-    const int carino = carikod.isEmpty() ? 1 : 2;
+    const int carino = carikod == QLatin1String("120.01.0002") ? 2 : 1;
     QCOMPARE(form.sbilgi().CARINO(), carino);
     QCOMPARE(form.cariadilbl()->text(), form.sbilgi().CariAdi());
     QCOMPARE(form.kullanicilbl()->text(), QStringLiteral("SATICI1"));
@@ -211,6 +219,14 @@ void TestCariSecimi::baskaCariSec()
     const qint64 satirlar = *m_server->database().scalarInt(
         ("SELECT COUNT(*) FROM sepet WHERE CARINO = " + std::to_string(carino)).c_str());
     QTRY_COMPARE(form.sepet()->rowCount(), int(satirlar));
+    // Every badge is the customer's now in use: "Bakiyeler" counts its open balance lines.
+    const qint64 bakiyeler = *m_server->database().scalarInt(
+        ("SELECT COUNT(*) FROM siparis_satir l JOIN siparis o ON o.IDNO = l.IDNO"
+         " WHERE o.CARINO = " +
+         std::to_string(carino) + " AND l.KALAN > 0 AND o.DURUM NOT IN (8, 9)")
+            .c_str());
+    QCOMPARE(form.rozet(form.sTabbakiyeler()), int(bakiyeler));
+    QCOMPARE(form.rozet(form.ssepet()), int(satirlar));
     QVERIFY(fake.endRequests.isEmpty());
     QVERIFY(fake.messages.isEmpty());
 }

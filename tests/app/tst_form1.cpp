@@ -448,12 +448,14 @@ void TestForm1::hesapTuru_data()
     QTest::addColumn<QString>("carikod");
     QTest::addColumn<bool>("musteriTusu");
     QTest::addColumn<bool>("kampanyaSekmesi");
-    QTest::newRow("salesperson 1") << 1 << "" << true << true;
-    QTest::newRow("salesperson 2") << 2 << "" << true << true;
-    QTest::newRow("BDM dealer") << 0 << "120.BDM.01" << true << true;
-    QTest::newRow("dealer") << 0 << "120.01.001" << false << true;
-    QTest::newRow("kind 3") << 3 << "120.01.003" << false << true;
-    QTest::newRow("kind 4") << 4 << "120.01.004" << false << false;
+    QTest::addColumn<bool>("saticiGibi");
+    QTest::newRow("salesperson 1") << 1 << "" << true << true << true;
+    QTest::newRow("salesperson 2") << 2 << "" << true << true << true;
+    // Its console would be empty: no "Başka Cari Seç", the salesperson columns all the same.
+    QTest::newRow("BDM dealer") << 0 << "120.BDM.01" << false << true << true;
+    QTest::newRow("dealer") << 0 << "120.01.001" << false << true << false;
+    QTest::newRow("kind 3") << 3 << "120.01.003" << false << true << false;
+    QTest::newRow("kind 4") << 4 << "120.01.004" << false << false << false;
 }
 
 void TestForm1::hesapTuru()
@@ -462,6 +464,7 @@ void TestForm1::hesapTuru()
     QFETCH(QString, carikod);
     QFETCH(bool, musteriTusu);
     QFETCH(bool, kampanyaSekmesi);
+    QFETCH(bool, saticiGibi);
     FakeSystemServices fake;
     TForm1 form;
     QSignalSpy spy(&form.oturum(), &Oturum::hesapKurallariDegisti);
@@ -471,13 +474,13 @@ void TestForm1::hesapTuru()
     QCOMPARE(!form.musteritus()->isHidden(), musteriTusu);
     const int index = form.sPageControl1()->indexOf(form.skampanyali());
     QCOMPARE(form.sPageControl1()->isTabVisible(index), kampanyaSekmesi);
-    QCOMPARE(form.hesapKurallari().saticiGibi, musteriTusu);
+    QCOMPARE(form.hesapKurallari().saticiGibi, saticiGibi);
     QCOMPARE(spy.size(), 1);
     QCOMPARE(spy[0][0].value<HesapTuruKurallari>().musteriTusuGorunur, musteriTusu);
 
-    // The stock list's salesperson columns follow the same decision.
+    // The stock list's salesperson columns follow saticiGibi.
     QCOMPARE(form.hesapKurallari().sutun(HesapIzgarasi::StokListesi, QStringLiteral("MALIYET")),
-             (SutunKurali{musteriTusu, musteriTusu}));
+             (SutunKurali{saticiGibi, saticiGibi}));
 }
 
 void TestForm1::acilis_data()

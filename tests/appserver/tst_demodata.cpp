@@ -258,6 +258,16 @@ void TestDemoData::amountsAddUp()
     QCOMPARE(count(*m_db, "SELECT COUNT(*) FROM siparis o WHERE ABS(o.TUTAR - (SELECT SUM(TUTAR)"
                           " FROM siparis_satir l WHERE l.IDNO = o.IDNO)) > 0.005"),
              qint64(0));
+    // One VAT figure: an order's and an invoice's VAT is the sum of their lines' own VAT (each
+    // at its own rate), and the grand total net plus that.
+    QCOMPARE(count(*m_db, "SELECT COUNT(*) FROM siparis o WHERE ABS(o.VERGI - (SELECT"
+                          " SUM(VERGITUTARI) FROM siparis_satir l WHERE l.IDNO = o.IDNO)) > 0.005"
+                          " OR ABS(o.KDVDAHIL - o.NETTUTAR - o.VERGI) > 0.005"),
+             qint64(0));
+    QCOMPARE(count(*m_db, "SELECT COUNT(*) FROM fatura f WHERE ABS(f.KDVTUTAR - (SELECT"
+                          " SUM(VERGI) FROM fatura_satir l WHERE l.IDNO = f.IDNO)) > 0.005"),
+             qint64(0));
+    QVERIFY(count(*m_db, "SELECT COUNT(DISTINCT KDV) FROM siparis_satir") > 1);
     // Order numbers follow time.
     QCOMPARE(count(*m_db, "SELECT COUNT(*) FROM siparis a JOIN siparis b ON b.IDNO > a.IDNO"
                           " AND b.TARIH < a.TARIH"),

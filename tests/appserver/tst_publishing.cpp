@@ -362,13 +362,17 @@ void TestPublishing::badges()
     QCOMPARE(double(t->asInt(0, 0)), count("SELECT COUNT(*) FROM sepet WHERE CARINO = " + c));
     QCOMPARE(double(t->asInt(0, 1)), count("SELECT COUNT(*) FROM stok WHERE YENI = 1"));
     QCOMPARE(double(t->asInt(0, 2)), count("SELECT COUNT(*) FROM stok WHERE KAMPANYALI = 1"));
-    QCOMPARE(t->asDouble(0, 4),
-             count("SELECT COALESCE(SUM(l.KALAN), 0) FROM siparis_satir l JOIN siparis o"
-                   " ON o.IDNO = l.IDNO WHERE o.CARINO = " +
-                   c + " AND l.KALAN > 0 AND o.DURUM <> 9"));
+    // "Bakiyeler" counts the lines its tab lists, not the units still open.
+    const double rozet = t->asDouble(0, 4);
+    const qint64 own = t->asInt(0, 0);
+    const LocalTable *bakiyeler = client.BakiyelerVer(bilgi->CARINO());
+    QVERIFY(bakiyeler && bakiyeler->rowCount() > 0);
+    QCOMPARE(rozet, double(bakiyeler->rowCount()));
+    QVERIFY(count("SELECT SUM(l.KALAN) FROM siparis_satir l JOIN siparis o ON o.IDNO = l.IDNO"
+                  " WHERE o.CARINO = " +
+                  c + " AND l.KALAN > 0") != double(bakiyeler->rowCount()));
 
     // A record naming another customer still gets the dealer's own customer's badges.
-    const qint64 own = t->asInt(0, 0);
     auto other = copy();
     other->SetCARINO(bilgi->CARINO() + 1);
     QCOMPARE(client.BalonGetir(std::move(other))->asInt(0, 0), own);

@@ -96,7 +96,7 @@ void TestYetki::initTestCase()
     o.logging = false;
     m_server = std::make_unique<TestServer>(TestServer::Handlers(), o);
     // Sessions opened the way a client opens them: raw BuyukGetir with name and password.
-    for (const char *user : {"BAYI", "SATICI1", "BAYI3", "BDMBAYI", "SATICI2"}) {
+    for (const char *user : {"BAYI", "SATICI1", "BAYI3", "BDMBAYI", "SATICI2", "BAYI4"}) {
         const QString name = QString::fromLatin1(user);
         const Yanit y = istek("BuyukGetir", {appserver::demoComputerId(name).toStdString()},
                               "Basic " + QByteArray(user).append(":1234").toBase64().toStdString());
@@ -263,6 +263,16 @@ void TestYetki::reddedilir_data()
                                                     << "[2]" << 403;
     QTest::newRow("dealer: campaign items priced for 2") << bayi << "KampanyaliVer"
                                                          << "[2, 0]" << 403;
+    // An account of kind 4 (BAYI4, customer 3) has no campaign list, not even its own.
+    const QString bayi4 = QStringLiteral("BAYI4");
+    QTest::newRow("kind 4: campaign tab's list") << bayi4 << "KervoKampanyaliVer"
+                                                 << "[3, 4]" << 403;
+    QTest::newRow("kind 4: campaign list, told kind 0") << bayi4 << "KervoKampanyaliVer"
+                                                        << "[3, 0]" << 403;
+    QTest::newRow("kind 4: campaign items") << bayi4 << "KampanyaliVer"
+                                            << "[3, 0]" << 403;
+    QTest::newRow("kind 4: campaign items (mobile)") << bayi4 << "KampanyaliVermMobil"
+                                                     << "[3, 0]" << 403;
     QTest::newRow("dealer: badge counts") << bayi << "BalonGetir2"
                                           << "[2, null, null, null, null, null, null]" << 403;
     QTest::newRow("dealer: prices of customer 2") << bayi << "StokAra"

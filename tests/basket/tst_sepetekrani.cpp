@@ -2,11 +2,14 @@
 // line actions with their questions, the selection, the order checks, the summary and the
 // submission with its success and refusal.
 #include "app/form1.h"
+#include "basket/ayrinti_siparis.h"
 #include "basket/onaysip.h"
 #include "basket/secenekgrubu.h"
 #include "basket/sepetekrani.h"
+#include "basket/siparisdurumlari.h"
 #include "catalogue/stokayarinti.h"
 #include "catalogue/urunsecimi.h"
+#include "common/parabicimle.h"
 #include "database.h"
 #include "methodregistry.h"
 #include "platform/grid/datagrid.h"
@@ -15,7 +18,9 @@
 #include "platform/table/localtable.h"
 #include "platform/widgets/moneyedit.h"
 #include "platform/widgets/uppercaselineedit.h"
+#include "server/servermethods1client.h"
 #include "testserver.h"
+#include "wire/kurallar.h"
 #include "wire/sonucbilgisi.h"
 
 #include <QAction>
@@ -29,6 +34,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -102,6 +108,7 @@ private slots:
     void ozet_data();
     void ozet();
     void basariliSiparis();
+    void birKdvHerYerde();
     void reddedilenSiparis();
     void onayPenceresi();
     void boyutlandirma_data();
@@ -165,13 +172,15 @@ void TestSepetEkrani::sepetiKur(const QList<Satir> &satirlar)
     db().exec("DELETE FROM sepet WHERE CARINO = 1");
     Statement st = db().prepare(
         "INSERT INTO sepet (CARINO, STOKNO, BARKOD, STOKADI, MIKTAR, BIRIMFIYAT, TUTAR,"
-        " INDIRIMTUTAR, NETTUTAR, SEC, VERENIDNO, TARIH)"
-        " SELECT 1, STOKNO, BARKOD, ADI, ?, 10, ?, ?, ?, ?, 1, '2022-11-30T10:15:00'"
+        " INDIRIMTUTAR, NETTUTAR, KDV, VERGITUTARI, KDVLITUTAR, SEC, VERENIDNO, TARIH)"
+        " SELECT 1, STOKNO, BARKOD, ADI, ?, 10, ?, ?, ?, 18, ?, ?, ?, 1, '2022-11-30T10:15:00'"
         " FROM stok WHERE STOKNO = ?");
     for (const Satir &s : satirlar) {
+        // Lines at 18 %, their VAT rounded per line as the server stores it.
+        const double vergi = roundMoney(s.net * 0.18);
         st.reset();
         st.bind(1, s.miktar).bind(2, s.tutar).bind(3, s.indirim).bind(4, s.net);
-        st.bind(5, s.sec).bind(6, s.stokno);
+        st.bind(5, vergi).bind(6, roundMoney(s.net + vergi)).bind(7, s.sec).bind(8, s.stokno);
         st.run();
     }
 }
@@ -387,8 +396,9 @@ void TestSepetEkrani::hepsiniSecVeKaldir()
     SepetEkrani &e = form.ekran();
     sepetiKur({{5, 1, 100, 10, 90, 0}, {6, 2, 50, 0, 50, 1}, {7, 1, 25, 0, 25, 0}});
     form.SepetYukle();
-    QVERIFY(e.panelsec()->isHidden());
-    QVERIFY(!e.cxGrid2()->isColumnVisible(QStringLiteral("SEC")));
+    // The selection shows: the "Seç" column and the bar with its two buttons.
+    QVERIFY(!e.panelsec()->isHidden());
+    QVERIFY(e.cxGrid2()->isColumnVisible(QStringLiteral("SEC")));
     form.araedit()->setText(QStringLiteral("FREN"));
 
     e.Button4()->click();
@@ -746,6 +756,102 @@ void TestSepetEkrani::basariliSiparis()
     QCOMPARE(int(*db().scalarInt("SELECT COUNT(*) FROM siparis_satir")), satirlarOnce + 2);
 }
 
+void TestSepetEkrani::birKdvHerYerde()
+{
+    // Three lines at 8 %, 18 % and 20 %, added through the server as the add-to-basket dialog
+    // adds them: the basket, the confirmation, the order list row and the order detail show the
+    // same VAT and grand total, to the kuruş: the sum of the lines' own VAT.
+    FakeSystemServices fake;
+    GirisliForm form;
+    SepetEkrani &e = form.ekran();
+    db().exec("DELETE FROM sepet WHERE CARINO = 1");
+    const QList<std::pair<int, double>> kalemler = {{11, 8}, {12, 18}, {13, 20}};
+    QList<double> eskiOranlar;
+    for (const auto &[stokno, oran] : kalemler) {
+        Statement eski = db().prepare("SELECT KDV FROM stok WHERE STOKNO = ?");
+        eski.bind(1, stokno);
+        QVERIFY(eski.step());
+        eskiOranlar << eski.real(0);
+        Statement yeni = db().prepare("UPDATE stok SET KDV = ? WHERE STOKNO = ?");
+        yeni.bind(1, oran).bind(2, stokno);
+        yeni.run();
+    }
+    {
+        std::unique_ptr<Connection> c = m_server->connection();
+        c->open();
+        const std::unique_ptr<TSonucBilgisi> oturum =
+            TestServer::signIn(*c, QStringLiteral("BAYI"));
+        TServerMethods1Client client(*c);
+        double miktar = 3;
+        for (const auto &[stokno, oran] : kalemler) {
+            auto kayit = std::make_unique<TSonucBilgisi>();
+            kayit->Kopyala(*oturum);
+            QCOMPARE(client.SepetEkle(std::move(kayit), 1, stokno, QString(), QString(), miktar++,
+                                      oran, 0, 0, 1, 0),
+                     1);
+        }
+    }
+    for (int i = 0; i < kalemler.size(); ++i) {
+        Statement geri = db().prepare("UPDATE stok SET KDV = ? WHERE STOKNO = ?");
+        geri.bind(1, eskiOranlar[i]).bind(2, kalemler[i].first);
+        geri.run();
+    }
+    // What the server stores: each line's own VAT.
+    Statement st = db().prepare("SELECT COUNT(DISTINCT KDV), SUM(VERGITUTARI), SUM(NETTUTAR)"
+                                " FROM sepet WHERE CARINO = 1");
+    QVERIFY(st.step());
+    QCOMPARE(st.int32(0), 3);
+    const double vergi = roundMoney(st.real(1)), net = roundMoney(st.real(2));
+    st.reset();
+    const QLocale tr;
+    const QString vergiMetni = formatNumber(vergi, QStringLiteral("#,###,##0.00"), tr);
+    const QString genelMetni =
+        formatNumber(roundMoney(net + vergi), QStringLiteral("#,###,##0.00"), tr);
+    // A fixed 18 % of the net would show another figure.
+    QVERIFY(roundMoney(net * 1.18) - net != vergi);
+
+    form.SepetYukle();
+    QCOMPARE(e.vergil()->text(), vergiMetni);
+    QCOMPARE(e.geneltoplaml()->text(), genelMetni);
+
+    secimleriYap(e, 0, 1);
+    QString ozet;
+    e.onayGoster = [&](TONAYSIP &w) {
+        ozet = w.ozet();
+        return int(QDialog::Accepted);
+    };
+    e.Button1()->click();
+    QCOMPARE(fake.messageTexts(), QStringList{QStringLiteral("Siparişiniz Gönderildi !")});
+    QVERIFY2(ozet.contains(QStringLiteral("Tutar    : ") + genelMetni + QStringLiteral("\r\n")),
+             qPrintable(ozet));
+    const int idno = int(*db().scalarInt("SELECT MAX(IDNO) FROM siparis"));
+
+    // The order list row: the server's stored totals.
+    SiparisDurumlari &liste = *form.siparisDurumlari();
+    QSignalSpy bitti(&liste, &SiparisDurumlari::yuklemeBitti);
+    form.sekmeyeGec(form.sonceki());
+    QVERIFY(bitti.wait(20000));
+    LocalTable &t = *form.ONCEKILER();
+    int satir = -1;
+    for (int r = 0; r < t.rowCount(); ++r)
+        if (t.value(r, QStringLiteral("IDNO")).toInt() == idno)
+            satir = r;
+    QVERIFY(satir >= 0);
+    QCOMPARE(t.displayText(satir, t.fieldIndex(QStringLiteral("VERGI"))), vergiMetni);
+    QCOMPARE(t.displayText(satir, t.fieldIndex(QStringLiteral("KDVDAHIL"))), genelMetni);
+
+    // The order detail: summed from the order's lines.
+    QString ayrintiVergi, ayrintiGenel;
+    liste.ayrintiGoster = [&](Tayrinti_siparis &w) {
+        ayrintiVergi = w.vergil()->text();
+        ayrintiGenel = w.genelToplaml()->text();
+    };
+    QVERIFY(liste.cxGridDBTableView2()->setFocusedRow(satir));
+    liste.siparisiIncele()->trigger();
+    QCOMPARE(ayrintiVergi, vergiMetni);
+    QCOMPARE(ayrintiGenel, genelMetni);
+}
+
 void TestSepetEkrani::reddedilenSiparis()
 {
     FakeSystemServices fake;
@@ -838,20 +944,20 @@ void TestSepetEkrani::boyutlandirma()
     form.sekmeyeGec(form.ssepet());
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     DataGrid &g = *e.cxGrid2();
-    // Type 4: the columns shown at start weigh 18; (1366 - 30) / 18 = 74.
+    // Type 4: the columns shown at start ("Seç" among them) weigh 19; (1366 - 30) / 19 = 70.
     g.resize(1366, 400);
     if (agirlikla) {
-        QCOMPARE(g.columnWidth(QStringLiteral("STOKADI")), 222);
-        QCOMPARE(g.columnWidth(QStringLiteral("BARKOD")), 148);
-        QCOMPARE(g.columnWidth(QStringLiteral("VEREN")), 74);
+        QCOMPARE(g.columnWidth(QStringLiteral("STOKADI")), 210);
+        QCOMPARE(g.columnWidth(QStringLiteral("BARKOD")), 140);
+        QCOMPARE(g.columnWidth(QStringLiteral("VEREN")), 70);
     } else {
-        QVERIFY(g.columnWidth(QStringLiteral("STOKADI")) != 222 ||
-                g.columnWidth(QStringLiteral("VEREN")) != 74);
+        QVERIFY(g.columnWidth(QStringLiteral("STOKADI")) != 210 ||
+                g.columnWidth(QStringLiteral("VEREN")) != 70);
     }
     // The rule follows the window's size.
     form.resize(1600, 900);
     QTRY_VERIFY(g.width() > 1400);
-    const int birim = (g.width() - 30) / 18;
+    const int birim = (g.width() - 30) / 19;
     QCOMPARE(g.columnWidth(QStringLiteral("STOKADI")) == 3 * birim, agirlikla);
     // A disabled grid keeps its widths.
     const int once = g.columnWidth(QStringLiteral("STOKADI"));
@@ -904,7 +1010,7 @@ void TestSepetEkrani::hesapTuru()
         QVERIFY(!g.isColumnOffered(QStringLiteral("SEC")));
         QCOMPARE(g.columnCaption(QStringLiteral("KDV")), QStringLiteral("KDV"));
         QCOMPARE(g.visibleFields(),
-                 (QStringList{"VERILISTARIHI", "BARKOD", "FINISHKOD", "STOKADI", "MIKTAR",
+                 (QStringList{"SEC", "VERILISTARIHI", "BARKOD", "FINISHKOD", "STOKADI", "MIKTAR",
                               "BIRIMFIYAT", "TUTAR", "INDIRIMORANI1", "NETBIRIMFIYAT", "KDV",
                               "VERGITUTARI", "NETTUTAR", "VEREN", "DURUM"}));
     }

@@ -18,6 +18,7 @@
 #include "platform/widgets/busyindicator.h"
 #include "server/servermethods1client.h"
 #include "testserver.h"
+#include "wire/kurallar.h"
 #include "wire/siparisdipayrinti.h"
 #include "wire/sonucbilgisi.h"
 
@@ -77,6 +78,7 @@ struct Satir
 {
     double tutar;
     double indirim;
+    double kdv = 18; // the line's own VAT rate; its VAT is stored rounded, as the server does
 };
 
 } // namespace
@@ -255,13 +257,16 @@ int TestSiparisDurumlari::siparisKur(const QList<Satir> &satirlar, const QString
     const int idno = int(*db().scalarInt("SELECT MAX(IDNO) FROM siparis"));
     Statement line = db().prepare(
         "INSERT INTO siparis_satir (IDNO, STOKNO, BARKOD, STOKADI, MIKTAR, BIRIMFIYAT, TUTAR,"
-        " INDIRIMTUTAR, NETTUTAR, TESLIMEDILEN, KALAN)"
-        " SELECT ?, STOKNO, BARKOD, ADI, 2, ?, ?, ?, ?, 1, 1 FROM stok WHERE STOKNO = ?");
+        " INDIRIMTUTAR, NETTUTAR, KDV, VERGITUTARI, KDVLITUTAR, TESLIMEDILEN, KALAN)"
+        " SELECT ?, STOKNO, BARKOD, ADI, 2, ?, ?, ?, ?, ?, ?, ?, 1, 1 FROM stok WHERE STOKNO = ?");
     int stokno = 5;
     for (const Satir &s : satirlar) {
+        const double net = roundMoney(s.tutar - s.indirim);
+        const double vergi = roundMoney(net * s.kdv / 100);
         line.reset();
         line.bind(1, idno).bind(2, s.tutar / 2).bind(3, s.tutar).bind(4, s.indirim);
-        line.bind(5, s.tutar - s.indirim).bind(6, stokno++);
+        line.bind(5, net).bind(6, s.kdv).bind(7, vergi).bind(8, roundMoney(net + vergi));
+        line.bind(9, stokno++);
         line.run();
     }
     return idno;
@@ -297,11 +302,11 @@ void TestSiparisDurumlari::listeYuklenir()
     QVERIFY(!form.gifoncekiler()->isVisibleTo(&form));
     QCOMPARE(g.visibleFields(),
              QStringList({"IDNO", "TARIH", "KARGO", "TESLIM", "VEREN", "VERGI", "NETTUTAR", "TUTAR",
-                          "DURUM", "KARGOADI", "VERENINNOTU", "ALANNOTU"}));
+                          "KDVDAHIL", "DURUM", "KARGOADI", "VERENINNOTU", "ALANNOTU"}));
     QCOMPARE(g.chooserCaptions(),
              QStringList({"Sipariş No", "Tarih", "Kargo Türü", "Teslim", "Veren", "Cari Kod",
-                          "Cari Adı", "Vergi Tutarı", "Net Tutar", "Tutar", "Durum", "Kargo Adı",
-                          "Verenin Notu", "Alanın Notu"}));
+                          "Cari Adı", "Vergi Tutarı", "Net Tutar", "Tutar", "Genel Toplam", "Durum",
+                          "Kargo Adı", "Verenin Notu", "Alanın Notu"}));
     QCOMPARE(g.columnWidth(QStringLiteral("VERENINNOTU")), 200);
     QCOMPARE(g.columnWidth(QStringLiteral("ALANNOTU")), 200);
     QCOMPARE(g.rowHeight(), 40);
@@ -454,9 +459,9 @@ void TestSiparisDurumlari::gonderilenSiparis()
     // Two basket lines of 100 each go out as an order through the basket tab.
     db().exec("DELETE FROM sepet WHERE CARINO = 1");
     db().exec("INSERT INTO sepet (CARINO, STOKNO, BARKOD, STOKADI, MIKTAR, BIRIMFIYAT, TUTAR,"
-              " INDIRIMTUTAR, NETTUTAR, SEC, VERENIDNO, TARIH)"
-              " SELECT 1, STOKNO, BARKOD, ADI, 1, 100, 100, 0, 100, 1, 1, '2026-03-15T09:00:00'"
-              " FROM stok WHERE STOKNO IN (11, 12)");
+              " INDIRIMTUTAR, NETTUTAR, KDV, VERGITUTARI, KDVLITUTAR, SEC, VERENIDNO, TARIH)"
+              " SELECT 1, STOKNO, BARKOD, ADI, 1, 100, 100, 0, 100, 18, 18, 118, 1, 1,"
+              " '2026-03-15T09:00:00' FROM stok WHERE STOKNO IN (11, 12)");
     const int teslim = int(*db().scalarInt("SELECT MIN(TESLIMID) FROM teslim"));
     const int kargo = int(*db().scalarInt("SELECT MIN(SIRANO) FROM kargo"));
     const int kargoTur = int(*db().scalarInt(
@@ -473,6 +478,8 @@ void TestSiparisDurumlari::gonderilenSiparis()
     const int r = satiriBul(t, idno);
     QVERIFY(r >= 0);
     QCOMPARE(t.displayText(r, t.fieldIndex(QStringLiteral("TUTAR"))), QStringLiteral("200,00"));
+    QCOMPARE(t.displayText(r, t.fieldIndex(QStringLiteral("VERGI"))), QStringLiteral("36,00"));
+    QCOMPARE(t.displayText(r, t.fieldIndex(QStringLiteral("KDVDAHIL"))), QStringLiteral("236,00"));
     QCOMPARE(t.displayText(r, t.fieldIndex(QStringLiteral("DURUM"))), QStringLiteral("Alındı"));
     QCOMPARE(t.displayText(r, t.fieldIndex(QStringLiteral("VEREN"))), QStringLiteral("BAYI"));
     QCOMPARE(t.displayText(r, t.fieldIndex(QStringLiteral("VERENINNOTU"))),
@@ -523,6 +530,10 @@ void TestSiparisDurumlari::toplamlar_data()
     QTest::newRow("thousands") << QList<Satir>{{1234.56, 34.56}, {0.01, 0}}
                                << QStringList{"1.234,57", "34,56", "1.200,01", "216,00",
                                               "1.416,01"};
+    // The VAT is the lines' own, each at its rate: 8,00 + 20,00, not 18 % of 200.
+    QTest::newRow("own rates 8 and 20")
+        << QList<Satir>{{100, 0, 8}, {100, 0, 20}}
+        << QStringList{"200,00", "0,00", "200,00", "28,00", "228,00"};
 }
 
 void TestSiparisDurumlari::toplamlar()

@@ -56,6 +56,7 @@ private slots:
     void ilkToplamGosterilince();
     void fiyatYazilincaHesapla_data();
     void fiyatYazilincaHesapla();
+    void indirimEtiketiOraniIzler();
     void adetDegisinceHesapla();
     void tuslar();
     void adetAraligi_data();
@@ -149,6 +150,26 @@ void TestStokAyrinti::fiyatYazilincaHesapla()
     QCOMPARE(d.indtutar()->value(), net);
     QCOMPARE(d.kdvdahiltutar()->value(), kdvDahil);
     QCOMPARE(d.geneltutar()->value(), genel);
+}
+
+void TestStokAyrinti::indirimEtiketiOraniIzler()
+{
+    // The label before the rate names the rate typed into the box; a label without a rate
+    // ("Kampanyalı", "İndirim:") stays.
+    FakeSystemServices fake;
+    for (const QString &ilk : {QStringLiteral("İndirim:  % 10"), QStringLiteral("Kampanyalı")}) {
+        Tstokayarinti d;
+        d.setFiyatDegistirilebilir(true);
+        DiyalogDegerleri v = degerler(100, 10, 90, 106.2, 106.2);
+        v.indirimoran = ilk;
+        d.degerleriYaz(v);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        yaz(d.indoran(), QStringLiteral("12,5"));
+        QCOMPARE(d.indtutar()->value(), 87.5);
+        QCOMPARE(d.indirimoran()->text(),
+                 ilk == QStringLiteral("Kampanyalı") ? ilk : QStringLiteral("İndirim:  % 12,5"));
+    }
 }
 
 void TestStokAyrinti::adetDegisinceHesapla()

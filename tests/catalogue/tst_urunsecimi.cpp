@@ -117,7 +117,7 @@ struct Kalem
 // What the dialog showed when it opened.
 struct Goruntu
 {
-    QString barkod, adi, finishkod, indirimoran;
+    QString barkod, adi, finishkod, indirimoran, baslik, tamam;
     double birimfiyat = 0, indoran = 0, indtutar = 0, kdvdahiltutar = 0, kdvlifiyat = 0;
     int adet = 0;
     bool resim = false;
@@ -249,6 +249,8 @@ void TestUrunSecimi::diyalog(std::optional<int> adet, bool onay)
         g.adi = d.adi()->text();
         g.finishkod = d.finishkod()->text();
         g.indirimoran = d.indirimoran()->text();
+        g.baslik = d.windowTitle();
+        g.tamam = d.ParcaliTus1()->text();
         g.birimfiyat = d.birimfiyat()->value();
         g.indoran = d.indoran()->value();
         g.indtutar = d.indtutar()->value();
@@ -449,6 +451,9 @@ void TestUrunSecimi::sepettekiniDegistir()
     QCOMPARE(g.indoran, oran);
     QCOMPARE(g.indirimoran, QStringLiteral("İndirim:"));
     QCOMPARE(g.barkod, barkod);
+    // A line already in the basket is changed, not added.
+    QCOMPARE(g.baslik, QStringLiteral("Sepet Satırı Değiştir"));
+    QCOMPARE(g.tamam, QStringLiteral("Değiştir"));
 
     QVERIFY(m_sunucu.al(m_sunucu.eklemeler).empty());
     const std::vector<json> gun = m_sunucu.al(m_sunucu.guncellemeler);

@@ -39,7 +39,8 @@ void TestHesapTuru::kurallar()
     QFETCH(bool, kampanya);
     const HesapTuruKurallari k = hesapTuruKurallari(tip, carikod);
     QCOMPARE(k.saticiGibi, satici);
-    QCOMPARE(k.musteriTusuGorunur, satici);
+    // "Başka Cari Seç" for salespeople only: a dealer's console (BDM too) would be empty.
+    QCOMPARE(k.musteriTusuGorunur, satici && (tip == 1 || tip == 2));
     QCOMPARE(k.kampanyaSekmesiGorunur, kampanya);
 
     const SutunKurali saticiSutunu{satici, satici};

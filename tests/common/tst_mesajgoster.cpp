@@ -1,9 +1,13 @@
 // The message dialog: what MesajGoster passes on, and the real dialog driven offscreen.
 #include "common/mesajgoster.h"
 #include "platform/system/fakesystemservices.h"
+#include "platform/system/ui/qttranslations.h"
 #include "platform/system/ui/realsystemservices.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -26,6 +30,8 @@ private slots:
     void gecirir();
     void gercekPencere_data();
     void gercekPencere();
+    void duzMetin();
+    void qtMetinleriTurkce();
     void kapatilanPencere_data();
     void kapatilanPencere();
 
@@ -168,6 +174,49 @@ void TestMesajGoster::gercekPencere()
     QCOMPARE(focused, messageButtonText(def));
     QCOMPARE(firstInTabOrder, messageButtonText(def));
     QCOMPARE(pressed, def);
+}
+
+void TestMesajGoster::duzMetin()
+{
+    // A text from the server (a document's description) shows as it is, not as markup.
+    const QString metin = QStringLiteral("Belge: <b>Fiyat</b> & <i>liste</i>");
+    QString gorulen;
+    Qt::TextFormat bicim = Qt::AutoText;
+    gercekGoster(metin, MessageKind::Information, MessageButton::Ok, MessageButton::Ok,
+                 [&](QMessageBox *box) {
+                     bicim = box->textFormat();
+                     if (auto *l = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
+                         gorulen = l->text();
+                     QTest::keyClick(box, Qt::Key_Return);
+                 });
+    QCOMPARE(bicim, Qt::PlainText);
+    QCOMPARE(gorulen, metin);
+}
+
+void TestMesajGoster::qtMetinleriTurkce()
+{
+    // Qt's own texts come in Turkish: the file dialog's captions and buttons.
+    QVERIFY(installQtTranslations(*qApp, QLocale(QLocale::Turkish, QLocale::Turkey)));
+    QFileDialog d(nullptr, QStringLiteral("Kaydet"));
+    d.setOption(QFileDialog::DontUseNativeDialog);
+    d.setAcceptMode(QFileDialog::AcceptSave);
+    d.show();
+    QStringList gorulen;
+    for (const char *ad : {"lookInLabel", "fileNameLabel", "fileTypeLabel"}) {
+        auto *l = d.findChild<QLabel *>(QLatin1String(ad));
+        QVERIFY2(l, ad);
+        gorulen << l->text();
+    }
+    auto *kutu = d.findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+    QVERIFY(kutu);
+    for (QAbstractButton *b : kutu->buttons())
+        gorulen << b->text();
+    d.hide();
+    const QString hepsi = gorulen.join(u'|');
+    for (const char *ingilizce : {"Look in", "File name", "Files of type", "Save", "Cancel"})
+        QVERIFY2(!hepsi.contains(QLatin1String(ingilizce)), qPrintable(hepsi));
+    QVERIFY2(hepsi.contains(QStringLiteral("İptal")), qPrintable(hepsi));
+    QVERIFY2(hepsi.contains(QStringLiteral("Kaydet")), qPrintable(hepsi));
 }
 
 void TestMesajGoster::kapatilanPencere_data()

@@ -32,12 +32,14 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMovie>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -180,6 +182,7 @@ private slots:
     void baglanamayanYukleyiciler();
     void kurlaFiyat();
     void reklamPenceresi();
+    void bozukReklamResmi();
     void reklamSecimi_data();
     void reklamSecimi();
     void dosyaTurleri_data();
@@ -187,6 +190,9 @@ private slots:
     void dosyaListesiBirKez();
     void indirme_data();
     void indirme();
+    void indirmeKlasoru_data();
+    void indirmeKlasoru();
+    void acacakProgramYok();
     void ikinciIndirmeEngellenir();
     void guvenliAdlar_data();
     void guvenliAdlar();
@@ -492,24 +498,36 @@ void TestIcerik::duyuruCiftTiklama_data()
     QTest::addColumn<QString>("arama");
     QTest::addColumn<QString>("sekme");
     QTest::addColumn<QString>("aranan");
+    QTest::addColumn<QString>("kullanici");
     QTest::newRow("campaign tag") << "#KAMPANYA#"
                                   << "skampanyali"
-                                  << "";
+                                  << ""
+                                  << "BAYI";
+    // Kind 4 has no campaign tab: the tag leads nowhere and nothing is asked for.
+    QTest::newRow("campaign tag, kind 4") << "#KAMPANYA#"
+                                          << "sTabSheetduyuru"
+                                          << ""
+                                          << "BAYI4";
     QTest::newRow("new items tag") << "#YENİ#"
                                    << "syeniler"
-                                   << "";
+                                   << ""
+                                   << "BAYI";
     QTest::newRow("plain I is a search") << "#YENI#"
                                          << "sstoklistesi"
-                                         << "#YENI#";
+                                         << "#YENI#"
+                                         << "BAYI";
     QTest::newRow("blank before the tag") << " #KAMPANYA#"
                                           << "sstoklistesi"
-                                          << " #KAMPANYA#";
+                                          << " #KAMPANYA#"
+                                          << "BAYI";
     QTest::newRow("blanks do nothing") << "   "
                                        << "sTabSheetduyuru"
-                                       << "";
+                                       << ""
+                                       << "BAYI";
     QTest::newRow("no picture, a search") << "FREN"
                                           << "sstoklistesi"
-                                          << "FREN";
+                                          << "FREN"
+                                          << "BAYI";
 }
 
 void TestIcerik::duyuruCiftTiklama()
@@ -517,6 +535,9 @@ void TestIcerik::duyuruCiftTiklama()
     QFETCH(QString, arama);
     QFETCH(QString, sekme);
     QFETCH(QString, aranan);
+    QFETCH(QString, kullanici);
+    if (kullanici != QLatin1String("BAYI"))
+        oturumAc(kullanici);
     {
         std::lock_guard lock(m_sunucu.mutex);
         // The second screen has no picture: its search text still works.
@@ -534,6 +555,12 @@ void TestIcerik::duyuruCiftTiklama()
     QCOMPARE(m_form->sPageControl1()->currentWidget()->objectName(), sekme);
     if (sekme == QLatin1String("skampanyali"))
         QVERIFY(kampanya.wait(30000)); // the tab loads its list
+    if (kullanici == QLatin1String("BAYI4")) {
+        QVERIFY(!m_form->kampanyalilar()->yukleniyor());
+        m_form->kampanyalilar()->sekmeGosterildi(); // not even when asked directly
+        QVERIFY(!m_form->kampanyalilar()->yukleniyor());
+        QCOMPARE(m_form->kampstok()->rowCount(), 0);
+    }
     if (!aranan.isEmpty()) {
         QVERIFY(arama_.wait(30000));
         QCOMPARE(m_form->araedit()->text(), aranan);
@@ -762,6 +789,45 @@ void TestIcerik::reklamPenceresi()
     QVERIFY(!w->isVisible());
 }
 
+void TestIcerik::bozukReklamResmi()
+{
+    // The second advert's picture cannot be decoded: the first stays on screen, counter included.
+    Database &db = m_server->database();
+    Statement sec = db.prepare("SELECT SIRANO, RESIM FROM acilis_ekran WHERE AKTIF = 1"
+                               " ORDER BY SIRA, SIRANO LIMIT 1 OFFSET 1");
+    QVERIFY(sec.step());
+    const qint64 sirano = sec.int64(0);
+    const std::string asil(sec.blob(1));
+    sec.reset();
+    auto resimYaz = [&](std::string_view baytlar) {
+        Statement st = db.prepare("UPDATE acilis_ekran SET RESIM = ? WHERE SIRANO = ?");
+        st.bindBlob(1, baytlar).bind(2, sirano);
+        st.run();
+    };
+    resimYaz("bu bir resim degil");
+    std::unique_ptr<Tacilisreklam> w =
+        Tacilisreklam::Ac(m_form.get(), m_form->sbilgi(), m_form->bagc());
+    auto bekle = [&w] {
+        if (!w->yukleniyor())
+            return true;
+        QSignalSpy yuklendi(w.get(), &Tacilisreklam::sayfaYuklendi);
+        return yuklendi.wait(30000);
+    };
+    QVERIFY(bekle());
+    const QString baslik = w->Label1()->text();
+    const qint64 resim = w->cxImage1()->pixmap().cacheKey();
+    QSignalSpy yuklendi(w.get(), &Tacilisreklam::sayfaYuklendi);
+    w->Button2()->click();
+    QVERIFY(yuklendi.wait(30000));
+    QCOMPARE(yuklendi.first().first().toBool(), false);
+    QCOMPARE(w->Label1()->text(), baslik);
+    QCOMPARE(w->cxImage1()->pixmap().cacheKey(), resim);
+    QCOMPARE(w->sirasi, 1);
+    QCOMPARE(w->Label2()->text(), QStringLiteral("1 / 5"));
+    QCOMPARE(w->arama, QStringLiteral("#KAMPANYA#"));
+    resimYaz(asil);
+}
+
 void TestIcerik::reklamSecimi_data()
 {
     QTest::addColumn<int>("tus");
@@ -861,13 +927,15 @@ void TestIcerik::indirme_data()
     QTest::addColumn<QString>("adi");
     QTest::addColumn<QList<int>>("ilerleme");
     QTest::addColumn<QString>("kaydedilen");
-    QTest::newRow("2500 bytes") << 2500 << qint64(2500) << "liste.pdf" << QList<int>{0, 40, 81, 100}
-                                << "liste.pdf";
+    // 100 only once the file is saved; a download that saved nothing goes back to 0.
+    QTest::newRow("2500 bytes") << 2500 << qint64(2500) << "liste.pdf"
+                                << QList<int>{0, 40, 81, 99, 100} << "liste.pdf";
     QTest::newRow("size 0") << 0 << qint64(0) << "bos.pdf" << QList<int>{0} << "";
     QTest::newRow("fewer bytes than announced")
-        << 1000 << qint64(3000) << "kisa.pdf" << QList<int>{0, 33} << "";
+        << 1000 << qint64(3000) << "kisa.pdf" << QList<int>{0, 33, 0} << "";
     QTest::newRow("folders and forbidden characters")
-        << 10 << qint64(10) << "..\\..\\Windows/a<b>:c?.txt" << QList<int>{0, 100} << "a_b__c_.txt";
+        << 10 << qint64(10) << "..\\..\\Windows/a<b>:c?.txt" << QList<int>{0, 99, 100}
+        << "a_b__c_.txt";
 }
 
 void TestIcerik::indirme()
@@ -904,7 +972,8 @@ void TestIcerik::indirme()
     d->indirTiklandi(1);
     QCOMPARE(bitti.size(), 1);
     QVERIFY(!d->_indirmeyapiliyormu);
-    QCOMPARE(m_fake->messages.size(), 1); // the question only
+    // The question, and where a saved document went.
+    QCOMPARE(m_fake->messages.size(), kaydedilen.isEmpty() ? 1 : 2);
     QVERIFY(m_fake->messages.first().text.startsWith(QStringLiteral("Belge: ")));
     QVERIFY(m_fake->messages.first().text.endsWith(QStringLiteral("\nİndirmek İstiyor musunuz ?")));
     QCOMPARE(gorulen, ilerleme);
@@ -916,6 +985,9 @@ void TestIcerik::indirme()
         return;
     }
     QCOMPARE(yol, masaustu + u'/' + kaydedilen);
+    QCOMPARE(m_fake->messages.last().text,
+             QStringLiteral("Belge kaydedildi:\r\n") + QDir::toNativeSeparators(yol));
+    QCOMPARE(m_fake->messages.last().kind, MessageKind::Information);
     QFile f(yol);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), QByteArray::fromStdString(bytes));
@@ -924,6 +996,93 @@ void TestIcerik::indirme()
     QCOMPARE(m_fake->sounds.count(MessageKind::Information), 1); // besides the question's
     QCOMPARE(m_fake->sounds.last(), MessageKind::Information);
     QCOMPARE(m_fake->openedUrls, QList<QUrl>{QUrl::fromLocalFile(yol)});
+}
+
+void TestIcerik::indirmeKlasoru_data()
+{
+    QTest::addColumn<QString>("masaustu"); // relative to a temporary folder; "-" none
+    QTest::addColumn<QString>("indirilenler");
+    QTest::addColumn<QString>("beklenen"); // the folder the document lands in; empty: none
+    // The desktop as the system names it, created when it is missing.
+    QTest::newRow("missing desktop is created") << "ev/Masaüstü"
+                                                << "ev/İndirilenler"
+                                                << "ev/Masaüstü";
+    // A desktop that cannot be made (a file stands in the way): the downloads folder.
+    QTest::newRow("desktop impossible") << "dosya/Masaüstü"
+                                        << "ev/İndirilenler"
+                                        << "ev/İndirilenler";
+    QTest::newRow("no desktop named") << "-"
+                                      << "ev/İndirilenler"
+                                      << "ev/İndirilenler";
+    QTest::newRow("neither") << "dosya/Masaüstü"
+                             << "dosya/İndirilenler"
+                             << "";
+}
+
+void TestIcerik::indirmeKlasoru()
+{
+    QFETCH(QString, masaustu);
+    QFETCH(QString, indirilenler);
+    QFETCH(QString, beklenen);
+    QTemporaryDir kok;
+    QFile engel(kok.filePath(QStringLiteral("dosya")));
+    QVERIFY(engel.open(QIODevice::WriteOnly));
+    engel.close();
+    m_fake->knownFolders[KnownFolder::Desktop] =
+        masaustu == QLatin1String("-") ? QString() : kok.filePath(masaustu);
+    m_fake->knownFolders[KnownFolder::Downloads] = kok.filePath(indirilenler);
+    QVERIFY(dosyalariYukle());
+    {
+        std::lock_guard lock(m_sunucu.mutex);
+        m_sunucu.belge =
+            std::make_tuple(std::string(2000, 'b'), qint64(2000), std::string("fiyat.pdf"));
+    }
+    Dosyalar *d = m_form->dosyalar();
+    LocalTable *t = m_form->dosyatable();
+    m_fake->answers = {MessageButton::Yes};
+    QSignalSpy bitti(d, &Dosyalar::indirmeBitti);
+    d->indirTiklandi(1);
+    QCOMPARE(bitti.size(), 1);
+    const QString yol = bitti.first().first().toString();
+    const int ileri = t->fieldIndex(QStringLiteral("ILERI"));
+    if (beklenen.isEmpty()) {
+        QVERIFY(yol.isEmpty());
+        QCOMPARE(m_fake->messages.size(), 2);
+        QCOMPARE(m_fake->messages.last().kind, MessageKind::Error);
+        // A failed download never shows as done.
+        QCOMPARE(t->asInt(1, ileri), 0);
+        QVERIFY(m_fake->openedUrls.isEmpty());
+        return;
+    }
+    QCOMPARE(yol, kok.filePath(beklenen) + QStringLiteral("/fiyat.pdf"));
+    QVERIFY(QFile::exists(yol));
+    QCOMPARE(t->asInt(1, ileri), 100);
+    QCOMPARE(m_fake->messages.last().text,
+             QStringLiteral("Belge kaydedildi:\r\n") + QDir::toNativeSeparators(yol));
+    QCOMPARE(m_fake->openedUrls, QList<QUrl>{QUrl::fromLocalFile(yol)});
+}
+
+void TestIcerik::acacakProgramYok()
+{
+    // The system has no program for the saved document: the user is told, naming the file.
+    QVERIFY(dosyalariYukle());
+    {
+        std::lock_guard lock(m_sunucu.mutex);
+        m_sunucu.belge =
+            std::make_tuple(std::string(10, 'c'), qint64(10), std::string("katalog.pdf"));
+    }
+    m_fake->openUrlResult = false;
+    m_fake->answers = {MessageButton::Yes};
+    QSignalSpy bitti(m_form->dosyalar(), &Dosyalar::indirmeBitti);
+    m_form->dosyalar()->indirTiklandi(1);
+    QCOMPARE(bitti.size(), 1);
+    const QString yol = bitti.first().first().toString();
+    QVERIFY(!yol.isEmpty());
+    QCOMPARE(m_fake->messages.size(), 3);
+    QCOMPARE(m_fake->messages.last().text,
+             QStringLiteral("Bu dosyayı açacak bir program bulunamadı.\r\nDosya: ") +
+                 QDir::toNativeSeparators(yol));
+    QCOMPARE(m_fake->messages.last().kind, MessageKind::Warning);
 }
 
 void TestIcerik::ikinciIndirmeEngellenir()
@@ -958,7 +1117,9 @@ void TestIcerik::ikinciIndirmeEngellenir()
     QVERIFY(denendi);
     QVERIFY(indiriyordu);
     QCOMPARE(bitti.size(), 1);
-    QCOMPARE(m_fake->messages.size(), 1);
+    // The question and where the document went; the second "İndir" asked nothing.
+    QCOMPARE(m_fake->messages.size(), 2);
+    QVERIFY(m_fake->messages.last().text.startsWith(QStringLiteral("Belge kaydedildi:")));
     // The flag is down again: the next download starts.
     d->indirTiklandi(2);
     QCOMPARE(bitti.size(), 2);

@@ -77,6 +77,8 @@ private slots:
     void init();
     void pencere();
     void tarihsec();
+    void tarihYazilir_data();
+    void tarihYazilir();
     void asamaListeleri_data();
     void asamaListeleri();
     void bayiSayilari();
@@ -164,6 +166,33 @@ void TestSeccari::tarihsec()
     QVERIFY(!t.Label2()->isVisible());
     t.Button1()->click();
     QCOMPARE(t.result(), int(QDialog::Accepted));
+}
+
+void TestSeccari::tarihYazilir_data()
+{
+    QTest::addColumn<QString>("yazilan");
+    QTest::addColumn<QDate>("tarih");
+    // Digit by digit as in any date box, with or without the separators.
+    QTest::newRow("01 06 2022") << "01062022" << QDate(2022, 6, 1);
+    QTest::newRow("01.06.2022") << "01.06.2022" << QDate(2022, 6, 1);
+    QTest::newRow("31.12.2025") << "31122025" << QDate(2025, 12, 31);
+    QTest::newRow("09.10.2024") << "09.10.2024" << QDate(2024, 10, 9);
+    QTest::newRow("1.6.2022") << "1.6.2022" << QDate(2022, 6, 1);
+    QTest::newRow("4 7 2023") << "472023" << QDate(2023, 7, 4);
+}
+
+void TestSeccari::tarihYazilir()
+{
+    QFETCH(QString, yazilan);
+    QFETCH(QDate, tarih);
+    Ttarihsec t;
+    t.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&t));
+    QWidget *kutu = QApplication::focusWidget();
+    QVERIFY(kutu == t.DateTimePicker1() || kutu->parentWidget() == t.DateTimePicker1());
+    QTest::keyClicks(kutu, yazilan);
+    QCOMPARE(t.tarih1(), tarih);
+    QCOMPARE(t.DateTimePicker1()->text(), tarih.toString(QStringLiteral("dd.MM.yyyy")));
 }
 
 void TestSeccari::asamaListeleri_data()
@@ -277,7 +306,8 @@ void TestSeccari::kart()
         {QStringLiteral("Fax:"), st.qstring(3) + u'\n' + st.qstring(4)},
         {QStringLiteral("Gsm:"), st.qstring(5)},
         {QStringLiteral("E-mail:"), QStringLiteral("siparis@yildizoto.com.tr")},
-        {QStringLiteral("İndirim %:"), QStringLiteral("5")},
+        // With the locale's decimal comma, as the grid shows it.
+        {QStringLiteral("İndirim %:"), formatNumber(5, kParaBicimi, QLocale())},
         {QStringLiteral("Vade (Gün):"), QStringLiteral("60")},
         {QStringLiteral("Bakiye:"), bakiye},
     };
@@ -346,6 +376,18 @@ void TestSeccari::vazgec()
     k.w.vazgecTusu()->click();
     QCOMPARE(m_fake->endRequests, QList<int>{0});
     QVERIFY(m_fake->messages.isEmpty()); // at once, without a question
+
+    // Opened from "Başka Cari Seç": the console closes, the program and its customer stay.
+    m_fake->endRequests.clear();
+    Konsol ikinci(*m_server, QStringLiteral("SATICI2"));
+    ikinci.w.vazgecProgramiBitirir = false;
+    ikinci.bilgi.SetCARINO(3);
+    ikinci.w.show();
+    ikinci.w.vazgecTusu()->click();
+    QVERIFY(m_fake->endRequests.isEmpty());
+    QCOMPARE(ikinci.w.result(), int(QDialog::Rejected));
+    QVERIFY(!ikinci.w.isVisible());
+    QCOMPARE(ikinci.bilgi.CARINO(), 3);
 }
 
 void TestSeccari::bakiyeler()

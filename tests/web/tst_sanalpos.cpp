@@ -215,24 +215,45 @@ void TestSanalPos::gomuluGorunum()
 void TestSanalPos::tarayiciYok_data()
 {
     QTest::addColumn<QString>("chrome");
-    QTest::newRow("no Chrome") << QString();
-    QTest::newRow("a path of blanks") << QStringLiteral("  \t");
+    QTest::addColumn<bool>("chromeBaslar");  // the found Chrome starts
+    QTest::addColumn<bool>("varsayilanVar"); // the system has a default browser
+    // Without Chrome or Chromium the page opens in the system's default browser.
+    QTest::newRow("no Chrome") << QString() << false << true;
+    QTest::newRow("a path of blanks") << QStringLiteral("  \t") << false << true;
+    QTest::newRow("Chrome does not start") << kChrome << false << true;
+    // No browser at all: the user is told, naming the address.
+    QTest::newRow("no browser at all") << QString() << false << false;
 }
 
 void TestSanalPos::tarayiciYok()
 {
     QFETCH(QString, chrome);
+    QFETCH(bool, chromeBaslar);
+    QFETCH(bool, varsayilanVar);
     FakeSystemServices fake;
+    fake.startProgramResult = chromeBaslar;
+    fake.openUrlResult = varsayilanVar;
     auto form = anaPencere(fake);
     form->sanalPos()->chromeYolu = [chrome] { return chrome; };
     form->sekmeyeGec(form->sanalkart());
-    QCOMPARE(fake.messageTexts(),
-             QStringList{QStringLiteral("Sisteminiz Güvenli Değil\r\nÖdeme Alamıyoruz !\r\n"
-                                        "Lütfen Windows'u güncelleyiniz")});
-    QCOMPARE(fake.messages.first().kind, MessageKind::Warning);
-    QVERIFY(fake.startedPrograms.isEmpty());
+    const QString adres =
+        odemeSayfasiAdresi(1, QStringLiteral("YILDIZ OTO & ORTAK"), beklenenBakiye(1));
+    // The address goes to the browser as it is: its values stay encoded once.
+    QCOMPARE(fake.openedUrls, QList<QUrl>{QUrl::fromEncoded(adres.toLatin1())});
+    QCOMPARE(fake.openedUrls.first().toEncoded(), adres.toLatin1());
     QVERIFY(form->sanalPos()->sitem()->adres().isEmpty());
     QCOMPARE(form->sPageControl1()->currentWidget(), form->sanalkart());
+    if (varsayilanVar) {
+        QVERIFY(fake.messages.isEmpty());
+        QCOMPARE(form->sanalPos()->sitem()->bilgi(),
+                 QStringLiteral("Ödeme sayfası internet tarayıcınızda açıldı:\r\n") + adres);
+    } else {
+        QCOMPARE(fake.messageTexts(),
+                 QStringList{QStringLiteral("Bu sayfayı açacak bir internet tarayıcısı "
+                                            "bulunamadı.\r\nAdres: ") +
+                             fake.openedUrls.first().toString()});
+        QCOMPARE(fake.messages.first().kind, MessageKind::Warning);
+    }
 }
 
 void TestSanalPos::bakiyeYok_data()
@@ -282,6 +303,15 @@ void TestSanalPos::webSitesi()
                               QStringLiteral("/"))});
     QCOMPARE(QApplication::focusWidget(), form->araedit());
     QCOMPARE(form->araedit()->selectedText(), QStringLiteral("FREN"));
+    QVERIFY(fake.messages.isEmpty());
+
+    // Without a browser the user is told instead of nothing happening.
+    fake.openUrlResult = false;
+    form->webSitesiMenusu()->trigger();
+    QCOMPARE(fake.messageTexts(),
+             QStringList{QStringLiteral("Bu sayfayı açacak bir internet tarayıcısı bulunamadı."
+                                        "\r\nAdres: http://") +
+                         QStringLiteral(KERVO_WEB_HOST) + QStringLiteral("/")});
 }
 
 QTEST_MAIN(TestSanalPos)

@@ -96,6 +96,8 @@ QString FakeSystemServices::diskSerialDirect(int drive)
 
 QString FakeSystemServices::knownFolder(KnownFolder folder)
 {
+    if (const auto named = knownFolders.constFind(folder); named != knownFolders.cend())
+        return *named;
     QString name;
     switch (folder) {
     case KnownFolder::RoamingAppData:
@@ -106,6 +108,9 @@ QString FakeSystemServices::knownFolder(KnownFolder folder)
         break;
     case KnownFolder::Desktop:
         name = QStringLiteral("desktop");
+        break;
+    case KnownFolder::Downloads:
+        name = QStringLiteral("downloads");
         break;
     case KnownFolder::Temp:
         name = QStringLiteral("temp");

@@ -3,6 +3,7 @@
 #include "platform/system/systemservices.h"
 
 #include <QList>
+#include <QMap>
 #include <QTemporaryDir>
 #include <functional>
 
@@ -65,8 +66,10 @@ public:
     QList<QByteArray> adapters;
     QString diskDatabase[2];
     QString diskDirect[2];
-    // Known folders live under one temporary folder that goes away with the fake.
+    // Known folders live under one temporary folder that goes away with the fake, created when
+    // asked for; a folder named here is answered as it is instead (existing or not, or empty).
     QTemporaryDir root;
+    QMap<KnownFolder, QString> knownFolders;
 
     // Messages recorded so far, as texts.
     QStringList messageTexts() const;

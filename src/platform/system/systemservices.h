@@ -29,7 +29,7 @@ Q_DECLARE_FLAGS(MessageButtons, MessageButton)
 Q_DECLARE_OPERATORS_FOR_FLAGS(MessageButtons)
 
 // Folders the program asks the system for.
-enum class KnownFolder { RoamingAppData, LocalAppData, Desktop, Temp };
+enum class KnownFolder { RoamingAppData, LocalAppData, Desktop, Downloads, Temp };
 
 // Every effect outside the process goes through this interface: dialogs, files chosen by the
 // user, opening files and addresses, starting programs, ending the process, sounds, today's date,
@@ -51,7 +51,8 @@ public:
     // A save dialog; answers the chosen path or an empty text when cancelled.
     virtual QString saveFileName(QWidget *parent, const QString &caption, const QString &directory,
                                  const QString &filter) = 0;
-    // Opens a file or an address with its associated program.
+    // Opens a file or an address with its associated program; false when the system has no
+    // program for it or could not start one (the caller tells the user).
     virtual bool openUrl(const QUrl &url) = 0;
     // Starts a program detached from this process.
     virtual bool startProgram(const QString &program, const QStringList &arguments) = 0;
@@ -75,7 +76,8 @@ public:
     virtual QString diskSerialFromDatabase(int drive) = 0;
     // Serial number of a physical disk read from the device itself.
     virtual QString diskSerialDirect(int drive) = 0;
-    // A known folder, without trailing separator; empty text when the system has none.
+    // A known folder as the system names it (the desktop's name follows the user's language),
+    // without trailing separator; empty text when the system has none. It need not exist.
     virtual QString knownFolder(KnownFolder folder) = 0;
 };
 

@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QHostInfo>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QNetworkInterface>
 #include <QProcess>
 #include <QPushButton>
@@ -134,6 +135,8 @@ MessageButton RealSystemServices::showMessage(const QString &text, MessageKind k
                                               MessageButtons buttons, MessageButton defaultButton)
 {
     MessageDialog box(iconOf(kind), messageCaption(kind), text, QMessageBox::NoButton);
+    // Texts (a server's among them) show as they are: "<b>" is no markup here.
+    box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
     QFont font = box.font();
     font.setPointSize(g_messageFontPointSize);
@@ -186,8 +189,35 @@ QString RealSystemServices::saveFileName(QWidget *parent, const QString &caption
     return QFileDialog::getSaveFileName(parent, caption, directory, filter);
 }
 
+namespace {
+
+// Whether the desktop has a program for the address: its default application for the file's
+// type or the address's scheme, as xdg-mime answers. Without xdg-mime nothing is known, and Qt's
+// own attempt decides.
+bool hasHandler(const QUrl &url)
+{
+    const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (xdgMime.isEmpty())
+        return true;
+    const QString type = url.isLocalFile()
+                             ? QMimeDatabase().mimeTypeForFile(url.toLocalFile()).name()
+                             : QStringLiteral("x-scheme-handler/") + url.scheme().toLower();
+    QProcess query;
+    query.start(xdgMime, {QStringLiteral("query"), QStringLiteral("default"), type});
+    if (!query.waitForFinished(5000)) {
+        query.kill();
+        query.waitForFinished(1000);
+        return true;
+    }
+    return !query.readAllStandardOutput().trimmed().isEmpty();
+}
+
+} // namespace
+
 bool RealSystemServices::openUrl(const QUrl &url)
 {
+    if (!url.isValid() || !hasHandler(url))
+        return false;
     return QDesktopServices::openUrl(url);
 }
 
@@ -286,6 +316,9 @@ QString RealSystemServices::knownFolder(KnownFolder folder)
         break;
     case KnownFolder::Desktop:
         location = QStandardPaths::DesktopLocation;
+        break;
+    case KnownFolder::Downloads:
+        location = QStandardPaths::DownloadLocation;
         break;
     case KnownFolder::Temp:
         location = QStandardPaths::TempLocation;
