@@ -4,6 +4,7 @@
 #include "account/fiyatdegistir.h"
 #include "basket/siparissatirlari.h"
 #include "common/genislikdagit.h"
+#include "common/kalicibolucu.h"
 #include "common/mesajgoster.h"
 #include "common/metin.h"
 #include "common/parabicimle.h"
@@ -29,6 +30,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSplitter>
 #include <QVBoxLayout>
 
 #include <tuple>
@@ -75,7 +77,16 @@ Tbakiyesiparisler::Tbakiyesiparisler(QWidget *parent)
     setWindowTitle(QStringLiteral("Bakiye Siparişler"));
     m_bakiyesepet->setObjectName(QStringLiteral("bakiyesepet"));
 
-    auto *dikey = new QVBoxLayout(this);
+    // The list and its legend above, the order's details and amounts below, with a splitter
+    // between them that the user may move (kept for each user).
+    auto *disDikey = new QVBoxLayout(this);
+    m_bolucu = new QSplitter(Qt::Vertical, this);
+    m_bolucu->setObjectName(QStringLiteral("bakiyebolucu"));
+    m_bolucu->setChildrenCollapsible(false);
+    disDikey->addWidget(m_bolucu);
+    auto *ust = new QWidget(m_bolucu);
+    auto *dikey = new QVBoxLayout(ust);
+    dikey->setContentsMargins(0, 0, 0, 0);
     m_grid = new DataGrid(this);
     m_grid->setObjectName(QStringLiteral("cxGridDBTableView1"));
     m_grid->setColumns(bakiyeSutunlari());
@@ -88,7 +99,12 @@ Tbakiyesiparisler::Tbakiyesiparisler(QWidget *parent)
     m_grid->installEventFilter(this);
     dikey->addWidget(m_grid, 1);
     dikey->addWidget(durumSeridiKur());
-    dikey->addWidget(altPanelKur());
+    m_bolucu->addWidget(ust);
+    m_bolucu->addWidget(altPanelKur());
+    m_bolucu->setStretchFactor(0, 1);
+    m_bolucu->setStretchFactor(1, 0);
+    new KaliciBolucu(*m_bolucu, QStringLiteral("bakiye"),
+                     [this] { return bilgi ? bilgi->ADI() : QString(); });
 
     m_popup = new QMenu(this);
     m_popup->setObjectName(QStringLiteral("PopupMenu1"));
