@@ -92,8 +92,8 @@ Tbakiyesiparisler::Tbakiyesiparisler(QWidget *parent)
     m_grid->setColumns(bakiyeSutunlari());
     m_grid->setReadOnly(true);
     m_grid->setIncrementalSearch(true);
-    m_grid->setRowHeight(40);
-    m_grid->setHeaderHeight(40);
+    m_grid->setRowHeight(28);
+    m_grid->setHeaderHeight(36);
     m_grid->setFooterVisible(true);
     m_grid->setTable(m_bakiyesepet);
     m_grid->installEventFilter(this);
@@ -193,7 +193,7 @@ QWidget *Tbakiyesiparisler::altPanelKur()
         kutu->setObjectName(QLatin1String(ad));
         kutu->setReadOnly(true);
         // A few lines each: the list keeps most of the height, embedded in its tab too.
-        kutu->setMaximumHeight(96);
+        kutu->setMaximumHeight(64);
         d->addWidget(kutu);
         return std::pair{grup, kutu};
     };

@@ -178,8 +178,10 @@ SepetEkrani::SepetEkrani(Oturum &oturum, Kabuk &kabuk, UrunSecimi &secim, QWidge
     m_grid->setColumns(sepetSutunlari());
     m_grid->setReadOnly(true);
     m_grid->setIncrementalSearch(true);
-    m_grid->setRowHeight(40);
-    m_grid->setHeaderHeight(40);
+    // Rows and header as tight as their icons and two-line captions allow: eight lines and the
+    // panel fit on a 768-pixel screen.
+    m_grid->setRowHeight(26);
+    m_grid->setHeaderHeight(36);
     m_grid->setFooterVisible(true);
     m_grid->setFilterButtonsVisible(true);
     m_grid->setTable(&sepet());
@@ -257,6 +259,7 @@ QWidget *SepetEkrani::altPanelKur()
     auto *kargoGrubu = new QGroupBox(QStringLiteral("Kargo"), panel);
     kargoGrubu->setObjectName(QStringLiteral("kargogrubu"));
     auto *kargoDikey = new QVBoxLayout(kargoGrubu);
+    kargoDikey->setContentsMargins(6, 4, 6, 4);
     m_kargocombo = new QComboBox(kargoGrubu);
     m_kargocombo->setObjectName(QStringLiteral("kargocombo"));
     m_kargocombo->setEditable(false);
@@ -270,7 +273,7 @@ QWidget *SepetEkrani::altPanelKur()
     m_uyari->setTextFormat(Qt::PlainText);
     m_uyari->setWordWrap(true);
     m_uyari->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_uyari->setMinimumSize(180, 48);
+    m_uyari->setMinimumSize(180, 36);
     kargoDikey->addWidget(m_uyari);
     kargoDikey->addStretch(1);
     yatay->addWidget(kargoGrubu);
@@ -278,14 +281,18 @@ QWidget *SepetEkrani::altPanelKur()
     auto *mesajGrubu = new QGroupBox(QStringLiteral("Mesaj"), panel);
     mesajGrubu->setObjectName(QStringLiteral("mesajgrubu"));
     auto *mesajYatay = new QHBoxLayout(mesajGrubu);
+    mesajYatay->setContentsMargins(6, 4, 6, 4);
     m_aciklama = new QPlainTextEdit(mesajGrubu);
     m_aciklama->setObjectName(QStringLiteral("aciklamagir"));
     m_aciklama->setTabChangesFocus(true);
+    // The panel is as tall as its options and totals; the message box takes that height.
+    m_aciklama->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+    m_aciklama->setMinimumHeight(48);
     mesajYatay->addWidget(m_aciklama, 1);
 
     auto *toplamlar = new QGridLayout;
     toplamlar->setHorizontalSpacing(8);
-    toplamlar->setVerticalSpacing(4);
+    toplamlar->setVerticalSpacing(0);
     struct Toplam
     {
         const char *ad;

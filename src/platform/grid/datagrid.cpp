@@ -35,6 +35,23 @@ constexpr int kDefaultRowHeight = 28;
 constexpr int kDefaultHeaderHeight = 30;
 constexpr int kDefaultColumnWidth = 100;
 
+// A code, a barcode or an OEM number rather than a description: not longer than the longest
+// code, and without blanks or at least half of its other characters digits ("1K0 698 151 A").
+bool looksLikeCode(const QString &text, int longest)
+{
+    if (text.size() > longest)
+        return false;
+    int blanks = 0;
+    int digits = 0;
+    for (QChar c : text) {
+        if (c == QLatin1Char(' '))
+            ++blanks;
+        else if (c.isDigit())
+            ++digits;
+    }
+    return blanks == 0 || 2 * digits >= text.size() - blanks;
+}
+
 // Counts and sums over the rows a grid shows, for the custom footer handlers; a sum is made
 // once per recompute however many handlers ask for it.
 class FooterValues final : public GridFooterValues
@@ -980,6 +997,10 @@ int DataGrid::measureFloor(int column) const
     }
 
     int values = 0;
+    // A description keeps a few words' width: when the whole values leave less, the grid
+    // scrolls anyway, and a sliver of a column would show nothing.
+    constexpr int kDescriptionFloor = 90;
+    int description = 0;
     const QFontMetrics fm = m_view->fontMetrics();
     switch (def.kind) {
     case CellKind::Icon:
@@ -997,8 +1018,12 @@ int DataGrid::measureFloor(int column) const
         break;
     case CellKind::Money:
     case CellKind::Text: {
-        if (def.fit == ColumnFit::Share || !t || c.source < 0 || t->rowCount() == 0)
+        if (c.source < 0 || t->rowCount() == 0)
             break;
+        if (def.fit == ColumnFit::Share) {
+            description = kDescriptionFloor;
+            break;
+        }
         const FieldType type = t->field(c.source).type;
         const int rows = t->rowCount();
         if (def.kind == CellKind::Money || type == FieldType::Int32 || type == FieldType::Int64 ||
@@ -1026,9 +1051,9 @@ int DataGrid::measureFloor(int column) const
             qsizetype longest = 0;
             for (int r = 0; r < qMin(rows, kStringRows); ++r) {
                 const QString text = m_columns->displayText(r, column);
-                if (def.fit == ColumnFit::ByType &&
-                    (text.size() > kLongestCode || text.contains(QLatin1Char(' ')))) {
+                if (def.fit == ColumnFit::ByType && !looksLikeCode(text, kLongestCode)) {
                     values = -1; // a description: it shares what is left
+                    description = kDescriptionFloor;
                     break;
                 }
                 // Glyphs of a code differ little in width: only a text nearly as long as the
@@ -1061,7 +1086,7 @@ int DataGrid::measureFloor(int column) const
         }
         values = qMax(values, captionWidth + 2 * 8 + 2);
     }
-    return qMax(need, values);
+    return qMax(qMax(need, values), description);
 }
 
 void DataGrid::rowsChanged()
