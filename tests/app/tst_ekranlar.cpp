@@ -1,7 +1,7 @@
 // The list screens at the sizes most dealers have (1024x768, 1366x768), on the real main window
 // against a live demo server: no amount, quantity, code or count is cut in a cell or footer (a
 // grid too narrow scrolls sideways), the basket shows eight lines and its totals and "Gönder"
-// whole, the open balances show their rows and amounts. With KERVO_SHOTS_DIR set, a picture of
+// whole, the open balances show their rows and amounts. With KERVO_SCREENSHOT_DIR set, a picture of
 // each screen is saved there (run under a virtual X display for the real look); with
 // KERVO_SHOTS_SERVER=host:port the screens are those of a running server (the full demo data).
 #include "account/ayrinti_fatura.h"
@@ -72,10 +72,10 @@ template<class T> void acilincaYap(std::function<void(T *)> action)
     qApp->installEventFilter(new AcilisIzleyici<T>(std::move(action)));
 }
 
-// Saves a picture of the widget when KERVO_SHOTS_DIR names a folder.
+// Saves a picture of the widget when KERVO_SCREENSHOT_DIR names a folder.
 void resim(QWidget *w, const QString &ad)
 {
-    const QString dizin = qEnvironmentVariable("KERVO_SHOTS_DIR");
+    const QString dizin = qEnvironmentVariable("KERVO_SCREENSHOT_DIR");
     if (dizin.isEmpty())
         return;
     QTest::qWait(200); // pictures decoded in the background, the last repaint

@@ -159,7 +159,8 @@ public:
     // truncated; each of them gets weight x unit, weight 0 the minimum.
     void distributeWidths(int margin = kDefaultWidthMargin);
     // The width a column needs to show its values, its footer and the longest word of its
-    // caption whole (see ColumnFit); 0 for a column whose texts may end in "…".
+    // caption whole (see ColumnFit); for a description, whose texts may end in "…", the few
+    // words' width it keeps (90 pixels; 0 while the grid has no table).
     int wholeWidth(const QString &field) const;
     // Margin of the stock list: a horizontal scroll bar's height + 10.
     int stockListWidthMargin() const;

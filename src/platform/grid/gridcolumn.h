@@ -50,8 +50,8 @@ using GridFooterHandler = std::function<QString(const GridFooterValues &)>;
 
 // How the width rules treat a column's values.
 enum class ColumnFit {
-    ByType, // whole: amounts, numbers, dates, icons, check boxes, and texts without blanks
-            // (codes, barcodes); texts with blanks (descriptions, names) share what is left
+    ByType, // whole: amounts, numbers, dates, icons, check boxes, and codes (texts without
+            // blanks, or half digits: barcodes, OEM numbers); descriptions share what is left
     Whole,  // every value whole
     Share,  // may end in "…" (the whole text is the cell's tooltip)
 };
