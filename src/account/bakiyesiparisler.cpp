@@ -4,6 +4,7 @@
 #include "account/fiyatdegistir.h"
 #include "basket/siparissatirlari.h"
 #include "common/genislikdagit.h"
+#include "common/kalicibolucu.h"
 #include "common/mesajgoster.h"
 #include "common/metin.h"
 #include "common/parabicimle.h"
@@ -29,6 +30,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSplitter>
 #include <QVBoxLayout>
 
 #include <tuple>
@@ -75,20 +77,34 @@ Tbakiyesiparisler::Tbakiyesiparisler(QWidget *parent)
     setWindowTitle(QStringLiteral("Bakiye Siparişler"));
     m_bakiyesepet->setObjectName(QStringLiteral("bakiyesepet"));
 
-    auto *dikey = new QVBoxLayout(this);
+    // The list and its legend above, the order's details and amounts below, with a splitter
+    // between them that the user may move (kept for each user).
+    auto *disDikey = new QVBoxLayout(this);
+    m_bolucu = new QSplitter(Qt::Vertical, this);
+    m_bolucu->setObjectName(QStringLiteral("bakiyebolucu"));
+    m_bolucu->setChildrenCollapsible(false);
+    disDikey->addWidget(m_bolucu);
+    auto *ust = new QWidget(m_bolucu);
+    auto *dikey = new QVBoxLayout(ust);
+    dikey->setContentsMargins(0, 0, 0, 0);
     m_grid = new DataGrid(this);
     m_grid->setObjectName(QStringLiteral("cxGridDBTableView1"));
     m_grid->setColumns(bakiyeSutunlari());
     m_grid->setReadOnly(true);
     m_grid->setIncrementalSearch(true);
-    m_grid->setRowHeight(40);
-    m_grid->setHeaderHeight(40);
+    m_grid->setRowHeight(28);
+    m_grid->setHeaderHeight(36);
     m_grid->setFooterVisible(true);
     m_grid->setTable(m_bakiyesepet);
     m_grid->installEventFilter(this);
     dikey->addWidget(m_grid, 1);
     dikey->addWidget(durumSeridiKur());
-    dikey->addWidget(altPanelKur());
+    m_bolucu->addWidget(ust);
+    m_bolucu->addWidget(altPanelKur());
+    m_bolucu->setStretchFactor(0, 1);
+    m_bolucu->setStretchFactor(1, 0);
+    new KaliciBolucu(*m_bolucu, QStringLiteral("bakiye"),
+                     [this] { return bilgi ? bilgi->ADI() : QString(); });
 
     m_popup = new QMenu(this);
     m_popup->setObjectName(QStringLiteral("PopupMenu1"));
@@ -177,7 +193,7 @@ QWidget *Tbakiyesiparisler::altPanelKur()
         kutu->setObjectName(QLatin1String(ad));
         kutu->setReadOnly(true);
         // A few lines each: the list keeps most of the height, embedded in its tab too.
-        kutu->setMaximumHeight(96);
+        kutu->setMaximumHeight(64);
         d->addWidget(kutu);
         return std::pair{grup, kutu};
     };

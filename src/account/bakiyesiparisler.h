@@ -13,6 +13,7 @@ class QLabel;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
+class QSplitter;
 
 namespace kervo {
 
@@ -136,6 +137,7 @@ private:
     std::unique_ptr<TSonucBilgisi> m_kendiBilgisi; // the console's copy, when it opened the window
     std::optional<SepetToplami> m_toplam;
     DataGrid *m_grid = nullptr;
+    QSplitter *m_bolucu = nullptr;
     QMenu *m_popup = nullptr;
     QAction *m_sil = nullptr;
     QAction *m_degistir = nullptr;

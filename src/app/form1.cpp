@@ -23,6 +23,7 @@
 #include "platform/tasks/backgroundtask.h"
 #include "platform/widgets/badgetabwidget.h"
 #include "platform/widgets/busyindicator.h"
+#include "platform/widgets/elidedlabel.h"
 #include "platform/widgets/marqueeline.h"
 #include "platform/widgets/uppercaselineedit.h"
 #include "salesperson/seccari.h"
@@ -46,6 +47,7 @@
 #include <QMovie>
 #include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSvgRenderer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -563,7 +565,10 @@ QWidget *TForm1::ustBantKur()
     m_kullanicilbl->setObjectName(QStringLiteral("kullanicilbl"));
     m_cariadilbl = etiket(QString(), "degeretiketi", bant);
     m_cariadilbl->setObjectName(QStringLiteral("cariadilbl"));
-    m_saticilbl = etiket(QString(), "degeretiketi", bant);
+    // The representative's line (name, telephone, mail) may be longer than a small screen has
+    // room for: it ends in "…" and shows whole as its tooltip.
+    m_saticilbl = new ElidedLabel(bant);
+    m_saticilbl->setProperty("degeretiketi", true);
     m_saticilbl->setObjectName(QStringLiteral("saticilbl"));
     const QString basliklar[3] = {QStringLiteral("Kullanıcı: "), QStringLiteral("Firma: "),
                                   QStringLiteral("Temsilci: ")};
@@ -685,7 +690,57 @@ QWidget *TForm1::sekmeleriKur()
         m_sayfalar->addTab(sayfa, ikon(kSekmeler[i].ikon), kSekmeler[i].baslik);
     }
     m_sayfalar->setCurrentIndex(0);
+
+    // Keys of the whole window: the next and previous tab (hidden and disabled tabs skipped),
+    // and the search box with its text selected.
+    const auto kisayol = [this](const QList<QKeySequence> &tuslar, auto eylem) {
+        for (const QKeySequence &tus : tuslar) {
+            auto *k = new QShortcut(tus, this);
+            k->setContext(Qt::WindowShortcut);
+            connect(k, &QShortcut::activated, this, eylem);
+        }
+    };
+    kisayol({QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)},
+            [this] { sekmeKaydir(1); });
+    kisayol({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab),
+             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+             QKeySequence(Qt::CTRL | Qt::Key_PageUp)},
+            [this] { sekmeKaydir(-1); });
+    kisayol({QKeySequence(Qt::Key_F3), QKeySequence(Qt::CTRL | Qt::Key_F)}, [this] {
+        if (!m_araedit->isEnabled() || !m_araedit->isVisible())
+            return;
+        m_araedit->setFocus(Qt::ShortcutFocusReason);
+        m_araedit->selectAll();
+    });
     return m_sayfalar;
+}
+
+void TForm1::sekmeKaydir(int yon)
+{
+    const int n = m_sayfalar->count();
+    int i = m_sayfalar->currentIndex();
+    for (int adim = 0; adim < n; ++adim) {
+        i = (i + yon + n) % n;
+        if (m_sayfalar->isTabVisible(i) && m_sayfalar->isTabEnabled(i)) {
+            QWidget *onceki = QApplication::focusWidget();
+            m_sayfalar->setCurrentIndex(i);
+            // The keyboard goes with the tab: to where the page put it (the stock list puts it
+            // in the search box), else to the page's first control.
+            QWidget *odak = QApplication::focusWidget();
+            QWidget *sayfa = m_sayfalar->widget(i);
+            if (odak && (sayfa->isAncestorOf(odak) || (odak == m_araedit && odak != onceki)))
+                return;
+            for (QWidget *w = sayfa->nextInFocusChain(); w && w != sayfa;
+                 w = w->nextInFocusChain()) {
+                if (sayfa->isAncestorOf(w) && w->isVisible() && w->isEnabled() &&
+                    (w->focusPolicy() & Qt::TabFocus)) {
+                    w->setFocus(Qt::TabFocusReason);
+                    break;
+                }
+            }
+            return;
+        }
+    }
 }
 
 QWidget *TForm1::durumBandiKur()

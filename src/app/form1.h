@@ -214,6 +214,8 @@ private:
     QWidget *durumBandiKur();
     QWidget *altBantKur();
     int sekmeIndeksi(QWidget *page) const;
+    // Ctrl+Tab, Ctrl+PgDown (1) and Ctrl+Shift+Tab, Ctrl+PgUp (-1): the next shown tab that way.
+    void sekmeKaydir(int yon);
     // The customer console of both openings: the window's hooks, then cariKonsoluAcilacak.
     // "Vazgeç" ends the program on the first choice (ilkSecim), otherwise keeps the customer.
     bool cariKonsoluAc(QWidget *sahip, Connection &bag, TSonucBilgisi &bilgi, bool ilkSecim);

@@ -6,6 +6,7 @@
 #include "common/baglantiac.h"
 #include "common/hesapturu.h"
 #include "common/kabuk.h"
+#include "common/kalicibolucu.h"
 #include "common/mesajgoster.h"
 #include "common/oturum.h"
 #include "common/parabicimle.h"
@@ -33,6 +34,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <QSplitter>
 #include <QVBoxLayout>
 
 namespace kervo {
@@ -159,8 +161,17 @@ SepetEkrani::SepetEkrani(Oturum &oturum, Kabuk &kabuk, UrunSecimi &secim, QWidge
     };
     onayGoster = [](TONAYSIP &pencere) { return pencere.exec(); };
 
-    auto *dikey = new QVBoxLayout(this);
-    dikey->setContentsMargins(4, 4, 4, 4);
+    // The list above, the panel of options, totals and buttons below, with a splitter between
+    // them that the user may move (kept for each user).
+    auto *disDikey = new QVBoxLayout(this);
+    disDikey->setContentsMargins(4, 4, 4, 4);
+    m_bolucu = new QSplitter(Qt::Vertical, this);
+    m_bolucu->setObjectName(QStringLiteral("sepetbolucu"));
+    m_bolucu->setChildrenCollapsible(false);
+    disDikey->addWidget(m_bolucu);
+    auto *ust = new QWidget(m_bolucu);
+    auto *dikey = new QVBoxLayout(ust);
+    dikey->setContentsMargins(0, 0, 0, 0);
     dikey->setSpacing(4);
 
     m_grid = new DataGrid(this);
@@ -168,8 +179,10 @@ SepetEkrani::SepetEkrani(Oturum &oturum, Kabuk &kabuk, UrunSecimi &secim, QWidge
     m_grid->setColumns(sepetSutunlari());
     m_grid->setReadOnly(true);
     m_grid->setIncrementalSearch(true);
-    m_grid->setRowHeight(40);
-    m_grid->setHeaderHeight(40);
+    // Rows and header as tight as their icons and two-line captions allow: eight lines and the
+    // panel fit on a 768-pixel screen.
+    m_grid->setRowHeight(26);
+    m_grid->setHeaderHeight(36);
     m_grid->setFooterVisible(true);
     m_grid->setFilterButtonsVisible(true);
     m_grid->setTable(&sepet());
@@ -208,7 +221,12 @@ SepetEkrani::SepetEkrani(Oturum &oturum, Kabuk &kabuk, UrunSecimi &secim, QWidge
     connect(m_secimleriKaldir, &QPushButton::clicked, this, &SepetEkrani::Button5Click);
     dikey->addWidget(m_panelsec);
 
-    dikey->addWidget(altPanelKur());
+    m_bolucu->addWidget(ust);
+    m_bolucu->addWidget(altPanelKur());
+    m_bolucu->setStretchFactor(0, 1);
+    m_bolucu->setStretchFactor(1, 0);
+    new KaliciBolucu(*m_bolucu, QStringLiteral("sepet"),
+                     [this] { return m_oturum.sbilgi().ADI(); });
 
     if (page && page->layout())
         page->layout()->addWidget(this);
@@ -223,29 +241,31 @@ QWidget *SepetEkrani::altPanelKur()
 {
     auto *panel = new QFrame(this);
     panel->setObjectName(QStringLiteral("altpanel"));
-    panel->setFixedHeight(180);
+    // As tall as its contents need, no taller: the rows get the rest.
+    panel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto *yatay = new QHBoxLayout(panel);
     yatay->setContentsMargins(0, 0, 0, 0);
     yatay->setSpacing(6);
 
     m_teslim = new SecenekGrubu(QStringLiteral("Teslim Durumu"), panel);
     m_teslim->setObjectName(QStringLiteral("teslimbox"));
-    m_teslim->setMinimumWidth(210);
     yatay->addWidget(m_teslim);
 
     m_kargoTur = new SecenekGrubu(QStringLiteral("Kargo Türleri"), panel);
     m_kargoTur->setObjectName(QStringLiteral("boxkargo"));
-    m_kargoTur->setMinimumWidth(170);
     connect(m_kargoTur, &SecenekGrubu::tiklandi, this, &SepetEkrani::boxkargoClick);
     yatay->addWidget(m_kargoTur);
 
     auto *kargoGrubu = new QGroupBox(QStringLiteral("Kargo"), panel);
     kargoGrubu->setObjectName(QStringLiteral("kargogrubu"));
     auto *kargoDikey = new QVBoxLayout(kargoGrubu);
+    kargoDikey->setContentsMargins(6, 4, 6, 4);
     m_kargocombo = new QComboBox(kargoGrubu);
     m_kargocombo->setObjectName(QStringLiteral("kargocombo"));
     m_kargocombo->setEditable(false);
-    m_kargocombo->setMinimumWidth(230);
+    // As wide as its longest carrier (set again with every list of carriers).
+    m_kargocombo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_kargocombo->setMinimumWidth(180);
     connect(m_kargocombo, &QComboBox::activated, this, [this](int) { kargocomboChange(); });
     kargoDikey->addWidget(m_kargocombo);
     m_uyari = new QLabel(kargoGrubu);
@@ -253,7 +273,7 @@ QWidget *SepetEkrani::altPanelKur()
     m_uyari->setTextFormat(Qt::PlainText);
     m_uyari->setWordWrap(true);
     m_uyari->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_uyari->setFixedSize(230, 84);
+    m_uyari->setMinimumSize(180, 36);
     kargoDikey->addWidget(m_uyari);
     kargoDikey->addStretch(1);
     yatay->addWidget(kargoGrubu);
@@ -261,14 +281,18 @@ QWidget *SepetEkrani::altPanelKur()
     auto *mesajGrubu = new QGroupBox(QStringLiteral("Mesaj"), panel);
     mesajGrubu->setObjectName(QStringLiteral("mesajgrubu"));
     auto *mesajYatay = new QHBoxLayout(mesajGrubu);
+    mesajYatay->setContentsMargins(6, 4, 6, 4);
     m_aciklama = new QPlainTextEdit(mesajGrubu);
     m_aciklama->setObjectName(QStringLiteral("aciklamagir"));
     m_aciklama->setTabChangesFocus(true);
+    // The panel is as tall as its options and totals; the message box takes that height.
+    m_aciklama->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+    m_aciklama->setMinimumHeight(48);
     mesajYatay->addWidget(m_aciklama, 1);
 
     auto *toplamlar = new QGridLayout;
     toplamlar->setHorizontalSpacing(8);
-    toplamlar->setVerticalSpacing(4);
+    toplamlar->setVerticalSpacing(0);
     struct Toplam
     {
         const char *ad;
@@ -294,7 +318,9 @@ QWidget *SepetEkrani::altPanelKur()
         deger->setObjectName(QLatin1String(t.ad));
         deger->setTextFormat(Qt::PlainText);
         deger->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        deger->setMinimumWidth(130);
+        // Room for the largest amount a basket reaches, in the label's own type.
+        deger->setMinimumWidth(
+            deger->fontMetrics().horizontalAdvance(QStringLiteral("99.999.999,99")) + 8);
         deger->setProperty("toplametiketi", true);
         baslik->setBuddy(deger);
         toplamlar->addWidget(baslik, satir, 0);
@@ -305,6 +331,8 @@ QWidget *SepetEkrani::altPanelKur()
     QFont kalin = m_geneltoplam->font();
     kalin.setBold(true);
     m_geneltoplam->setFont(kalin);
+    m_geneltoplam->setMinimumWidth(
+        QFontMetrics(kalin).horizontalAdvance(QStringLiteral("99.999.999,99")) + 8);
     mesajYatay->addLayout(toplamlar);
     yatay->addWidget(mesajGrubu, 1);
 
@@ -317,7 +345,7 @@ QWidget *SepetEkrani::altPanelKur()
                               QStringLiteral("Excel Kaydet"), panel);
     m_excel->setObjectName(QStringLiteral("Button2"));
     for (QPushButton *b : {m_gonder, m_excel}) {
-        b->setMinimumSize(140, 48);
+        b->setMinimumSize(130, 40);
         b->setIconSize(QSize(24, 24));
     }
     connect(m_gonder, &QPushButton::clicked, this, &SepetEkrani::Button1Click);
@@ -341,6 +369,8 @@ void SepetEkrani::sekmeSirasiniKur()
             sira << grup->dugme(i);
     }
     sira << m_kargocombo << m_aciklama << m_gonder << m_excel;
+    // Tab from the list leads into the panel: the options are made after the list.
+    sira.prepend(m_grid);
     for (int i = 1; i < sira.size(); ++i)
         setTabOrder(sira[i - 1], sira[i]);
 }
@@ -618,6 +648,7 @@ void SepetEkrani::KargolarYukle(int kargoTurId)
     for (int r = 0; adi >= 0 && r < kargo().rowCount(); ++r)
         m_kargocombo->addItem(kargo().displayText(r, adi));
     m_kargocombo->setCurrentIndex(-1);
+    m_kargocombo->setMinimumWidth(qMax(180, m_kargocombo->sizeHint().width()));
 }
 
 void SepetEkrani::kargocomboChange()

@@ -8,6 +8,7 @@
 #include <optional>
 
 class QComboBox;
+class QSplitter;
 class QFrame;
 class QLabel;
 class QMenu;
@@ -89,6 +90,8 @@ public:
 
     // --- widgets
     DataGrid *cxGrid2() const { return m_grid; }
+    // Between the list and the bottom panel; its position is kept for each user.
+    QSplitter *bolucu() const { return m_bolucu; }
     QMenu *PopupMenu1() const { return m_popup; }
     QAction *Deitir1() const { return m_degistir; }
     QAction *SatrSil1() const { return m_satirSil; }
@@ -140,6 +143,7 @@ private:
     std::optional<SepetToplami> m_toplam;
 
     DataGrid *m_grid = nullptr;
+    QSplitter *m_bolucu = nullptr;
     QMenu *m_popup = nullptr;
     QAction *m_degistir = nullptr;
     QAction *m_satirSil = nullptr;

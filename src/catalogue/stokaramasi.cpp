@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QMenu>
 #include <QVBoxLayout>
@@ -199,6 +200,8 @@ StokAramasi::StokAramasi(Oturum &oturum, Kabuk &kabuk, UrunSecimi &secim, QWidge
     });
 
     kabuk.araedit()->setTypedCharacterMap(&StokAramasi::harfDegistir);
+    // Down in the search box goes to the list, as in a search field with its results.
+    kabuk.araedit()->installEventFilter(this);
     connect(&kabuk, &Kabuk::aramaIstendi, this, &StokAramasi::Ara);
     connect(&kabuk, &Kabuk::temizlemeIstendi, this, &StokAramasi::Temizle);
     connect(&oturum, &Oturum::hesapKurallariDegisti, this, &StokAramasi::hesapKurallariniUygula);
@@ -319,6 +322,15 @@ int StokAramasi::odakStokNo() const
 
 bool StokAramasi::eventFilter(QObject *watched, QEvent *event)
 {
+    // The event's kind first: the search box is watched until it is destroyed.
+    if (event->type() == QEvent::KeyPress && watched == m_kabuk.araedit() &&
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Down && m_grid->isVisible() &&
+        m_grid->shownRowCount() > 0) {
+        m_grid->setFocus(Qt::TabFocusReason);
+        if (m_grid->focusedRow() < 0)
+            m_grid->focusFirstRow();
+        return true;
+    }
     if (watched == m_grid && event->type() == QEvent::Resize && m_kabuk.araedit()->isEnabled())
         GenislikleriDagit();
     return QWidget::eventFilter(watched, event);

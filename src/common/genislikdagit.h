@@ -14,6 +14,13 @@ inline QList<int> GenislikDagit(int gridWidth, int margin, const QList<int> &vis
     return distributeByWeight(gridWidth, margin, visibleWeights, minimumColumnWidth);
 }
 
+// The rule over what the columns' floors leave (see distributeByWeight with floors).
+inline QList<int> GenislikDagit(int gridWidth, int margin, const QList<int> &visibleWeights,
+                                int minimumColumnWidth, const QList<int> &floors)
+{
+    return distributeByWeight(gridWidth, margin, visibleWeights, minimumColumnWidth, floors);
+}
+
 // The unit width of that rule (0 when the weights sum to 0).
 inline int genislikBirimi(int gridWidth, int margin, const QList<int> &visibleWeights)
 {

@@ -944,21 +944,30 @@ void TestSepetEkrani::boyutlandirma()
     form.sekmeyeGec(form.ssepet());
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     DataGrid &g = *e.cxGrid2();
-    // Type 4: the columns shown at start ("Seç" among them) weigh 19; (1366 - 30) / 19 = 70.
+    // By weight: the columns kept whole (dates, amounts, codes) take their width, the others
+    // share the rest, each its weight times one unit.
+    const auto agirliklaDagitilmis = [&g] {
+        const int birim = g.columnWidth(QStringLiteral("STOKADI")) / 3;
+        for (const GridColumn &c : g.columns()) {
+            if (g.isColumnVisible(c.field) && c.weight > 0 &&
+                g.columnWidth(c.field) != qMax(c.weight * birim, g.wholeWidth(c.field)))
+                return false;
+        }
+        return g.columnWidth(QStringLiteral("STOKADI")) == 3 * birim;
+    };
     g.resize(1366, 400);
-    if (agirlikla) {
-        QCOMPARE(g.columnWidth(QStringLiteral("STOKADI")), 210);
-        QCOMPARE(g.columnWidth(QStringLiteral("BARKOD")), 140);
-        QCOMPARE(g.columnWidth(QStringLiteral("VEREN")), 70);
-    } else {
-        QVERIFY(g.columnWidth(QStringLiteral("STOKADI")) != 210 ||
-                g.columnWidth(QStringLiteral("VEREN")) != 70);
-    }
+    QCOMPARE(agirliklaDagitilmis(), agirlikla);
+    // Type 4: the columns shown at start ("Seç" among them) weigh 19; (1366 - 30) / 19 = 70
+    // before the whole ones take theirs, so a unit is less.
+    if (agirlikla)
+        QVERIFY(g.columnWidth(QStringLiteral("STOKADI")) <= 210);
+    const int dar = g.columnWidth(QStringLiteral("STOKADI"));
     // The rule follows the window's size.
     form.resize(1600, 900);
     QTRY_VERIFY(g.width() > 1400);
-    const int birim = (g.width() - 30) / 19;
-    QCOMPARE(g.columnWidth(QStringLiteral("STOKADI")) == 3 * birim, agirlikla);
+    QCOMPARE(agirliklaDagitilmis(), agirlikla);
+    if (agirlikla)
+        QVERIFY(g.columnWidth(QStringLiteral("STOKADI")) > dar);
     // A disabled grid keeps its widths.
     const int once = g.columnWidth(QStringLiteral("STOKADI"));
     g.setEnabled(false);

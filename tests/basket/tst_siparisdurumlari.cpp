@@ -708,16 +708,25 @@ void TestSiparisDurumlari::ayrintiGenislikleri()
         dipler = QStringList{g.footerText(QStringLiteral("VERILISTARIHI")),
                              g.footerText(QStringLiteral("MIKTAR")),
                              g.footerText(QStringLiteral("KALAN"))};
-        const int birim = g.columnWidth(QStringLiteral("MIKTAR"));
-        QCOMPARE(g.columnWidth(QStringLiteral("BARKOD")), 2 * birim);
-        QCOMPARE(g.columnWidth(QStringLiteral("STOKADI")), 3 * birim);
-        genislikler << birim;
+        // By weight over what the columns kept whole (dates, amounts, codes) leave.
+        const auto birimi = [&g](bool *dogru) {
+            const int birim = g.columnWidth(QStringLiteral("STOKADI")) / 3;
+            *dogru = g.columnWidth(QStringLiteral("STOKADI")) == 3 * birim;
+            for (const GridColumn &c : g.columns()) {
+                if (g.isColumnVisible(c.field) && c.weight > 0 &&
+                    g.columnWidth(c.field) != qMax(c.weight * birim, g.wholeWidth(c.field)))
+                    *dogru = false;
+            }
+            return birim;
+        };
+        bool dogru = false;
+        genislikler << birimi(&dogru);
+        QVERIFY(dogru);
         // Every resize distributes again.
         w.resize(w.width() + 400, w.height());
         QCoreApplication::processEvents();
-        const int genis = g.columnWidth(QStringLiteral("MIKTAR"));
-        QCOMPARE(g.columnWidth(QStringLiteral("STOKADI")), 3 * genis);
-        genislikler << genis;
+        genislikler << birimi(&dogru);
+        QVERIFY(dogru);
     };
     ac(form, idno);
     QCOMPARE(gorunenler,

@@ -5,9 +5,11 @@
 #include "app/form1.h"
 #include "catalogue/orjinalfiyatlar.h"
 #include "catalogue/stokaramasi.h"
+#include "common/genislikdagit.h"
 #include "demodata.h"
 #include "methodregistry.h"
 #include "platform/grid/datagrid.h"
+#include "platform/grid/gridheaderview.h"
 #include "platform/rpc/connection.h"
 #include "platform/system/fakesystemservices.h"
 #include "platform/table/localtable.h"
@@ -36,6 +38,29 @@
 using namespace kervo;
 
 namespace {
+
+// The weight rule as the screens apply it: the columns kept whole take their width, the others
+// share the rest by weight (GenislikDagit with the grid's floors).
+bool agirliklaDagitilmis(const DataGrid &g, int margin)
+{
+    QList<int> agirliklar;
+    QList<int> tabanlar;
+    const QStringList alanlar = g.visibleFields();
+    for (const QString &alan : alanlar) {
+        for (const GridColumn &c : g.columns()) {
+            if (c.field == alan)
+                agirliklar << c.weight;
+        }
+        tabanlar << g.wholeWidth(alan);
+    }
+    const QList<int> beklenen =
+        GenislikDagit(g.width(), margin, agirliklar, g.header()->minimumSectionSize(), tabanlar);
+    for (qsizetype i = 0; i < alanlar.size(); ++i) {
+        if (g.columnWidth(alanlar[i]) != beklenen.value(i))
+            return false;
+    }
+    return true;
+}
 
 // Texts the server received, per method.
 struct Kayit
@@ -303,13 +328,7 @@ void TestStokAramasi::aramaSurerkenTuslar()
     QCOMPARE(m_kayit.al(m_kayit.stokAramalari).size(), 1);
     QCOMPARE(m_form->araedit()->text(), QStringLiteral("BALATA"));
     // The widths were set when the search ended.
-    const int margin = grid->stockListWidthMargin();
-    int toplam = 0;
-    for (const QString &f : grid->visibleFields())
-        for (const GridColumn &c : grid->columns())
-            if (c.field == f)
-                toplam += c.weight;
-    QCOMPARE(grid->columnWidth(QStringLiteral("ADI")), 3 * ((grid->width() - margin) / toplam));
+    QVERIFY(agirliklaDagitilmis(*grid, grid->stockListWidthMargin()));
 }
 
 void TestStokAramasi::basarisizArama_data()
@@ -442,13 +461,14 @@ void TestStokAramasi::genislikler()
     DataGrid *grid = m_form->stokAramasi()->grid();
     m_form->araeditAra(QStringLiteral("FREN"));
     QVERIFY(aramaBekle(m_form->stokAramasi()));
-    // Visible weights at start: 2+2+3+2+2+2+2+2+2+1+1+1+2+2+1 = 27.
-    auto birim = [grid] { return (grid->width() - grid->stockListWidthMargin()) / 27; };
-    QCOMPARE(grid->columnWidth(QStringLiteral("ADI")), 3 * birim());
-    QCOMPARE(grid->columnWidth(QStringLiteral("DURUM")), birim());
+    // Visible weights at start: 2+2+3+2+2+2+2+2+2+1+1+1+2+2+1 = 27, sharing what the columns
+    // kept whole leave.
+    QVERIFY(agirliklaDagitilmis(*grid, grid->stockListWidthMargin()));
+    // The rule follows the window's size.
+    const int once = grid->width();
     m_form->resize(1200, 700);
-    QTRY_COMPARE(grid->columnWidth(QStringLiteral("BARKOD")), 2 * birim());
-    QCOMPARE(grid->columnWidth(QStringLiteral("Y")), birim());
+    QTRY_VERIFY(grid->width() != once);
+    QTRY_VERIFY(agirliklaDagitilmis(*grid, grid->stockListWidthMargin()));
 }
 
 void TestStokAramasi::orjinalFiyatlar()

@@ -6,6 +6,7 @@
 #include "catalogue/stokaramasi.h"
 #include "catalogue/stokayarinti.h"
 #include "catalogue/urunsecimi.h"
+#include "common/genislikdagit.h"
 #include "common/oturum.h"
 #include "content/acilisreklam.h"
 #include "content/baslangicbildirimleri.h"
@@ -16,6 +17,7 @@
 #include "database.h"
 #include "methodregistry.h"
 #include "platform/grid/datagrid.h"
+#include "platform/grid/gridheaderview.h"
 #include "platform/rpc/connection.h"
 #include "platform/system/fakesystemservices.h"
 #include "platform/table/localtable.h"
@@ -56,6 +58,29 @@ using appserver::MethodHandler;
 using appserver::Statement;
 
 namespace {
+
+// The weight rule as the screens apply it: the columns kept whole take their width, the others
+// share the rest by weight (GenislikDagit with the grid's floors).
+bool agirliklaDagitilmis(const DataGrid &g, int margin)
+{
+    QList<int> agirliklar;
+    QList<int> tabanlar;
+    const QStringList alanlar = g.visibleFields();
+    for (const QString &alan : alanlar) {
+        for (const GridColumn &c : g.columns()) {
+            if (c.field == alan)
+                agirliklar << c.weight;
+        }
+        tabanlar << g.wholeWidth(alan);
+    }
+    const QList<int> beklenen =
+        GenislikDagit(g.width(), margin, agirliklar, g.header()->minimumSectionSize(), tabanlar);
+    for (qsizetype i = 0; i < alanlar.size(); ++i) {
+        if (g.columnWidth(alanlar[i]) != beklenen.value(i))
+            return false;
+    }
+    return true;
+}
 
 const QString kBaglantiMesaji = QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!");
 
@@ -434,9 +459,9 @@ void TestIcerik::sutunSigdirma()
     QTRY_COMPARE(grid->width(), 1280);
     yeniler->SutunlariSigdir();
     if (agirlikla) {
-        // 25 weights share 1280 - 30 pixels: 50 a unit.
-        QCOMPARE(grid->columnWidth(QStringLiteral("ADI")), 150);
-        QCOMPARE(grid->columnWidth(QStringLiteral("BIRIM")), 50);
+        // 25 weights share 1280 - 30 pixels over what the whole columns leave.
+        QVERIFY(agirliklaDagitilmis(*grid, 30));
+        QVERIFY(grid->columnWidth(QStringLiteral("ADI")) <= 150);
     } else {
         QVERIFY(grid->columnWidth(QStringLiteral("ADI")) != 77);
         QVERIFY(grid->columnWidth(QStringLiteral("ADI")) != 150);

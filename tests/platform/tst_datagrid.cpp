@@ -12,6 +12,7 @@
 #include <QAbstractItemModelTester>
 #include <QBuffer>
 #include <QDir>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QProcess>
@@ -21,6 +22,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace kervo;
 
@@ -176,6 +178,11 @@ private slots:
     void detachAndReattachKeepSettings();
     void weightsDistributeWidth_data();
     void weightsDistributeWidth();
+    void weightsShareWhatFloorsLeave_data();
+    void weightsShareWhatFloorsLeave();
+    void valuesNeverCut_data();
+    void valuesNeverCut();
+    void keyboardEnterAndTab();
     void exportWritesTypedCells();
     void xlsxFileName_data();
     void xlsxFileName();
@@ -706,6 +713,212 @@ void TestDataGrid::weightsDistributeWidth()
     // The stock list's margin is a scroll bar's height + 10.
     QCOMPARE(grid.stockListWidthMargin(),
              grid.style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 10);
+}
+
+void TestDataGrid::weightsShareWhatFloorsLeave_data()
+{
+    QTest::addColumn<int>("gridWidth");
+    QTest::addColumn<QList<int>>("weights");
+    QTest::addColumn<QList<int>>("floors");
+    QTest::addColumn<QList<int>>("widths");
+    // Margin 30 throughout; a floor of 0 is a column that may end in "…".
+    QTest::newRow("no floors: the plain rule")
+        << 1030 << QList<int>{1, 1, 2} << QList<int>{0, 0, 0} << QList<int>{250, 250, 500};
+    QTest::newRow("floors under their shares change nothing")
+        << 1030 << QList<int>{1, 1, 2} << QList<int>{200, 0, 480} << QList<int>{250, 250, 500};
+    QTest::newRow("a wide amount takes its floor, the rest shares")
+        << 1030 << QList<int>{1, 1, 2} << QList<int>{400, 0, 0} << QList<int>{400, 200, 400};
+    // 100 each, then 250 / 3 = 83 is under the second floor, then 130 / 2 = 65.
+    QTest::newRow("floors pinned one after the other")
+        << 430 << QList<int>{1, 1, 1, 1} << QList<int>{150, 120, 0, 0}
+        << QList<int>{150, 120, 65, 65};
+    // Wider than the grid: it scrolls; the descriptions keep the minimum width.
+    QTest::newRow("floors wider than the grid")
+        << 330 << QList<int>{1, 1, 3} << QList<int>{250, 250, 0} << QList<int>{250, 250, 24};
+    QTest::newRow("weight 0 with a floor takes it from the rest")
+        << 1030 << QList<int>{0, 1, 1} << QList<int>{200, 0, 0} << QList<int>{200, 400, 400};
+}
+
+void TestDataGrid::weightsShareWhatFloorsLeave()
+{
+    QFETCH(int, gridWidth);
+    QFETCH(QList<int>, weights);
+    QFETCH(QList<int>, floors);
+    QFETCH(QList<int>, widths);
+    QCOMPARE(GenislikDagit(gridWidth, 30, weights, 24, floors), widths);
+    // Stretching natural widths keeps the same floors and fills the width exactly.
+    const QList<int> stretched = stretchToWidth(gridWidth - 30, weights, floors, 24);
+    int total = 0;
+    for (qsizetype i = 0; i < stretched.size(); ++i) {
+        QVERIFY(stretched[i] >= floors[i]);
+        total += stretched[i];
+    }
+    int floorSum = 0;
+    for (int f : floors)
+        floorSum += qMax(f, 24);
+    QVERIFY(total == gridWidth - 30 || floorSum > gridWidth - 30);
+}
+
+void TestDataGrid::valuesNeverCut_data()
+{
+    QTest::addColumn<int>("gridWidth");
+    QTest::addColumn<QString>("rule");
+    for (int w : {1366, 1024, 450}) {
+        for (const char *rule : {"weights", "declared", "bestfit", "stretch"})
+            QTest::addRow("%s %d", rule, w) << w << QString::fromLatin1(rule);
+    }
+}
+
+// A basket-like list at the widths of the screens dealers have: amounts, quantities, codes and
+// their footers are never cut, whatever width rule the screen uses; descriptions share what is
+// left; a grid too narrow for the whole values scrolls sideways. After a load with larger
+// amounts the columns widen again.
+void TestDataGrid::valuesNeverCut()
+{
+    QFETCH(int, gridWidth);
+    QFETCH(QString, rule);
+    FakeSystemServices services;
+    LocalTable t;
+    t.defineFields({{"BARKOD", FieldType::String, {}},
+                    {"ADI", FieldType::String, {}},
+                    {"MARKA", FieldType::String, {}},
+                    {"ACIKLAMA", FieldType::String, {}},
+                    {"MIKTAR", FieldType::Double, {}},
+                    {"FIYAT", FieldType::Double, {}},
+                    {"TUTAR", FieldType::Double, {}},
+                    {"KALAN", FieldType::Int32, {}}});
+    const auto fill = [&t](double scale) {
+        t.emptyTable();
+        for (int i = 0; i < 12; ++i) {
+            const int r = t.appendRow();
+            t.setValue(r, 0, QStringLiteral("86940000001%1").arg(i, 5, 10, QLatin1Char('0')));
+            t.setValue(r, 1,
+                       QStringLiteral("ÖN FREN BALATASI TAKIMI SERAMİK ARKA SOL VE SAĞ %1").arg(i));
+            t.setValue(r, 2, QStringLiteral("BOSCH OTOMOTİV SANAYİ"));
+            t.setValue(r, 3, QStringLiteral("Acil gönderilecek, kargo ile"));
+            t.setValue(r, 4, 120.0 * (i + 1));
+            t.setValue(r, 5, scale * 908.33 * (i + 1));
+            t.setValue(r, 6, -scale * 10900.5 * (i + 1));
+            t.setValue(r, 7, 1000 * i);
+        }
+    };
+    fill(1.0);
+    const bool declared = rule == QLatin1String("declared");
+    const auto col = [declared](const char *field, const char *caption, int weight,
+                                CellKind kind = CellKind::Text,
+                                FooterKind footer = FooterKind::None) {
+        return GridColumn{.field = QString::fromLatin1(field),
+                          .caption = QString::fromUtf8(caption),
+                          .weight = weight,
+                          .width = declared ? 30 : 120,
+                          .kind = kind,
+                          .footer = footer};
+    };
+    DataGrid grid;
+    grid.setColumns({col("BARKOD", "Barkod", 2, CellKind::Text, FooterKind::Count),
+                     col("ADI", "Stok Açıklama", 4), col("MARKA", "Marka", 2),
+                     col("ACIKLAMA", "Açıklama", 2),
+                     col("MIKTAR", "Miktar", 1, CellKind::Money, FooterKind::Sum),
+                     col("FIYAT", "Birim Fiyat", 1, CellKind::Money),
+                     col("TUTAR", "Tutar", 1, CellKind::Money, FooterKind::Sum),
+                     col("KALAN", "KALAN", 1, CellKind::Text, FooterKind::Sum)});
+    grid.setRowHeight(40);
+    grid.setHeaderHeight(40);
+    grid.setFooterVisible(true);
+    grid.setTable(&t);
+    grid.resize(gridWidth, 500);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    const auto apply = [&] {
+        if (rule == QLatin1String("weights"))
+            GenislikDagit(grid, DataGrid::kDefaultWidthMargin);
+        else if (rule == QLatin1String("bestfit"))
+            grid.bestFit();
+        else if (rule == QLatin1String("stretch"))
+            grid.setAutoWidth(true);
+        QCoreApplication::processEvents();
+    };
+    apply();
+
+    const QFontMetrics fm = grid.view()->fontMetrics();
+    QFont bold = grid.footer()->font();
+    bold.setWeight(QFont::DemiBold);
+    const QFontMetrics fb(bold);
+    const auto shownWidth = [&grid] {
+        int total = 0;
+        for (const QString &f : grid.visibleFields())
+            total += grid.columnWidth(f);
+        return total;
+    };
+    const auto check = [&](const char *stage) {
+        for (const char *field : {"BARKOD", "MIKTAR", "FIYAT", "TUTAR", "KALAN"}) {
+            const QString name = QString::fromLatin1(field);
+            const int c = grid.columnModel()->columnOf(name);
+            int widest = 0;
+            for (int r = 0; r < t.rowCount(); ++r)
+                widest = qMax(widest, fm.horizontalAdvance(grid.columnModel()->displayText(r, c)));
+            // The delegate draws a cell's text 6 pixels in from each side.
+            QVERIFY2(grid.columnWidth(name) - 12 >= widest,
+                     qPrintable(QStringLiteral("%1 %2: %3 for %4")
+                                    .arg(QLatin1String(stage), name)
+                                    .arg(grid.columnWidth(name))
+                                    .arg(widest)));
+            // The footer's text sits 7.5 pixels in from each side of its box.
+            const QString footer = grid.footerText(name);
+            QVERIFY2(grid.columnWidth(name) - 15 >= fb.horizontalAdvance(footer),
+                     qPrintable(stage + (QLatin1Char(' ') + name + QLatin1Char(' ') + footer)));
+        }
+        auto *bar = grid.findChild<QScrollBar *>(QStringLiteral("gridHorizontalScrollBar"));
+        QVERIFY(bar);
+        QTRY_COMPARE(bar->isVisible(), shownWidth() > grid.view()->viewport()->width());
+    };
+    check("first load");
+    const int total = shownWidth();
+    if (gridWidth == 450)
+        QVERIFY2(total > grid.view()->viewport()->width(), "450 pixels scroll");
+    else if (rule != QLatin1String("bestfit"))
+        QCOMPARE(total <= grid.view()->viewport()->width() + 1, true);
+    // Descriptions are what gives way.
+    if (rule != QLatin1String("bestfit") && gridWidth <= 1024)
+        QVERIFY(grid.columnWidth("ADI") <
+                fm.horizontalAdvance(grid.columnModel()->displayText(10, 1)) + 12);
+
+    // A load with ten times the amounts: the widths follow without the screen asking.
+    grid.beginLoad();
+    fill(10.0);
+    grid.endLoad();
+    QCoreApplication::processEvents();
+    check("second load");
+}
+
+void TestDataGrid::keyboardEnterAndTab()
+{
+    // Declared in this order, the widgets leave the window before it goes.
+    QWidget window;
+    Fixture f;
+    QLineEdit before(QStringLiteral("önce"));
+    QLineEdit after(QStringLiteral("sonra"));
+    auto *layout = new QVBoxLayout(&window);
+    layout->addWidget(&before);
+    layout->addWidget(&f.grid);
+    layout->addWidget(&after);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QSignalSpy opened(&f.grid, &DataGrid::rowDoubleClicked);
+    f.grid.setFocus();
+    f.grid.setFocusedRow(2);
+    QTest::keyClick(f.grid.view(), Qt::Key_Down);
+    QTest::keyClick(f.grid.view(), Qt::Key_Return);
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(opened.first().at(0).toInt(), f.grid.focusedRow());
+    QTest::keyClick(f.grid.view(), Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(opened.size(), 2);
+    // Tab leaves the grid for the next control, Shift+Tab for the previous one.
+    QTest::keyClick(f.grid.view(), Qt::Key_Tab);
+    QTRY_COMPARE(QApplication::focusWidget(), &after);
+    f.grid.setFocus();
+    QTest::keyClick(f.grid.view(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QTRY_COMPARE(QApplication::focusWidget(), &before);
 }
 
 void TestDataGrid::exportWritesTypedCells()

@@ -22,6 +22,7 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -33,6 +34,23 @@ namespace {
 constexpr int kDefaultRowHeight = 28;
 constexpr int kDefaultHeaderHeight = 30;
 constexpr int kDefaultColumnWidth = 100;
+
+// A code, a barcode or an OEM number rather than a description: not longer than the longest
+// code, and without blanks or at least half of its other characters digits ("1K0 698 151 A").
+bool looksLikeCode(const QString &text, int longest)
+{
+    if (text.size() > longest)
+        return false;
+    int blanks = 0;
+    int digits = 0;
+    for (QChar c : text) {
+        if (c == QLatin1Char(' '))
+            ++blanks;
+        else if (c.isDigit())
+            ++digits;
+    }
+    return blanks == 0 || 2 * digits >= text.size() - blanks;
+}
 
 // Counts and sums over the rows a grid shows, for the custom footer handlers; a sum is made
 // once per recompute however many handlers ask for it.
@@ -170,14 +188,23 @@ DataGrid::DataGrid(QWidget *parent)
     const auto dataMoved = [this] {
         invalidateFooter();
         emitFocusedRow();
+        rowsChanged();
     };
     connect(m_proxy, &QAbstractItemModel::rowsInserted, this, dataMoved);
     connect(m_proxy, &QAbstractItemModel::rowsRemoved, this, dataMoved);
     connect(m_proxy, &QAbstractItemModel::layoutChanged, this, dataMoved);
-    connect(m_proxy, &QAbstractItemModel::dataChanged, this, [this] { invalidateFooter(); });
+    connect(m_proxy, &QAbstractItemModel::dataChanged, this, [this] {
+        invalidateFooter();
+        rowsChanged();
+    });
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { emitFocusedRow(); });
     connect(m_view, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
+        if (index.isValid())
+            emit rowDoubleClicked(m_proxy->mapToSource(index).row());
+    });
+    // Enter on a row does what a double click does.
+    connect(m_view, &GridView::rowEntered, this, [this](const QModelIndex &index) {
         if (index.isValid())
             emit rowDoubleClicked(m_proxy->mapToSource(index).row());
     });
@@ -244,6 +271,8 @@ DataGrid::~DataGrid() = default;
 
 void DataGrid::setColumns(const QList<GridColumn> &columns)
 {
+    // New columns bring their declared widths; a width rule is the screen's to apply again.
+    m_widthRule = m_autoWidth ? WidthRule::Stretch : WidthRule::Declared;
     m_columns->setColumns(columns);
 }
 
@@ -283,6 +312,8 @@ void DataGrid::setColumnVisible(const QString &field, bool visible)
     m_applying = false;
     if (m_autoWidth)
         applyAutoWidth();
+    if (visible)
+        rowsChanged();
     m_footer->update();
 }
 
@@ -352,10 +383,13 @@ QStringList DataGrid::visibleFields() const
 
 void DataGrid::columnsReset()
 {
+    m_floors.clear();
     applyColumnState();
     m_delegate->clearPictureCache();
     invalidateFooter();
     emitFocusedRow();
+    // A load: the widths follow the new rows at once.
+    refitWidths();
 }
 
 void DataGrid::applyColumnState()
@@ -844,13 +878,16 @@ QString DataGrid::footerText(const QString &field) const
 
 void DataGrid::bestFit()
 {
+    m_widthRule = m_autoWidth ? WidthRule::Stretch : WidthRule::BestFit;
     beginUpdate();
     m_applying = true;
     for (int i = 0; i < m_columns->columnCount(); ++i) {
         if (m_header->isSectionHidden(i))
             continue;
         m_view->resizeColumnToContents(i);
-        m_columns->column(i).width = m_header->sectionSize(i);
+        const int w = qMax(m_header->sectionSize(i), floorOf(i));
+        m_header->resizeSection(i, w);
+        m_columns->column(i).width = w;
     }
     m_applying = false;
     if (m_autoWidth)
@@ -860,17 +897,21 @@ void DataGrid::bestFit()
 
 void DataGrid::distributeWidths(int margin)
 {
+    m_widthRule = WidthRule::Weights;
+    m_widthMargin = margin;
     QList<int> columns;
     QList<int> weights;
+    QList<int> floors;
     for (int v = 0; v < m_header->count(); ++v) {
         const int logical = m_header->logicalIndex(v);
         if (m_header->isSectionHidden(logical))
             continue;
         columns << logical;
         weights << m_columns->column(logical).def.weight;
+        floors << floorOf(logical);
     }
     const QList<int> widths =
-        kervo::distributeByWeight(width(), margin, weights, m_header->minimumSectionSize());
+        kervo::distributeByWeight(width(), margin, weights, m_header->minimumSectionSize(), floors);
     if (widths.isEmpty())
         return;
     beginUpdate();
@@ -891,6 +932,7 @@ int DataGrid::stockListWidthMargin() const
 void DataGrid::setAutoWidth(bool on)
 {
     m_autoWidth = on;
+    m_widthRule = on ? WidthRule::Stretch : WidthRule::Declared;
     if (on)
         applyAutoWidth();
 }
@@ -898,24 +940,195 @@ void DataGrid::setAutoWidth(bool on)
 void DataGrid::applyAutoWidth()
 {
     QList<int> columns;
-    int total = 0;
+    QList<int> naturals;
+    QList<int> floors;
     for (int i = 0; i < m_columns->columnCount(); ++i) {
         if (m_header->isSectionHidden(i))
             continue;
         columns << i;
-        total += qMax(1, m_columns->column(i).width);
+        naturals << qMax(1, m_columns->column(i).width);
+        floors << floorOf(i);
     }
     const int available = m_view->viewport()->width();
-    if (columns.isEmpty() || total <= 0 || available <= 0)
+    if (columns.isEmpty() || available <= 0)
         return;
+    const QList<int> widths =
+        stretchToWidth(available, naturals, floors, m_header->minimumSectionSize());
     m_applying = true;
-    int used = 0;
-    for (int k = 0; k < columns.size(); ++k) {
-        const int natural = qMax(1, m_columns->column(columns[k]).width);
-        const int w =
-            k + 1 == columns.size() ? available - used : int(qint64(natural) * available / total);
-        m_header->resizeSection(columns[k], qMax(m_header->minimumSectionSize(), w));
-        used += w;
+    for (int k = 0; k < columns.size(); ++k)
+        m_header->resizeSection(columns[k], widths[k]);
+    m_applying = false;
+}
+
+int DataGrid::wholeWidth(const QString &field) const
+{
+    const int c = columnOf(field);
+    return c < 0 ? 0 : floorOf(c);
+}
+
+int DataGrid::floorOf(int column) const
+{
+    if (m_floors.size() != m_columns->columnCount())
+        m_floors = QList<int>(m_columns->columnCount(), -1);
+    if (m_floors[column] < 0)
+        m_floors[column] = measureFloor(column);
+    return m_floors[column];
+}
+
+int DataGrid::measureFloor(int column) const
+{
+    constexpr int kCellPadding = 2 * 6 + 2; // the delegate's padding and the grid line
+    constexpr int kStringRows = 5000;       // codes are alike; the first rows tell their width
+    constexpr int kLongestCode = 40;
+    const LocalTable *t = table();
+    if (!t)
+        return 0; // nothing to show yet (and no footer worth computing)
+    const GridColumnModel::Column &c = m_columns->column(column);
+    const GridColumn &def = c.def;
+    int need = 0;
+
+    // The footer's summary, in the footer's bold type inside its rounded box.
+    computeFooter();
+    if (column < m_footerCache->cells.size() && m_footerCache->cells[column].hasSummary &&
+        !m_footerCache->cells[column].text.isEmpty()) {
+        QFont bold = m_footer->font();
+        bold.setWeight(QFont::DemiBold);
+        need = QFontMetrics(bold).horizontalAdvance(m_footerCache->cells[column].text) + 18;
+    }
+
+    int values = 0;
+    // A description keeps a few words' width: when the whole values leave less, the grid
+    // scrolls anyway, and a sliver of a column would show nothing.
+    constexpr int kDescriptionFloor = 90;
+    int description = 0;
+    const QFontMetrics fm = m_view->fontMetrics();
+    switch (def.kind) {
+    case CellKind::Icon:
+        values = def.iconSize.width() + 8;
+        break;
+    case CellKind::CheckBox:
+        values = 24;
+        break;
+    case CellKind::Progress:
+        values = fm.horizontalAdvance(QStringLiteral("%100")) + 4 * 6;
+        break;
+    case CellKind::Button:
+    case CellKind::Picture:
+    case CellKind::MultiLine:
+        break;
+    case CellKind::Money:
+    case CellKind::Text: {
+        if (c.source < 0 || t->rowCount() == 0)
+            break;
+        if (def.fit == ColumnFit::Share) {
+            description = kDescriptionFloor;
+            break;
+        }
+        const FieldType type = t->field(c.source).type;
+        const int rows = t->rowCount();
+        if (def.kind == CellKind::Money || type == FieldType::Int32 || type == FieldType::Int64 ||
+            type == FieldType::Double) {
+            // The widest text of a number is that of the largest or of the smallest value.
+            int low = -1;
+            int high = -1;
+            for (int r = 0; r < rows; ++r) {
+                if (t->isNull(r, c.source))
+                    continue;
+                const double v = t->asDouble(r, c.source);
+                if (low < 0 || v < t->asDouble(low, c.source))
+                    low = r;
+                if (high < 0 || v > t->asDouble(high, c.source))
+                    high = r;
+            }
+            for (int r : {low, high}) {
+                if (r >= 0)
+                    values = qMax(values, fm.horizontalAdvance(m_columns->displayText(r, column)));
+            }
+        } else if (type == FieldType::DateTime || type == FieldType::Boolean) {
+            for (int r = 0; r < qMin(rows, 50); ++r)
+                values = qMax(values, fm.horizontalAdvance(m_columns->displayText(r, column)));
+        } else if (type == FieldType::String) {
+            qsizetype longest = 0;
+            for (int r = 0; r < qMin(rows, kStringRows); ++r) {
+                const QString text = m_columns->displayText(r, column);
+                if (def.fit == ColumnFit::ByType && !looksLikeCode(text, kLongestCode)) {
+                    values = -1; // a description: it shares what is left
+                    description = kDescriptionFloor;
+                    break;
+                }
+                // Glyphs of a code differ little in width: only a text nearly as long as the
+                // longest so far can be wider.
+                if (text.size() + 3 < longest)
+                    continue;
+                longest = qMax(longest, text.size());
+                values = qMax(values, fm.horizontalAdvance(text));
+            }
+            values = qMax(values, 0);
+        }
+        if (values > 0)
+            values += kCellPadding;
+        break;
+    }
+    }
+    if (values > 0) {
+        // A column kept whole shows its caption's longest word whole (the header wraps the
+        // rest onto a second line when it is tall enough for two).
+        QFont f = m_header->font();
+        f.setWeight(QFont::DemiBold);
+        const QFontMetrics hm(f);
+        const QString caption = def.headerText();
+        int captionWidth = 0;
+        if (m_header->fixedSectionHeight() >= 2 * hm.lineSpacing() + 2) {
+            for (const QString &word : caption.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                captionWidth = qMax(captionWidth, hm.horizontalAdvance(word));
+        } else {
+            captionWidth = hm.horizontalAdvance(caption);
+        }
+        values = qMax(values, captionWidth + 2 * 8 + 2);
+    }
+    return qMax(qMax(need, values), description);
+}
+
+void DataGrid::rowsChanged()
+{
+    m_floors.clear();
+    if (m_refitPending)
+        return;
+    // Many small changes in a row (a fill row by row) make one new fit.
+    m_refitPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_refitPending = false;
+        refitWidths();
+    });
+}
+
+void DataGrid::refitWidths()
+{
+    switch (m_widthRule) {
+    case WidthRule::Declared:
+        enforceFloors();
+        break;
+    case WidthRule::Weights:
+        distributeWidths(m_widthMargin);
+        break;
+    case WidthRule::BestFit:
+        bestFit();
+        break;
+    case WidthRule::Stretch:
+        applyAutoWidth();
+        break;
+    }
+}
+
+void DataGrid::enforceFloors()
+{
+    m_applying = true;
+    for (int i = 0; i < m_columns->columnCount(); ++i) {
+        if (m_header->isSectionHidden(i))
+            continue;
+        const int w = qMax(m_columns->column(i).width, floorOf(i));
+        if (w != m_header->sectionSize(i))
+            m_header->resizeSection(i, w);
     }
     m_applying = false;
 }

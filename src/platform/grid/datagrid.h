@@ -150,10 +150,18 @@ public:
     QString footerText(const QString &field) const;
 
     // --- widths
+    // Every width rule keeps a column at least as wide as its floor (wholeWidth), and the grid
+    // scrolls sideways when the floors need more than its width. The rule used last is applied
+    // again after every load and change of the rows.
     void bestFit();
-    // Widths by weight (the GenislikDagit rule): unit = (grid width - margin) / sum of the shown
-    // columns' weights, truncated; each shown column gets weight x unit, weight 0 the minimum.
+    // Widths by weight (the GenislikDagit rule) over what the floors leave: unit = (grid width -
+    // margin - floors of the columns kept whole) / sum of the other shown columns' weights,
+    // truncated; each of them gets weight x unit, weight 0 the minimum.
     void distributeWidths(int margin = kDefaultWidthMargin);
+    // The width a column needs to show its values, its footer and the longest word of its
+    // caption whole (see ColumnFit); for a description, whose texts may end in "…", the few
+    // words' width it keeps (90 pixels; 0 while the grid has no table).
+    int wholeWidth(const QString &field) const;
     // Margin of the stock list: a horizontal scroll bar's height + 10.
     int stockListWidthMargin() const;
     // Stretch the shown columns to the grid's width in proportion to their widths.
@@ -203,6 +211,13 @@ private:
     int columnOf(const QString &field) const;
     int sourceRowOf(int proxyRow) const;
     void syncScrollBar();
+    int floorOf(int column) const;
+    int measureFloor(int column) const;
+    void rowsChanged();
+    void refitWidths();
+    void enforceFloors();
+
+    enum class WidthRule { Declared, Weights, BestFit, Stretch };
 
     LocalTableModel *m_tableModel;
     GridColumnModel *m_columns;
@@ -221,6 +236,10 @@ private:
     bool m_applying = false;
     bool m_autoWidth = false;
     int m_lastFocusedRow = -1;
+    WidthRule m_widthRule = WidthRule::Declared;
+    int m_widthMargin = kDefaultWidthMargin;
+    mutable QList<int> m_floors; // per column, -1: not measured since the rows changed
+    bool m_refitPending = false;
 };
 
 } // namespace kervo

@@ -48,6 +48,14 @@ public:
 
 using GridFooterHandler = std::function<QString(const GridFooterValues &)>;
 
+// How the width rules treat a column's values.
+enum class ColumnFit {
+    ByType, // whole: amounts, numbers, dates, icons, check boxes, and codes (texts without
+            // blanks, or half digits: barcodes, OEM numbers); descriptions share what is left
+    Whole,  // every value whole
+    Share,  // may end in "…" (the whole text is the cell's tooltip)
+};
+
 // One column of a grid as a screen declares it. A column shows the table field of its name; a
 // column whose field the table does not have (for example a button column) shows empty cells.
 // Aggregate: screens declare columns with designated initialisers.
@@ -75,6 +83,7 @@ struct GridColumn
     FooterKind footer = FooterKind::None;
     GridFooterHandler footerText; // for FooterKind::Custom
     QString footerFormat;         // number picture of a sum; empty: the field's display format
+    ColumnFit fit = ColumnFit::ByType;
 
     QString headerText() const { return caption.isEmpty() ? field : caption; }
 };

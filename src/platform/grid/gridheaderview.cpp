@@ -136,8 +136,34 @@ void GridHeaderView::paintSection(QPainter *p, const QRect &rect, int logicalInd
     Qt::Alignment align =
         m_alignment ? m_alignment(logicalIndex) : Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter);
     align = (align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter;
-    const QString elided = fm.elidedText(caption, Qt::ElideRight, textRect.width());
-    p->drawText(textRect, int(align), elided);
+    // A caption too long for one line takes two when the header is tall enough, broken between
+    // words; only what still does not fit ends in "…".
+    if (fm.horizontalAdvance(caption) > textRect.width() && caption.contains(QLatin1Char(' ')) &&
+        rect.height() >= 2 * fm.lineSpacing() + 2) {
+        const qsizetype cut = [&] {
+            // The longest first line that fits, at least the first word.
+            qsizetype at = caption.indexOf(QLatin1Char(' '));
+            for (qsizetype next = at; next > 0;
+                 next = caption.indexOf(QLatin1Char(' '), next + 1)) {
+                if (fm.horizontalAdvance(caption.left(next)) > textRect.width())
+                    break;
+                at = next;
+            }
+            return at;
+        }();
+        const QString first = fm.elidedText(caption.left(cut), Qt::ElideRight, textRect.width());
+        const QString second =
+            fm.elidedText(caption.mid(cut + 1), Qt::ElideRight, textRect.width());
+        const int lineHeight = fm.lineSpacing();
+        const int top = rect.top() + (rect.height() - 2 * lineHeight) / 2;
+        const Qt::Alignment h = align & Qt::AlignHorizontal_Mask;
+        p->drawText(QRect(textRect.left(), top, textRect.width(), lineHeight), int(h), first);
+        p->drawText(QRect(textRect.left(), top + lineHeight, textRect.width(), lineHeight), int(h),
+                    second);
+    } else {
+        const QString elided = fm.elidedText(caption, Qt::ElideRight, textRect.width());
+        p->drawText(textRect, int(align), elided);
+    }
     p->restore();
 }
 

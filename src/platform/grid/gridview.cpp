@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QToolTip>
 
 namespace kervo {
 
@@ -41,6 +42,7 @@ GridView::GridView(GridColumnModel *columns, GridProxyModel *proxy, QWidget *par
     , m_proxy(proxy)
 {
     setMouseTracking(true);
+    setTabKeyNavigation(false);
 }
 
 int GridView::focusColumn() const
@@ -114,7 +116,36 @@ void GridView::keyPressEvent(QKeyEvent *event)
             return;
         }
     }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        state() != EditingState && currentIndex().isValid() &&
+        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        // Handled here: passed on, it would press a dialog's default button.
+        emit rowEntered(currentIndex());
+        event->accept();
+        return;
+    }
     QTableView::keyPressEvent(event);
+}
+
+bool GridView::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        const QModelIndex index = indexAt(help->pos());
+        if (index.isValid() && !index.data(Qt::ToolTipRole).isValid()) {
+            const CellKind kind = m_columns->column(index.column()).def.kind;
+            const QString text = index.data(Qt::DisplayRole).toString();
+            const int room = visualRect(index).width() - 2 * 6 - 1;
+            if ((kind == CellKind::Text || kind == CellKind::Money) && !text.isEmpty() &&
+                fontMetrics().horizontalAdvance(text) > room) {
+                QToolTip::showText(help->globalPos(), text, viewport(), visualRect(index));
+            } else {
+                QToolTip::hideText();
+            }
+            return true;
+        }
+    }
+    return QTableView::viewportEvent(event);
 }
 
 void GridView::keyboardSearch(const QString &)

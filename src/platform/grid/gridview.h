@@ -8,8 +8,9 @@ namespace kervo {
 class GridColumnModel;
 class GridProxyModel;
 
-// The table view inside a DataGrid: incremental search in the focused column, button cells and
-// pop-up requests.
+// The table view inside a DataGrid: incremental search in the focused column, button cells,
+// pop-up requests, Enter on a row, and the whole text of a cut cell as its tooltip. Tab and
+// Shift+Tab leave the grid for the next and previous control; the arrow keys move in it.
 class GridView : public QTableView
 {
     Q_OBJECT
@@ -35,10 +36,13 @@ public:
 
 signals:
     void buttonClicked(const QModelIndex &index);
+    // Enter or Return on the current row (not while a cell is edited).
+    void rowEntered(const QModelIndex &index);
     void popupRequested(const QModelIndex &index, const QPoint &globalPos);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
     void keyboardSearch(const QString &search) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
