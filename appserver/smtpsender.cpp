@@ -196,6 +196,13 @@ bool handOver(const MailSettings &settings, const QString &from, const QString &
         error = "SMTP sunucusu ayarı geçersiz: " + problem.toStdString();
         return false;
     }
+    // A line break in an address would start a command of its own.
+    for (const QString *address : {&from, &to}) {
+        if (address->contains(QLatin1Char('\r')) || address->contains(QLatin1Char('\n'))) {
+            error = "geçersiz mail adresi: " + address->simplified().toStdString();
+            return false;
+        }
+    }
     const std::string caFile = settings.caFile.trimmed().toStdString();
 
     initMailTransport();
@@ -244,7 +251,7 @@ bool handOver(const MailSettings &settings, const QString &from, const QString &
     if (!caFile.empty()) {
         // Only the certificates of the file are trusted, not the system's besides.
         curl_easy_setopt(c, CURLOPT_CAINFO, caFile.c_str());
-        curl_easy_setopt(c, CURLOPT_CAPATH, nullptr);
+        curl_easy_setopt(c, CURLOPT_CAPATH, static_cast<const char *>(nullptr));
     }
     if (signIn) {
         curl_easy_setopt(c, CURLOPT_USERNAME, user.c_str());
