@@ -1,9 +1,10 @@
 #include "mailqueue.h"
 
-#include "area_signin.h"
 #include "database.h"
+#include "outgoingmail.h"
 #include "schema.h"
 #include "servertime.h"
+#include "smtpsender.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,7 +1,6 @@
 // kervo-appserver: the application server and its administrative commands.
 
 #include "admin.h"
-#include "area_signin.h"
 #include "audit.h"
 #include "copydatabase.h"
 #include "database.h"
@@ -9,11 +8,13 @@
 #include "httpendpoint.h"
 #include "ledger.h"
 #include "methodregistry.h"
+#include "outgoingmail.h"
 #include "postgresstorage.h"
 #include "publishing.h"
 #include "schema.h"
 #include "secrets.h"
 #include "servertime.h"
+#include "smtpsender.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -1193,6 +1194,8 @@ int main(int argc, char **argv)
     // Qt is needed for the demo pictures (image plugins); it takes no arguments of ours.
     int qtArgc = 1;
     QCoreApplication app(qtArgc, argv);
+    // Once for the process, before any thread: the mail queue and "smtp --test" send through it.
+    initMailTransport();
 
     if (args.empty())
         return usageError("komut eksik");

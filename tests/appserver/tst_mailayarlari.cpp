@@ -1,7 +1,7 @@
 // The server side of the mail window and the payment page: a message keeps nothing of a
 // password, the relay settings command, and the balance text of CariDurumVer.
-#include "area_signin.h"
 #include "database.h"
+#include "outgoingmail.h"
 #include "platform/rpc/connection.h"
 #include "platform/table/localtable.h"
 #include "sahtesmtp.h"

@@ -1,11 +1,11 @@
 // Who calls: the session a verified sign-in opens, the caller its token names, and the session
 // of a call taken from that caller rather than from the session record it carries.
 #include "admin.h"
-#include "area_signin.h"
 #include "area_system.h"
 #include "database.h"
 #include "httpendpoint.h"
 #include "methodregistry.h"
+#include "outgoingmail.h"
 #include "schema.h"
 #include "secrets.h"
 #include "servertime.h"

@@ -1,9 +1,9 @@
 // The server side of the sign-in: the customer card of a computer, account requests stored as
 // outgoing mails and handed to an SMTP relay, and the release download of the demo.
-#include "area_signin.h"
 #include "database.h"
 #include "httpendpoint.h"
 #include "methodregistry.h"
+#include "outgoingmail.h"
 #include "platform/rpc/connection.h"
 #include "sahtesmtp.h"
 #include "schema.h"

@@ -1,9 +1,10 @@
 // Outgoing mail through a provider's relay: STARTTLS or TLS from the start, the relay's
 // certificate checked, and a sign-in that never happens where the password could be read.
-#include "area_signin.h"
 #include "database.h"
+#include "outgoingmail.h"
 #include "sahtesmtp.h"
 #include "schema.h"
+#include "smtpsender.h"
 #include "testcertificate.h"
 
 #include <QTemporaryDir>
@@ -43,6 +44,7 @@ private slots:
     void teslim();
     void gonderilmez_data();
     void gonderilmez();
+    void girisSunulmaz();
 
 private:
     // Stores one mail and hands it to the relay with the settings; the mail's state and error.
@@ -190,6 +192,28 @@ void TestSmtpTls::gonderilmez()
     const std::string acik = relay.acikKonusma();
     QVERIFY2(acik.find("AUTH") == std::string::npos, acik.c_str());
     QVERIFY(acik.find(sifre.toStdString()) == std::string::npos);
+}
+
+// A relay that offers no sign-in at all (over TLS) gets no mail when a user is set: the message is
+// held back rather than handed over without the sign-in, and the password never leaves.
+void TestSmtpTls::girisSunulmaz()
+{
+    SahteSmtp::Ayarlar a;
+    a.starttls = true;
+    a.sertifika = m_relay.certificateFile;
+    a.anahtar = m_relay.keyFile;
+    SahteSmtp relay(a);
+
+    const MailSettings s = ayarlarFor(relay, QStringLiteral("starttls"),
+                                      QString::fromStdString(kSifre), m_relay.certificateFile);
+    QString durum, hata;
+    QVERIFY(!gonder(s, durum, hata));
+    QCOMPARE(durum, QStringLiteral("hata"));
+    QVERIFY2(hata.contains(QStringLiteral("kimlik doğrulaması sunmuyor")), qPrintable(hata));
+    const std::string konusma = relay.konusma();
+    QVERIFY2(konusma.find("AUTH") == std::string::npos, konusma.c_str());
+    QVERIFY2(konusma.find("Subject:") == std::string::npos, konusma.c_str());
+    QVERIFY(konusma.find(kSifre) == std::string::npos);
 }
 
 QTEST_GUILESS_MAIN(TestSmtpTls)

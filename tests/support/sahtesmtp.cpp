@@ -115,8 +115,9 @@ void SahteSmtp::konus(int c)
     yaz("220 sahte.relay ESMTP\r\n");
     std::string buf;
     bool veri = false;
-    // A sign-in in steps: AUTH LOGIN asks for the user, then the password.
-    enum { Yok, LoginKullanici, LoginSifre } giris = Yok;
+    // A sign-in in steps: AUTH LOGIN asks for the user, then the password; AUTH PLAIN without
+    // its credentials on the same line asks for them (RFC 4954).
+    enum { Yok, LoginKullanici, LoginSifre, PlainKimlik } giris = Yok;
     std::string girisKullanici;
     const auto kimlikGeldi = [&](const std::string &kullanici, const std::string &sifre) {
         {
@@ -130,6 +131,15 @@ void SahteSmtp::konus(int c)
     };
     const auto coz = [](const std::string &b64) {
         return QByteArray::fromBase64(QByteArray::fromStdString(b64)).toStdString();
+    };
+    const auto plainGeldi = [&](const std::string &b64) {
+        const std::string plain = coz(b64);
+        const size_t a = plain.find('\0');
+        const size_t b = a == std::string::npos ? a : plain.find('\0', a + 1);
+        if (b == std::string::npos)
+            yaz("501 5.5.2 bozuk\r\n");
+        else
+            kimlikGeldi(plain.substr(a + 1, b - a - 1), plain.substr(b + 1));
     };
     char chunk[4096];
     for (;;) {
@@ -166,6 +176,9 @@ void SahteSmtp::konus(int c)
             } else if (giris == LoginSifre) {
                 giris = Yok;
                 kimlikGeldi(girisKullanici, coz(line));
+            } else if (giris == PlainKimlik) {
+                giris = Yok;
+                plainGeldi(line);
             } else if (line.rfind("EHLO", 0) == 0) {
                 std::string cevap = "250-sahte.relay\r\n";
                 if (m_ayarlar.starttls && !ssl)
@@ -180,13 +193,10 @@ void SahteSmtp::konus(int c)
                 if (!tlsBaslat())
                     return;
             } else if (line.rfind("AUTH PLAIN ", 0) == 0 && !m_ayarlar.yalnizcaLogin) {
-                const std::string plain = coz(line.substr(11));
-                const size_t a = plain.find('\0');
-                const size_t b = a == std::string::npos ? a : plain.find('\0', a + 1);
-                if (b == std::string::npos)
-                    yaz("501 5.5.2 bozuk\r\n");
-                else
-                    kimlikGeldi(plain.substr(a + 1, b - a - 1), plain.substr(b + 1));
+                plainGeldi(line.substr(11));
+            } else if (line == "AUTH PLAIN" && !m_ayarlar.yalnizcaLogin) {
+                giris = PlainKimlik;
+                yaz("334 \r\n");
             } else if (line == "AUTH LOGIN") {
                 giris = LoginKullanici;
                 yaz("334 VXNlcm5hbWU6\r\n");

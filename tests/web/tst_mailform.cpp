@@ -1,8 +1,8 @@
 // The mail window against a live application server: validation, the joined text, sends in a row
 // on one connection copy, the closing rules while a send runs, and a mail that reaches a relay.
-#include "area_signin.h"
 #include "database.h"
 #include "methodregistry.h"
+#include "outgoingmail.h"
 #include "platform/rpc/connection.h"
 #include "platform/system/fakesystemservices.h"
 #include "sahtesmtp.h"
