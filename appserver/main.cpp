@@ -2,6 +2,7 @@
 
 #include "admin.h"
 #include "audit.h"
+#include "cli.h"
 #include "copydatabase.h"
 #include "database.h"
 #include "demodata.h"
@@ -35,11 +36,12 @@
 #include <vector>
 
 using namespace kervo::appserver;
+using namespace kervo::appserver::cli;
 
 namespace {
 
-enum ExitCode { Ok = 0, Failed = 1, Usage = 2 };
-
+// The overview of every command: "kervo-appserver --help". Each command's own "--help" describes
+// its options (the command table at the end of this file).
 const char *const kHelp =
     "Kullanım: kervo-appserver KOMUT [SEÇENEKLER]\n"
     "\n"
@@ -156,75 +158,6 @@ const char *const kHelp =
     "\n"
     "Çıkış kodları: 0 başarılı, 1 işlem başarısız, 2 hatalı kullanım.\n";
 
-void error(const std::string &message)
-{
-    std::fprintf(stderr, "kervo-appserver: %s\n", message.c_str());
-}
-
-int usageError(const std::string &message)
-{
-    error(message);
-    std::fprintf(stderr, "Yardım için: kervo-appserver --help\n");
-    return Usage;
-}
-
-// The options of one command: "--name value", "--name=value" or a flag "--name".
-struct Options
-{
-    std::map<std::string, std::string> values;
-    std::set<std::string> flags;
-
-    bool has(const std::string &name) const { return values.count(name) || flags.count(name); }
-    std::optional<std::string> value(const std::string &name) const
-    {
-        const auto it = values.find(name);
-        return it == values.end() ? std::nullopt : std::optional<std::string>(it->second);
-    }
-};
-
-// Parses the arguments after the command; false with a message on anything not allowed.
-bool parseOptions(const std::vector<std::string> &args, const std::set<std::string> &valueNames,
-                  const std::set<std::string> &flagNames, Options &out, std::string &message)
-{
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string &arg = args[i];
-        if (arg.rfind("--", 0) != 0) {
-            message = "beklenmeyen argüman: " + arg;
-            return false;
-        }
-        std::string name = arg.substr(2);
-        std::optional<std::string> inlineValue;
-        if (const size_t eq = name.find('='); eq != std::string::npos) {
-            inlineValue = name.substr(eq + 1);
-            name = name.substr(0, eq);
-        }
-        if (flagNames.count(name)) {
-            if (inlineValue) {
-                message = "--" + name + " değer almaz";
-                return false;
-            }
-            out.flags.insert(name);
-        } else if (valueNames.count(name)) {
-            if (out.values.count(name)) {
-                message = "--" + name + " birden fazla verildi";
-                return false;
-            }
-            if (inlineValue) {
-                out.values[name] = *inlineValue;
-            } else if (i + 1 < args.size()) {
-                out.values[name] = args[++i];
-            } else {
-                message = "--" + name + " için değer eksik";
-                return false;
-            }
-        } else {
-            message = "bilinmeyen seçenek: --" + name;
-            return false;
-        }
-    }
-    return true;
-}
-
 bool requireValue(const Options &o, const std::string &name, std::string &value,
                   std::string &message)
 {
@@ -252,6 +185,13 @@ std::optional<int> parseInt(const std::string &text, int min, int max)
     return v;
 }
 
+std::optional<double> parseAmount(const std::string &text)
+{
+    bool ok = false;
+    const double v = QString::fromStdString(text).replace(u',', u'.').toDouble(&ok);
+    return ok ? std::optional<double>(v) : std::nullopt;
+}
+
 // Opens an existing database that holds the schema; nothing (after a message) otherwise.
 std::unique_ptr<Database> openExisting(const std::string &path)
 {
@@ -273,15 +213,66 @@ std::unique_ptr<Database> openExisting(const std::string &path)
     }
 }
 
-int commandInit(const std::vector<std::string> &args)
+// Runs a command's work on the existing database at path: its exit code, or 1 after the message
+// of what went wrong (a refused change, a database error).
+int withDatabase(const std::string &path, const std::function<int(Database &)> &work)
 {
-    Options o;
-    std::string message, path;
-    // The --demo-* counts are for tests and experiments; the help does not list them.
-    if (!parseOptions(args, {"db", "demo-items", "demo-pictures", "demo-customers"}, {"demo"}, o,
-                      message) ||
-        !requireValue(o, "db", path, message))
-        return usageError("init: " + message);
+    const auto db = openExisting(path);
+    if (!db)
+        return Failed;
+    try {
+        return work(*db);
+    } catch (const AdminError &e) {
+        error(e.what());
+    } catch (const DatabaseError &e) {
+        error(std::string("veritabanı hatası: ") + e.what());
+    } catch (const std::exception &e) {
+        error(e.what());
+    }
+    return Failed;
+}
+
+// Runs a change in one transaction, on a schema brought up to date first.
+int adminChange(const std::string &path, const std::function<void(Database &)> &change)
+{
+    return withDatabase(path, [&](Database &db) {
+        createSchema(db);
+        db.transaction([&] { change(db); });
+        return Ok;
+    });
+}
+
+void printList(const QString &text, const char *none)
+{
+    std::fputs(text.isEmpty() ? none : text.toUtf8().constData(), stdout);
+}
+
+// Prints what listing reads from the database, or none when that is nothing.
+int printListing(const std::string &path, const std::function<QString(Database &)> &listing,
+                 const char *none)
+{
+    return withDatabase(path, [&](Database &db) {
+        createSchema(db);
+        printList(listing(db), none);
+        return Ok;
+    });
+}
+
+// Runs one posting on an existing database and prints what was written.
+int post(const std::string &path, const std::function<PostedDocument(Database &)> &posting)
+{
+    return withDatabase(path, [&](Database &db) {
+        createSchema(db);
+        const PostedDocument d = posting(db);
+        std::printf("%s yazıldı (IDNO %d, tutar %.2f).\n", d.evrakNo.toUtf8().constData(), d.idno,
+                    d.amount);
+        return Ok;
+    });
+}
+
+int commandInit(const Options &o)
+{
+    const std::string path = o.text("db");
     DemoOptions demo;
     for (const auto &[name, target] :
          std::vector<std::pair<std::string, int *>>{{"demo-items", &demo.stockItems},
@@ -325,40 +316,22 @@ int commandInit(const std::vector<std::string> &args)
     return Failed;
 }
 
-int commandRegister(const std::vector<std::string> &args)
+int commandRegister(const Options &o)
 {
-    Options o;
-    std::string message, path, computer, user;
-    if (!parseOptions(args, {"db", "computer-id", "user"}, {}, o, message) ||
-        !requireValue(o, "db", path, message) ||
-        !requireValue(o, "computer-id", computer, message) ||
-        !requireValue(o, "user", user, message))
-        return usageError("register: " + message);
-    const auto db = openExisting(path);
-    if (!db)
-        return Failed;
-    try {
+    const std::string computer = o.text("computer-id"), user = o.text("user");
+    return withDatabase(o.text("db"), [&](Database &db) {
         const QString now = nowIso();
-        const int userNo = registerComputer(*db, QString::fromStdString(computer),
+        const int userNo = registerComputer(db, QString::fromStdString(computer),
                                             QString::fromStdString(user), now);
         std::printf("Bilgisayar %s, %s kullanıcısına (kayıt no %d) bağlandı.\n", computer.c_str(),
                     user.c_str(), userNo);
         return Ok;
-    } catch (const AdminError &e) {
-        error(e.what());
-    } catch (const DatabaseError &e) {
-        error(std::string("veritabanı hatası: ") + e.what());
-    }
-    return Failed;
+    });
 }
 
-int commandSet(const std::vector<std::string> &args)
+int commandSet(const Options &o)
 {
-    Options o;
-    std::string message, path, releaseText, company;
-    if (!parseOptions(args, {"db", "release", "company"}, {}, o, message) ||
-        !requireValue(o, "db", path, message))
-        return usageError("set: " + message);
+    std::string message, releaseText, company;
     if (!o.has("release") && !o.has("company"))
         return usageError("set: --release ya da --company gerekli");
     std::optional<int> release;
@@ -372,38 +345,25 @@ int commandSet(const std::vector<std::string> &args)
     }
     if (o.has("company") && !requireValue(o, "company", company, message))
         return usageError("set: " + message);
-    const auto db = openExisting(path);
-    if (!db)
-        return Failed;
-    try {
-        db->transaction([&] {
+    return withDatabase(o.text("db"), [&](Database &db) {
+        db.transaction([&] {
             if (release)
-                setRelease(*db, *release);
+                setRelease(db, *release);
             if (o.has("company"))
-                setCompanyName(*db, QString::fromStdString(company));
+                setCompanyName(db, QString::fromStdString(company));
         });
         if (release)
             std::printf("Sürüm numarası %d olarak ayarlandı.\n", *release);
         if (o.has("company"))
-            std::printf("Firma adı ayarlandı: %s\n", companyName(*db).toUtf8().constData());
+            std::printf("Firma adı ayarlandı: %s\n", companyName(db).toUtf8().constData());
         return Ok;
-    } catch (const AdminError &e) {
-        error(e.what());
-    } catch (const DatabaseError &e) {
-        error(std::string("veritabanı hatası: ") + e.what());
-    }
-    return Failed;
+    });
 }
 
-int commandServe(const std::vector<std::string> &args)
+int commandServe(const Options &o)
 {
-    Options o;
-    std::string message, path;
-    if (!parseOptions(
-            args, {"db", "port", "bind", "release-file", "tls-cert", "tls-key", "pool", "workers"},
-            {}, o, message) ||
-        !requireValue(o, "db", path, message))
-        return usageError("serve: " + message);
+    std::string message;
+    const std::string path = o.text("db");
     std::optional<TlsFiles> tls;
     if (o.has("tls-cert") || o.has("tls-key")) {
         TlsFiles files;
@@ -430,17 +390,9 @@ int commandServe(const std::vector<std::string> &args)
             return usageError("serve: --workers 1 ile 64 arasında bir sayı olmalı: " + *v);
         limits.workers = *workers;
     }
-    {
-        const auto db = openExisting(path);
-        if (!db)
-            return Failed;
-        try {
-            createSchema(*db); // adds what a newer server needs to an older database
-        } catch (const DatabaseError &e) {
-            error(std::string("veritabanı hatası: ") + e.what());
-            return Failed;
-        }
-    }
+    // adds what a newer server needs to an older database
+    if (withDatabase(path, [](Database &db) { return createSchema(db), Ok; }) != Ok)
+        return Failed;
 
     // Each thread would get a malloc arena of its own, which keeps what a burst of requests
     // allocated long after: a few arenas shared by all threads hold memory near what is in use.
@@ -492,24 +444,9 @@ int commandServe(const std::vector<std::string> &args)
     return Ok;
 }
 
-int commandMails(const std::vector<std::string> &args)
+int commandMails(const Options &o)
 {
-    Options o;
-    std::string message, path;
-    if (!parseOptions(args, {"db"}, {}, o, message) || !requireValue(o, "db", path, message))
-        return usageError("mails: " + message);
-    const auto db = openExisting(path);
-    if (!db)
-        return Failed;
-    try {
-        createSchema(*db);
-        const QString text = listOutgoingMails(*db);
-        std::fputs(text.isEmpty() ? "Giden mail yok.\n" : text.toUtf8().constData(), stdout);
-        return Ok;
-    } catch (const DatabaseError &e) {
-        error(std::string("veritabanı hatası: ") + e.what());
-    }
-    return Failed;
+    return printListing(o.text("db"), listOutgoingMails, "Giden mail yok.\n");
 }
 
 // The relay password from --password-file or one line of standard input (--password-stdin):
@@ -540,20 +477,13 @@ bool smtpPasswordOption(const Options &o, std::optional<QString> &password, std:
     return true;
 }
 
-int commandSmtp(const std::vector<std::string> &args)
+int commandSmtp(const Options &o)
 {
-    for (const std::string &arg : args) {
-        if (arg == "--password" || arg.rfind("--password=", 0) == 0)
-            return usageError("smtp: şifre komut satırında verilmez (işlem listesinde görünür): "
-                              "--password-file DOSYA ya da --password-stdin");
-    }
-    Options o;
-    std::string message, path;
-    if (!parseOptions(args,
-                      {"db", "relay", "to", "from", "security", "user", "password-file", "ca-file"},
-                      {"test", "password-stdin"}, o, message) ||
-        !requireValue(o, "db", path, message))
-        return usageError("smtp: " + message);
+    if (o.has("password"))
+        return usageError("smtp: şifre komut satırında verilmez (işlem listesinde görünür): "
+                          "--password-file DOSYA ya da --password-stdin");
+    std::string message;
+    const std::string path = o.text("db");
     const auto relay = o.value("relay");
     if (relay) {
         const QString problem = relayProblem(QString::fromStdString(*relay));
@@ -581,12 +511,9 @@ int commandSmtp(const std::vector<std::string> &args)
     std::optional<QString> password;
     if (!smtpPasswordOption(o, password, message))
         return usageError("smtp: " + message);
-    const auto db = openExisting(path);
-    if (!db)
-        return Failed;
-    try {
-        createSchema(*db);
-        MailSettings s = readMailSettings(*db);
+    return withDatabase(path, [&](Database &db) {
+        createSchema(db);
+        MailSettings s = readMailSettings(db);
         if (relay)
             s.relay = QString::fromStdString(*relay);
         if (const auto v = o.value("to"))
@@ -602,8 +529,8 @@ int commandSmtp(const std::vector<std::string> &args)
         if (caFile)
             s.caFile = QString::fromStdString(*caFile);
         if (relay || o.has("to") || o.has("from") || security || user || password || caFile)
-            writeMailSettings(*db, s);
-        s = readMailSettings(*db);
+            writeMailSettings(db, s);
+        s = readMailSettings(db);
         const auto show = [](const QString &v, const char *none) {
             return v.isEmpty() ? std::string(none) : v.toStdString();
         };
@@ -647,17 +574,14 @@ int commandSmtp(const std::vector<std::string> &args)
             std::printf("Uyarı: 587 portu genellikle --security starttls ister.\n");
         if (o.has("test")) {
             std::string failure;
-            if (!sendTestMail(*db, failure)) {
+            if (!sendTestMail(db, failure)) {
                 error("deneme maili gönderilemedi: " + failure);
                 return Failed;
             }
             std::printf("Deneme maili %s adresine gönderildi.\n", s.recipient.toUtf8().constData());
         }
         return Ok;
-    } catch (const DatabaseError &e) {
-        error(std::string("veritabanı hatası: ") + e.what());
-    }
-    return Failed;
+    });
 }
 
 // A password as an option, or else one line of standard input (so that it need not show in the
@@ -693,63 +617,14 @@ bool accountOptions(const Options &o, NewAccount &a, std::string &message)
     return true;
 }
 
-// Runs an account change in one transaction; the exit code, after a message on failure.
-template<class F> int adminChange(const std::string &path, F &&change)
+int commandUser(const std::string &sub, const Options &o)
 {
-    const auto db = openExisting(path);
-    if (!db)
-        return Failed;
-    try {
-        createSchema(*db);
-        db->transaction([&] { change(*db); });
-        return Ok;
-    } catch (const AdminError &e) {
-        error(e.what());
-    } catch (const DatabaseError &e) {
-        error(std::string("veritabanı hatası: ") + e.what());
-    } catch (const std::exception &e) {
-        error(e.what());
-    }
-    return Failed;
-}
-
-int commandUser(std::vector<std::string> args)
-{
-    if (args.empty())
-        return usageError("user: alt komut eksik (add, set-password, activate, deactivate, list)");
-    const std::string sub = args.front();
-    args.erase(args.begin());
-    Options o;
-    std::string message, path;
-    const std::set<std::string> names =
-        sub == "add" ? std::set<std::string>{"db",          "name",        "kind", "customer",
-                                             "salesperson", "computer-id", "mail", "password"}
-        : sub == "set-password"                    ? std::set<std::string>{"db", "name", "password"}
-        : sub == "activate" || sub == "deactivate" ? std::set<std::string>{"db", "name"}
-        : sub == "list"                            ? std::set<std::string>{"db"}
-                                                   : std::set<std::string>{};
-    if (names.empty())
-        return usageError("user: bilinmeyen alt komut: " + sub);
-    std::string name;
-    if (!parseOptions(args, names, {}, o, message) || !requireValue(o, "db", path, message) ||
-        (sub != "list" && !requireValue(o, "name", name, message)))
-        return usageError("user " + sub + ": " + message);
+    std::string message;
+    const std::string path = o.text("db"), name = o.text("name");
     const QString user = QString::fromStdString(name);
 
-    if (sub == "list") {
-        const auto db = openExisting(path);
-        if (!db)
-            return Failed;
-        try {
-            createSchema(*db);
-            const QString text = listAccounts(*db);
-            std::fputs(text.isEmpty() ? "Kullanıcı yok.\n" : text.toUtf8().constData(), stdout);
-            return Ok;
-        } catch (const DatabaseError &e) {
-            error(std::string("veritabanı hatası: ") + e.what());
-        }
-        return Failed;
-    }
+    if (sub == "list")
+        return printListing(path, listAccounts, "Kullanıcı yok.\n");
     if (sub == "activate" || sub == "deactivate") {
         const bool active = sub == "activate";
         const int rc = adminChange(path, [&](Database &db) { setAccountActive(db, user, active); });
@@ -758,8 +633,8 @@ int commandUser(std::vector<std::string> args)
         return rc;
     }
     NewAccount account;
-    if (sub == "add" && (!accountOptions(o, account, message) || !o.has("kind")))
-        return usageError("user add: " + (message.empty() ? "--kind gerekli" : message));
+    if (sub == "add" && !accountOptions(o, account, message))
+        return usageError("user add: " + message);
     const QString password = passwordOption(o);
     if (password.isEmpty())
         return usageError("user " + sub + ": şifre boş olamaz");
@@ -778,13 +653,8 @@ int commandUser(std::vector<std::string> args)
     return rc;
 }
 
-int commandAudit(const std::vector<std::string> &args)
+int commandAudit(const Options &o)
 {
-    Options o;
-    std::string message, path;
-    if (!parseOptions(args, {"db", "customer", "user"}, {}, o, message) ||
-        !requireValue(o, "db", path, message))
-        return usageError("audit: " + message);
     std::optional<qint32> customer;
     if (const auto v = o.value("customer")) {
         const auto n = parseInt(*v, 1, 999999999);
@@ -792,55 +662,15 @@ int commandAudit(const std::vector<std::string> &args)
             return usageError("audit: --customer bir cari numarası olmalı: " + *v);
         customer = *n;
     }
-    const auto db = openExisting(path);
-    if (!db)
-        return Failed;
-    try {
-        createSchema(*db);
-        const QString text =
-            listChanges(*db, customer, QString::fromStdString(o.value("user").value_or("")));
-        std::fputs(text.isEmpty() ? "Kayıt yok.\n" : text.toUtf8().constData(), stdout);
-        return Ok;
-    } catch (const DatabaseError &e) {
-        error(std::string("veritabanı hatası: ") + e.what());
-    }
-    return Failed;
+    const QString user = QString::fromStdString(o.text("user"));
+    return printListing(
+        o.text("db"), [&](Database &db) { return listChanges(db, customer, user); },
+        "Kayıt yok.\n");
 }
 
-// Runs one posting on an existing database and prints what was written.
-template<class F> int post(const std::string &path, F &&posting)
+int commandDeliver(const Options &o)
 {
-    const auto db = openExisting(path);
-    if (!db)
-        return Failed;
-    try {
-        createSchema(*db);
-        const PostedDocument d = posting(*db);
-        std::printf("%s yazıldı (IDNO %d, tutar %.2f).\n", d.evrakNo.toUtf8().constData(), d.idno,
-                    d.amount);
-        return Ok;
-    } catch (const AdminError &e) {
-        error(e.what());
-    } catch (const DatabaseError &e) {
-        error(std::string("veritabanı hatası: ") + e.what());
-    }
-    return Failed;
-}
-
-std::optional<double> parseAmount(const std::string &text)
-{
-    bool ok = false;
-    const double v = QString::fromStdString(text).replace(u',', u'.').toDouble(&ok);
-    return ok ? std::optional<double>(v) : std::nullopt;
-}
-
-int commandDeliver(const std::vector<std::string> &args)
-{
-    Options o;
-    std::string message, path, orderText;
-    if (!parseOptions(args, {"db", "order", "line", "quantity"}, {}, o, message) ||
-        !requireValue(o, "db", path, message) || !requireValue(o, "order", orderText, message))
-        return usageError("deliver: " + message);
+    const std::string orderText = o.text("order");
     const auto order = parseInt(orderText, 1, 999999999);
     if (!order)
         return usageError("deliver: --order bir sipariş numarası olmalı: " + orderText);
@@ -857,20 +687,13 @@ int commandDeliver(const std::vector<std::string> &args)
         if (!quantity)
             return usageError("deliver: --quantity bir sayı olmalı: " + *v);
     }
-    return post(path,
+    return post(o.text("db"),
                 [&](Database &db) { return deliverOrder(db, *order, line, quantity, nowIso()); });
 }
 
-int commandCollect(const std::vector<std::string> &args)
+int commandCollect(const Options &o)
 {
-    Options o;
-    std::string message, path, customerText, amountText;
-    if (!parseOptions(args, {"db", "customer", "amount", "means", "note"}, {"payment"}, o,
-                      message) ||
-        !requireValue(o, "db", path, message) ||
-        !requireValue(o, "customer", customerText, message) ||
-        !requireValue(o, "amount", amountText, message))
-        return usageError("collect: " + message);
+    const std::string customerText = o.text("customer"), amountText = o.text("amount");
     const auto customer = parseInt(customerText, 1, 999999999);
     if (!customer)
         return usageError("collect: --customer bir cari numarası olmalı: " + customerText);
@@ -879,50 +702,31 @@ int commandCollect(const std::vector<std::string> &args)
         return usageError("collect: --amount bir tutar olmalı: " + amountText);
     const QString means = QString::fromStdString(o.value("means").value_or("Nakit"));
     const QString note = QString::fromStdString(o.value("note").value_or(""));
-    return post(path, [&](Database &db) {
+    return post(o.text("db"), [&](Database &db) {
         return postCollection(db, *customer, *amount, means, o.has("payment"), note, nowIso());
     });
 }
 
-int commandRequests(std::vector<std::string> args)
+int commandRequests(const Options &o)
 {
-    std::optional<qint64> accept;
-    if (!args.empty() && args.front() == "accept") {
-        if (args.size() < 2)
-            return usageError("requests accept: istek numarası eksik");
-        const auto n = parseInt(args[1], 1, 999999999);
-        if (!n)
-            return usageError("requests accept: istek numarası bir sayı olmalı: " + args[1]);
-        accept = *n;
-        args.erase(args.begin(), args.begin() + 2);
-    }
-    Options o;
-    std::string message, path;
-    const std::set<std::string> names =
-        accept ? std::set<std::string>{"db",   "kind",        "customer", "salesperson",
-                                       "name", "computer-id", "mail"}
-               : std::set<std::string>{"db"};
+    return printListing(o.text("db"), listAccountRequests, "Hesap isteği yok.\n");
+}
+
+int commandRequestsAccept(const Options &o)
+{
+    if (!o.argument)
+        return usageError("requests accept: istek numarası eksik");
+    const auto accept = parseInt(*o.argument, 1, 999999999);
+    if (!accept)
+        return usageError("requests accept: istek numarası bir sayı olmalı: " + *o.argument);
+    std::string message;
     NewAccount details;
-    if (!parseOptions(args, names, {}, o, message) || !requireValue(o, "db", path, message) ||
-        !accountOptions(o, details, message))
-        return usageError(std::string(accept ? "requests accept: " : "requests: ") + message);
-    if (!accept) {
-        const auto db = openExisting(path);
-        if (!db)
-            return Failed;
-        try {
-            createSchema(*db);
-            const QString text = listAccountRequests(*db);
-            std::fputs(text.isEmpty() ? "Hesap isteği yok.\n" : text.toUtf8().constData(), stdout);
-            return Ok;
-        } catch (const DatabaseError &e) {
-            error(std::string("veritabanı hatası: ") + e.what());
-        }
-        return Failed;
-    }
+    if (!accountOptions(o, details, message))
+        return usageError("requests accept: " + message);
     int user = 0;
-    const int rc = adminChange(
-        path, [&](Database &db) { user = acceptAccountRequest(db, *accept, details, nowIso()); });
+    const int rc = adminChange(o.text("db"), [&](Database &db) {
+        user = acceptAccountRequest(db, *accept, details, nowIso());
+    });
     if (rc == Ok)
         std::printf("İstek %lld uygulandı (kullanıcı kayıt no %d).\n", (long long)*accept, user);
     return rc;
@@ -939,59 +743,20 @@ std::optional<QByteArray> readWholeFile(const std::string &path)
     return file.readAll();
 }
 
-void printList(const QString &text, const char *none)
-{
-    std::fputs(text.isEmpty() ? none : text.toUtf8().constData(), stdout);
-}
-
 // The publishing commands: news, banner, rates, announcement, document, new-item, campaign.
 // Each sub-command checks its input before anything changes and runs in one transaction.
-int commandContent(const std::string &command, std::vector<std::string> args)
+int commandContent(const std::string &command, const std::string &sub, const Options &o)
 {
-    if (args.empty())
-        return usageError(command + ": alt komut eksik");
-    const std::string sub = args.front();
-    args.erase(args.begin());
-    std::optional<int> number;
-    if (sub == "remove" && !args.empty() && args.front().rfind("--", 0) != 0 &&
-        command != "new-item" && command != "campaign") {
-        number = parseInt(args.front(), 1, 999999999);
-        if (!number)
-            return usageError(command + " remove: numara bir sayı olmalı: " + args.front());
-        args.erase(args.begin());
-    }
-    const std::map<std::string, std::set<std::string>> options = {
-        {"news set", {"db", "text"}},
-        {"news show", {"db"}},
-        {"news clear", {"db"}},
-        {"banner add", {"db", "file"}},
-        {"banner list", {"db"}},
-        {"banner remove", {"db"}},
-        {"rates set", {"db", "usd", "eur", "date"}},
-        {"rates list", {"db"}},
-        {"announcement add", {"db", "title", "picture", "search", "order"}},
-        {"announcement list", {"db"}},
-        {"announcement remove", {"db"}},
-        {"document add", {"db", "description", "file", "name", "order"}},
-        {"document list", {"db"}},
-        {"document remove", {"db"}},
-        {"new-item add", {"db", "code"}},
-        {"new-item remove", {"db", "code"}},
-        {"new-item list", {"db"}},
-        {"campaign add", {"db", "code", "price"}},
-        {"campaign remove", {"db", "code"}},
-        {"campaign list", {"db"}},
-    };
     const std::string name = command + " " + sub;
-    const auto known = options.find(name);
-    if (known == options.end())
-        return usageError(command + ": bilinmeyen alt komut: " + sub);
-    Options o;
-    std::string message, path;
-    if (!parseOptions(args, known->second, {}, o, message) || !requireValue(o, "db", path, message))
-        return usageError(name + ": " + message);
-    if (sub == "remove" && command != "new-item" && command != "campaign" && !number)
-        return usageError(name + ": numara gerekli");
+    const std::string path = o.text("db");
+    std::optional<int> number;
+    if (sub == "remove" && command != "new-item" && command != "campaign") {
+        if (!o.argument)
+            return usageError(name + ": numara gerekli");
+        number = parseInt(*o.argument, 1, 999999999);
+        if (!number)
+            return usageError(command + " remove: numara bir sayı olmalı: " + *o.argument);
+    }
     const auto text = [&](const char *option) {
         return QString::fromStdString(o.value(option).value_or(std::string()));
     };
@@ -1003,46 +768,42 @@ int commandContent(const std::string &command, std::vector<std::string> args)
         order = *n;
     }
     const ItemMark mark = command == "new-item" ? ItemMark::New : ItemMark::Campaign;
-    std::string value;
+    const std::string value = o.text(command == "news"                              ? "text"
+                                     : command == "banner" || command == "document" ? "file"
+                                                                                    : "code");
 
     // Listings.
     if (sub == "list" || sub == "show") {
-        const auto db = openExisting(path);
-        if (!db)
-            return Failed;
-        try {
-            createSchema(*db);
-            if (command == "news")
-                std::printf("%s\n", newsLine(*db).toUtf8().constData());
-            else if (command == "banner")
-                printList(listBanners(*db), "Banner yok.\n");
-            else if (command == "rates")
-                printList(listRates(*db), "Kur yok.\n");
-            else if (command == "announcement")
-                printList(listOpeningScreens(*db), "Duyuru yok.\n");
-            else if (command == "document")
-                printList(listDocuments(*db), "Belge yok.\n");
-            else
-                printList(listMarkedItems(*db, mark), "Stok yok.\n");
-            return Ok;
-        } catch (const DatabaseError &e) {
-            error(std::string("veritabanı hatası: ") + e.what());
-        }
-        return Failed;
+        return printListing(
+            path,
+            [&](Database &db) {
+                if (command == "news")
+                    return newsLine(db) + u'\n';
+                if (command == "banner")
+                    return listBanners(db);
+                if (command == "rates")
+                    return listRates(db);
+                if (command == "announcement")
+                    return listOpeningScreens(db);
+                if (command == "document")
+                    return listDocuments(db);
+                return listMarkedItems(db, mark);
+            },
+            command == "banner"         ? "Banner yok.\n"
+            : command == "rates"        ? "Kur yok.\n"
+            : command == "announcement" ? "Duyuru yok.\n"
+            : command == "document"     ? "Belge yok.\n"
+                                        : "Stok yok.\n");
     }
 
     // Changes: the input is read and checked first.
     std::function<void(Database &)> change;
     QString done;
     if (command == "news") {
-        if (sub == "set" && !requireValue(o, "text", value, message))
-            return usageError(name + ": " + message);
         const QString t = sub == "set" ? QString::fromStdString(value) : QString();
         change = [t](Database &db) { setNewsLine(db, t); };
         done = QStringLiteral("Kayan yazı kaydedildi.");
     } else if (command == "banner" && sub == "add") {
-        if (!requireValue(o, "file", value, message))
-            return usageError(name + ": " + message);
         const auto bytes = readWholeFile(value);
         if (!bytes)
             return Failed;
@@ -1050,9 +811,7 @@ int commandContent(const std::string &command, std::vector<std::string> args)
             done = QStringLiteral("Banner %1 eklendi.").arg(addBanner(db, *bytes));
         };
     } else if (command == "rates") {
-        std::string usdText, eurText;
-        if (!requireValue(o, "usd", usdText, message) || !requireValue(o, "eur", eurText, message))
-            return usageError(name + ": " + message);
+        const std::string usdText = o.text("usd"), eurText = o.text("eur");
         const auto usd = parseRate(QString::fromStdString(usdText));
         const auto eur = parseRate(QString::fromStdString(eurText));
         if (!usd || !eur)
@@ -1080,8 +839,6 @@ int commandContent(const std::string &command, std::vector<std::string> args)
             done = QStringLiteral("Duyuru %1 eklendi.").arg(addOpeningScreen(db, screen));
         };
     } else if (command == "document" && sub == "add") {
-        if (!requireValue(o, "file", value, message))
-            return usageError(name + ": " + message);
         const auto bytes = readWholeFile(value);
         if (!bytes)
             return Failed;
@@ -1108,14 +865,10 @@ int commandContent(const std::string &command, std::vector<std::string> args)
         done = QStringLiteral("%1 silindi.").arg(n);
     } else {
         // new-item and campaign
-        if (!requireValue(o, "code", value, message))
-            return usageError(name + ": " + message);
         const QString code = QString::fromStdString(value);
         std::optional<double> price;
         if (command == "campaign" && sub == "add") {
-            std::string priceText;
-            if (!requireValue(o, "price", priceText, message))
-                return usageError(name + ": " + message);
+            const std::string priceText = o.text("price");
             price = parseRate(QString::fromStdString(priceText));
             if (!price)
                 return usageError(name + ": fiyat sıfırdan büyük bir sayı olmalı: " + priceText);
@@ -1135,13 +888,9 @@ int commandContent(const std::string &command, std::vector<std::string> args)
     return rc;
 }
 
-int commandCopy(const std::vector<std::string> &args)
+int commandCopy(const Options &o)
 {
-    Options o;
-    std::string message, source, target;
-    if (!parseOptions(args, {"from", "to"}, {}, o, message) ||
-        !requireValue(o, "from", source, message) || !requireValue(o, "to", target, message))
-        return usageError("copy: " + message);
+    const std::string source = o.text("from"), target = o.text("to");
     if (source == target)
         return usageError("copy: kaynak ile hedef aynı");
     const auto from = openExisting(source);
@@ -1170,12 +919,8 @@ int commandCopy(const std::vector<std::string> &args)
 
 // Whether the client calls a method is what the catalogue that client and server share says
 // (MethodDef::calledByClient): the methods the client's screens call.
-int commandMethods(const std::vector<std::string> &args)
+int commandMethods(const Options &)
 {
-    Options o;
-    std::string message;
-    if (!parseOptions(args, {}, {}, o, message))
-        return usageError("methods: " + message);
     MethodRegistry registry;
     registerAllMethods(registry);
     for (const kervo::MethodDef &def : kervo::methodCatalogue())
@@ -1186,60 +931,247 @@ int commandMethods(const std::vector<std::string> &args)
     return Ok;
 }
 
+const char *const kDb = "SQLite dosyası ya da postgresql://KULLANICI@SUNUCU:PORT/VT";
+
+// Every command with its options and what it does.
+void addCommands(CommandLine &cli)
+{
+    CLI::App *root = cli.root();
+    const OptionDef db{"db", "DOSYA", kDb, true};
+
+    cli.command(root, "init",
+                "Veritabanı şemasını oluşturur (var olan tablolar korunur); --demo ile boş bir "
+                "veritabanına demo verisini de yükler.",
+                {db,
+                 {"demo", nullptr,
+                  "demo verisi: stoklar, resimler, cariler, siparişler, faturalar ve demo "
+                  "kullanıcıları (şifre 1234)"},
+                 {"demo-items", "N", nullptr},
+                 {"demo-pictures", "N", nullptr},
+                 {"demo-customers", "N", nullptr}},
+                commandInit);
+    cli.command(root, "serve",
+                "Sunucuyu başlatır; SIGINT (Ctrl+C) ya da SIGTERM gelene kadar çalışır, sonra "
+                "düzgünce durur. Dinlenen adres standart çıktıya yazılır.",
+                {db,
+                 {"port", "PORT", "dinlenen port (varsayılan 9093; 0 boş bir port seçer)"},
+                 {"bind", "ADRES", "dinlenen adres (varsayılan 127.0.0.1)"},
+                 {"release-file", "DOSYA",
+                  "GET /program/IKervoOtomotivSetup.exe adresinde sunulan kurulum dosyası"},
+                 {"tls-cert", "DOSYA", "TLS sertifika zinciri (PEM; --tls-key ile birlikte)"},
+                 {"tls-key", "DOSYA", "TLS özel anahtarı (PEM; --tls-cert ile birlikte)"},
+                 {"pool", "N", "en çok veritabanı bağlantısı (1-1000; PostgreSQL'de 8)"},
+                 {"workers", "N", "çağrıları yürüten iş parçacığı sayısı (1-64, varsayılan 8)"}},
+                commandServe);
+    cli.command(
+        root, "copy",
+        "Bütün tabloları kaynaktan boş bir hedef veritabanına kopyalar ve satır "
+        "sayılarını karşılaştırır; tutmazsa hiçbir şey kopyalanmaz.",
+        {{"from", "KAYNAK", "kopyalanan veritabanı", true},
+         {"to", "HEDEF", "boş hedef veritabanı (ör. postgresql://kervo@localhost/kervo)", true}},
+        commandCopy);
+    cli.command(root, "register",
+                "Bilgisayarı kullanıcı hesabına bağlar; başka bir hesaba bağlı bilgisayar bu "
+                "hesaba taşınır.",
+                {db,
+                 {"computer-id", "KİMLİK", "bilgisayar kimliği", true},
+                 {"user", "AD", "kullanıcı adı", true}},
+                commandRegister);
+    cli.command(root, "set", "İstemcilere bildirilen sürüm numarasını ya da firma adını ayarlar.",
+                {db,
+                 {"release", "N",
+                  "sürüm numarası (varsayılan 19); istemcininkinden farklıysa girişte "
+                  "güncelleme başlar"},
+                 {"company", "AD", "raporların her sayfasının başında yazan firma adı"}},
+                commandSet);
+    cli.command(root, "mails",
+                "İstemcilerin gönderdiği hesap isteklerini ve mesajları (giden mailler) listeler.",
+                {db}, commandMails);
+    cli.command(
+        root, "smtp",
+        "Giden maillerin SMTP aktarma sunucusunu ve adreslerini ayarlar ve ayarları gösterir; "
+        "seçeneksiz yalnızca gösterir. Boş değer (--relay=) ayarı siler. Şifre komut satırında "
+        "verilmez.",
+        {db,
+         {"relay", "SUNUCU[:PORT]", "aktarma sunucusu; boşsa mailler yalnızca saklanır"},
+         {"to", "ADRES", "alıcı adresi"},
+         {"from", "ADRES", "gönderen adresi (verilmezse alıcı adresi)"},
+         {"security", "none|starttls|tls", "bağlantı güvenliği (varsayılan none)"},
+         {"user", "AD", "aktarıcıya giriş yapan kullanıcı (yalnızca TLS üzerinden)"},
+         {"password-file", "DOSYA", "şifrenin bir satır olarak okunduğu dosya"},
+         {"password-stdin", nullptr, "şifre standart girişten bir satır olarak okunur"},
+         {"password", "ŞİFRE", nullptr},
+         {"ca-file", "CA.pem", "aktarıcının sertifikasını denetleyen CA dosyası"},
+         {"test", nullptr, "ayarlarla bir deneme maili gönderir"}},
+        commandSmtp);
+
+    CLI::App *user = cli.group("user", "Kullanıcı hesapları.",
+                               "alt komut eksik (add, set-password, activate, deactivate, list)");
+    const OptionDef name{"name", "AD", "kullanıcı adı", true};
+    const OptionDef password{"password", "ŞİFRE",
+                             "verilmezse standart girişten bir satır olarak okunur"};
+    const auto userCommand = [](const std::string &sub) {
+        return [sub](const Options &o) { return commandUser(sub, o); };
+    };
+    cli.command(user, "add",
+                "Kullanıcı hesabı ekler. TÜR 0, 3, 4 bayi (--customer gerekli), 1, 2 satıcı "
+                "(--salesperson gerekli; yalnızca 2 fiyat değiştirebilir).",
+                {db,
+                 name,
+                 {"kind", "TÜR", "hesap türü: 0-4", true},
+                 {"customer", "CARİNO", "bayinin cari numarası"},
+                 {"salesperson", "SATICINO", "satıcı numarası"},
+                 {"computer-id", "KİMLİK", "hesaba bağlanan bilgisayar"},
+                 {"mail", "ADRES", "mail adresi"},
+                 password},
+                userCommand("add"));
+    cli.command(user, "set-password",
+                "Hesabın şifresini değiştirir; hesabın açık oturumları kapanır.",
+                {db, name, password}, userCommand("set-password"));
+    cli.command(user, "activate", "Hesabın girişine izin verir.", {db, name},
+                userCommand("activate"));
+    cli.command(user, "deactivate", "Hesabın girişini kapatır (açık oturumları da kapanır).",
+                {db, name}, userCommand("deactivate"));
+    cli.command(user, "list", "Hesapları listeler (şifre ya da şifre özeti yazılmaz).", {db},
+                userCommand("list"));
+
+    CLI::App *requests =
+        cli.command(root, "requests",
+                    "Hesap isteklerini listeler: yeni hesap istekleri ve yeni şifre istekleri.",
+                    {db}, commandRequests);
+    cli.command(requests, "accept",
+                "İsteği uygular: yeni şifre isteğinde istenen şifre hesabın şifresi olur; yeni "
+                "hesap isteğinde hesap açılır (tür ve cari/satıcı yöneticiden).",
+                {db,
+                 {"kind", "TÜR", "yeni hesabın türü: 0-4"},
+                 {"customer", "CARİNO", "bayinin cari numarası"},
+                 {"salesperson", "SATICINO", "satıcı numarası"},
+                 {"name", "AD", "isteğin adının yerine geçen kullanıcı adı"},
+                 {"computer-id", "KİMLİK", "isteğin bilgisayarının yerine geçen bilgisayar"},
+                 {"mail", "ADRES", "mail adresi"}},
+                commandRequestsAccept, "NUMARA", "istek numarası (requests listesinden)");
+    cli.command(root, "audit",
+                "Satıcıların cariler için yaptığı değişiklikleri (sepet, sipariş, bakiye, fiyat) "
+                "listeler.",
+                {db,
+                 {"customer", "CARİNO", "yalnızca bu carinin"},
+                 {"user", "AD", "yalnızca bu satıcının"}},
+                commandAudit);
+
+    // The publishing commands.
+    struct Content
+    {
+        const char *command, *description;
+        std::vector<std::tuple<const char *, const char *, std::vector<OptionDef>>> subs;
+    };
+    const OptionDef code{"code", "STOKKODU", "stok kodu", true};
+    const OptionDef order{"order", "N", "sıra numarası"};
+    for (const Content &content : std::vector<Content>{
+             {"news",
+              "Alttaki kayan yazı (basit HTML).",
+              {{"set", "Kayan yazıyı kaydeder.", {db, {"text", "METİN", "kayan yazı", true}}},
+               {"show", "Kayan yazıyı gösterir.", {db}},
+               {"clear", "Kayan yazıyı boşaltır.", {db}}}},
+             {"banner",
+              "Başlıktaki banner (GIF, 405 x 70); en son eklenen etkin banner gösterilir.",
+              {{"add", "Banner ekler.", {db, {"file", "RESİM.gif", "GIF resmi", true}}},
+               {"list", "Bannerları listeler.", {db}},
+               {"remove", "Banner'ı siler.", {db}}}},
+             {"rates",
+              "Döviz kurları; dövizli fiyatlar ve maliyetler bunlarla TL olur.",
+              {{"set",
+                "Günün kurlarını kaydeder (18.65 ya da 18,65).",
+                {db,
+                 {"usd", "KUR", "dolar kuru", true},
+                 {"eur", "KUR", "euro kuru", true},
+                 {"date", "YYYY-AA-GG", "kurların tarihi (varsayılan bugün)"}}},
+               {"list", "Kurları listeler.", {db}}}},
+             {"announcement",
+              "Duyurular sekmesi ve açılış reklamları.",
+              {{"add",
+                "Duyuru ekler; resim JPEG, PNG, GIF ya da BMP (JPEG olarak saklanır).",
+                {db,
+                 {"title", "BAŞLIK", "duyurunun başlığı"},
+                 {"picture", "RESİM", "duyurunun resmi"},
+                 {"search", "ARAMA", "\"#KAMPANYA#\", \"#YENİ#\" ya da bir stok arama metni"},
+                 order}},
+               {"list", "Duyuruları listeler.", {db}},
+               {"remove", "Duyuruyu siler.", {db}}}},
+             {"document",
+              "Dosyalar sekmesindeki belgeler; dosya veritabanının yanındaki \"DOSYA-belgeler\" "
+              "klasörüne kopyalanır.",
+              {{"add",
+                "Belge ekler.",
+                {db,
+                 {"description", "AÇIKLAMA", "belgenin açıklaması"},
+                 {"file", "DOSYA", "eklenen dosya", true},
+                 {"name", "AD", "bayilerin gördüğü dosya adı"},
+                 order}},
+               {"list", "Belgeleri listeler.", {db}},
+               {"remove", "Belgeyi siler.", {db}}}},
+             {"new-item",
+              "Yeni Stoklar sekmesi.",
+              {{"add", "Stoku yeni stoklara ekler.", {db, code}},
+               {"remove", "Stoku yeni stoklardan çıkarır.", {db, code}},
+               {"list", "Yeni stokları listeler.", {db}}}},
+             {"campaign",
+              "Kampanyalı sekmesi; kampanya fiyatı stokun dövizinde, KDV hariç.",
+              {{"add",
+                "Stoku kampanyaya ekler.",
+                {db, code, {"price", "FİYAT", "kampanya fiyatı", true}}},
+               {"remove", "Stoku kampanyadan çıkarır.", {db, code}},
+               {"list", "Kampanyalı stokları listeler.", {db}}}}}) {
+        CLI::App *group = cli.group(content.command, content.description, "alt komut eksik");
+        for (const auto &[sub, description, options] : content.subs) {
+            const std::string command = content.command, verb = sub;
+            const bool numbered =
+                verb == "remove" && command != "new-item" && command != "campaign";
+            cli.command(
+                group, sub, description, options,
+                [command, verb](const Options &o) { return commandContent(command, verb, o); },
+                numbered ? "NUMARA" : nullptr,
+                numbered ? "silinenin numarası (list'ten)" : nullptr);
+        }
+    }
+
+    cli.command(root, "deliver",
+                "Siparişin açık bakiyelerini (ya da bir satırın verilen miktarını) teslim eder: "
+                "satış faturası yazılır ve cari ekstreye borç olarak girer.",
+                {db,
+                 {"order", "SİPARİŞNO", "sipariş numarası", true},
+                 {"line", "SATIRNO", "yalnızca bu satır"},
+                 {"quantity", "MİKTAR", "satırın teslim edilen miktarı"}},
+                commandDeliver);
+    cli.command(root, "collect",
+                "Cariye bir tahsilat (alacak) ya da --payment ile tediye (borç) yazar.",
+                {db,
+                 {"customer", "CARİNO", "cari numarası", true},
+                 {"amount", "TUTAR", "tutar", true},
+                 {"means", "CİNS", "Nakit, Kredi Kartı, Havale/EFT, Çek, Senet (varsayılan Nakit)"},
+                 {"note", "METİN", "açıklama"},
+                 {"payment", nullptr, "tahsilat yerine tediye"}},
+                commandCollect);
+    cli.command(root, "methods",
+                "Yöntem kataloğundaki her yöntemi bir satırda listeler: numarası, adı, bu "
+                "sunucuda yanıtlayanı, istemcinin çağırıp çağırmadığı ve kimin çağırabileceği.",
+                {}, commandMethods);
+    cli.command(root, "help", "Bütün komutların yardımını gösterir.", {}, [](const Options &) {
+        std::fputs(kHelp, stdout);
+        return Ok;
+    });
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    std::vector<std::string> args(argv + 1, argv + argc);
     // Qt is needed for the demo pictures (image plugins); it takes no arguments of ours.
     int qtArgc = 1;
     QCoreApplication app(qtArgc, argv);
     // Once for the process, before any thread: the mail queue and "smtp --test" send through it.
     initMailTransport();
 
-    if (args.empty())
-        return usageError("komut eksik");
-    const std::string command = args.front();
-    args.erase(args.begin());
-    if (command == "help" || command == "--help" || command == "-h") {
-        std::fputs(kHelp, stdout);
-        return Ok;
-    }
-    for (const std::string &a : args) {
-        if (a == "--help" || a == "-h") {
-            std::fputs(kHelp, stdout);
-            return Ok;
-        }
-    }
-    if (command == "init")
-        return commandInit(args);
-    if (command == "serve")
-        return commandServe(args);
-    if (command == "register")
-        return commandRegister(args);
-    if (command == "set")
-        return commandSet(args);
-    if (command == "mails")
-        return commandMails(args);
-    if (command == "smtp")
-        return commandSmtp(args);
-    if (command == "methods")
-        return commandMethods(args);
-    if (command == "user")
-        return commandUser(args);
-    if (command == "requests")
-        return commandRequests(args);
-    if (command == "audit")
-        return commandAudit(args);
-    for (const char *content :
-         {"news", "banner", "rates", "announcement", "document", "new-item", "campaign"})
-        if (command == content)
-            return commandContent(command, args);
-    if (command == "copy")
-        return commandCopy(args);
-    if (command == "deliver")
-        return commandDeliver(args);
-    if (command == "collect")
-        return commandCollect(args);
-    return usageError("bilinmeyen komut: " + command);
+    CommandLine cli(kHelp);
+    addCommands(cli);
+    return cli.run(argc, argv);
 }

@@ -37,6 +37,8 @@ class TestAppServerCli : public QObject
 private slots:
     void initTestCase();
     void help();
+    void commandHelp_data();
+    void commandHelp();
     void badArguments_data();
     void badArguments();
     void initRegisterSetAndServe();
@@ -144,16 +146,91 @@ QString TestAppServerCli::signIn(int port, const std::string &computer,
     return record->ADI() + u':' + record->SIFRE();
 }
 
+// The overview of every command; each command's own --help is commandHelp's.
 void TestAppServerCli::help()
 {
     for (const QStringList &args :
-         {QStringList{"--help"}, QStringList{"help"}, QStringList{"serve", "--help"}}) {
+         {QStringList{"--help"}, QStringList{"help"}, QStringList{"-h"}}) {
         const Run r = run(args);
         QCOMPARE(r.exitCode, 0);
         for (const char *word : {"init --db", "--demo", "serve --db", "--port 9093",
                                  "--bind 127.0.0.1", "register --db", "--computer-id", "--user",
                                  "set --db", "--release", "SIGTERM", "methods"})
             QVERIFY2(r.out.contains(QLatin1String(word)), word);
+    }
+}
+
+// Every command and sub-command describes its own options: exit 0, its usage line, an option
+// only it has, nothing of the options kept for tests, and no database made or opened.
+void TestAppServerCli::commandHelp_data()
+{
+    QTest::addColumn<QStringList>("command");
+    QTest::addColumn<QString>("shows");
+    QTest::addColumn<QString>("hides");
+    const auto row = [](const QString &command, const char *shows,
+                        const char *hides = "Komutlar:") {
+        QTest::newRow(qPrintable(command))
+            << command.split(u' ') << QString::fromUtf8(shows) << QString::fromUtf8(hides);
+    };
+    row("init", "--demo ", "--demo-items");
+    row("serve", "--tls-key DOSYA");
+    row("copy", "--from KAYNAK");
+    row("register", "--computer-id KİMLİK");
+    row("set", "--company AD");
+    row("mails", "--db DOSYA");
+    row("smtp", "--password-stdin", "--password ŞİFRE");
+    row("methods", "Yöntem kataloğundaki");
+    row("user", "set-password");
+    row("user add", "--salesperson SATICINO");
+    row("user set-password", "--password ŞİFRE");
+    row("user activate", "--name AD");
+    row("user deactivate", "--name AD");
+    row("user list", "--db DOSYA", "--name");
+    row("requests", "accept");
+    row("requests accept", "NUMARA");
+    row("audit", "--customer CARİNO");
+    for (const char *group :
+         {"news", "banner", "rates", "announcement", "document", "new-item", "campaign"})
+        row(QString::fromLatin1(group), "Alt komutlar:\n  ");
+    row("news set", "--text METİN");
+    row("news show", "--db DOSYA", "--text");
+    row("news clear", "--db DOSYA", "--text");
+    row("banner add", "--file RESİM.gif");
+    row("banner list", "--db DOSYA", "NUMARA");
+    row("banner remove", "NUMARA");
+    row("rates set", "--eur KUR");
+    row("rates list", "--db DOSYA", "--usd");
+    row("announcement add", "--picture RESİM");
+    row("announcement list", "--db DOSYA");
+    row("announcement remove", "NUMARA");
+    row("document add", "--description AÇIKLAMA");
+    row("document list", "--db DOSYA");
+    row("document remove", "NUMARA");
+    row("new-item add", "--code STOKKODU", "--price");
+    row("new-item remove", "--code STOKKODU");
+    row("new-item list", "--db DOSYA", "--code");
+    row("campaign add", "--price FİYAT");
+    row("campaign remove", "--code STOKKODU", "--price");
+    row("campaign list", "--db DOSYA");
+    row("deliver", "--quantity MİKTAR");
+    row("collect", "--payment");
+}
+
+void TestAppServerCli::commandHelp()
+{
+    QFETCH(QStringList, command);
+    QFETCH(QString, shows);
+    QFETCH(QString, hides);
+    // -h as well, and after other options: the help comes first
+    for (const QStringList &help : {QStringList{"--help"}, QStringList{"--db", "x.sqlite", "-h"}}) {
+        const Run r = run(command + help);
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+        QVERIFY2(r.out.contains(QStringLiteral("Kullanım: kervo-appserver ") + command.join(u' ')),
+                 qPrintable(r.out));
+        QVERIFY2(r.out.contains(shows), qPrintable(r.out));
+        QVERIFY2(!r.out.contains(hides), qPrintable(r.out));
+        QVERIFY(!QFile::exists(QStringLiteral("x.sqlite")));
     }
 }
 
@@ -191,6 +268,35 @@ void TestAppServerCli::badArguments_data()
         << QStringList{"methods", "--db", "x.sqlite"} << QStringLiteral("bilinmeyen seçenek: --db");
     QTest::newRow("flag with value")
         << QStringList{"init", "--db", "x.sqlite", "--demo=1"} << QStringLiteral("değer almaz");
+    QTest::newRow("option twice") << QStringList{"init", "--db", "x.sqlite", "--db", "y.sqlite"}
+                                  << QStringLiteral("init: --db birden fazla verildi");
+    QTest::newRow("required option empty")
+        << QStringList{"register", "--db=", "--computer-id", "WD-1", "--user", "BAYI"}
+        << QStringLiteral("register: --db gerekli");
+    QTest::newRow("sub-command missing")
+        << QStringList{"user"} << QStringLiteral("user: alt komut eksik (add, set-password");
+    QTest::newRow("unknown sub-command")
+        << QStringList{"news", "publish"} << QStringLiteral("news: bilinmeyen alt komut: publish");
+    QTest::newRow("option of another sub-command")
+        << QStringList{"user", "list", "--db", "x.sqlite", "--name", "BAYI"}
+        << QStringLiteral("user list: bilinmeyen seçenek: --name\n");
+    QTest::newRow("unknown option with a value")
+        << QStringList{"audit", "--db", "x.sqlite", "--cari=5"}
+        << QStringLiteral("audit: bilinmeyen seçenek: --cari\n");
+    QTest::newRow("sub-command value missing")
+        << QStringList{"campaign", "add", "--db", "x.sqlite", "--code"}
+        << QStringLiteral("campaign add: --code için değer eksik");
+    QTest::newRow("request number not a number")
+        << QStringList{"requests", "accept", "bir", "--db", "x.sqlite"}
+        << QStringLiteral("requests accept: istek numarası bir sayı olmalı: bir");
+    QTest::newRow("record number missing") << QStringList{"banner", "remove", "--db", "x.sqlite"}
+                                           << QStringLiteral("banner remove: numara gerekli");
+    QTest::newRow("two record numbers")
+        << QStringList{"document", "remove", "3", "4", "--db", "x.sqlite"}
+        << QStringLiteral("document remove: beklenmeyen argüman: 4");
+    QTest::newRow("password on the command line")
+        << QStringList{"smtp", "--db", "x.sqlite", "--password", "Gizli"}
+        << QStringLiteral("smtp: şifre komut satırında verilmez");
 }
 
 void TestAppServerCli::badArguments()
