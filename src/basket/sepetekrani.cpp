@@ -172,16 +172,16 @@ SepetEkrani::SepetEkrani(Oturum &oturum, Kabuk &kabuk, UrunSecimi &secim, QWidge
     auto *ust = new QWidget(m_bolucu);
     auto *dikey = new QVBoxLayout(ust);
     dikey->setContentsMargins(0, 0, 0, 0);
-    dikey->setSpacing(4);
+    dikey->setSpacing(2);
 
     m_grid = new DataGrid(this);
     m_grid->setObjectName(QStringLiteral("cxGrid2"));
     m_grid->setColumns(sepetSutunlari());
     m_grid->setReadOnly(true);
     m_grid->setIncrementalSearch(true);
-    // Rows and header as tight as their icons and two-line captions allow: eight lines and the
-    // panel fit on a 768-pixel screen.
-    m_grid->setRowHeight(26);
+    // Rows and header as tight as their icons and two-line captions allow: eight lines, the
+    // selection bar and the panel fit on a 768-pixel screen.
+    m_grid->setRowHeight(23);
     m_grid->setHeaderHeight(36);
     m_grid->setFooterVisible(true);
     m_grid->setFilterButtonsVisible(true);
@@ -214,8 +214,11 @@ SepetEkrani::SepetEkrani(Oturum &oturum, Kabuk &kabuk, UrunSecimi &secim, QWidge
     m_hepsiniSec->setObjectName(QStringLiteral("Button4"));
     m_secimleriKaldir = new QPushButton(QStringLiteral("Seçimleri Kaldır"), m_panelsec);
     m_secimleriKaldir->setObjectName(QStringLiteral("Button5"));
-    secYatay->addWidget(m_hepsiniSec);
-    secYatay->addWidget(m_secimleriKaldir);
+    // A thin bar: its height is taken from the list's lines.
+    for (QPushButton *b : {m_hepsiniSec, m_secimleriKaldir}) {
+        b->setFixedHeight(22);
+        secYatay->addWidget(b);
+    }
     secYatay->addStretch(1);
     connect(m_hepsiniSec, &QPushButton::clicked, this, &SepetEkrani::Button4Click);
     connect(m_secimleriKaldir, &QPushButton::clicked, this, &SepetEkrani::Button5Click);
