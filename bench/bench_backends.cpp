@@ -10,11 +10,11 @@
 // of the run's own is made there and dropped). Without it only the SQLite rows run.
 #include "testserver.h"
 
-#include "area_catalogue.h"
-#include "database.h"
+#include "methods/area_catalogue.h"
 #include "platform/rpc/connection.h"
 #include "platform/table/localtable.h"
 #include "server/servermethods1client.h"
+#include "storage/database.h"
 #include "wire/sonucbilgisi.h"
 #include "wire/tablewriter.h"
 

@@ -1,7 +1,7 @@
 // Small remote calls on one open keep-alive connection over loopback: what one call costs end
 // to end (client marshalling, HTTP, server dispatch with the caller's session token checked,
 // answer). Target: well under 1 ms per call.
-#include "areas.h"
+#include "methods/areas.h"
 #include "testserver.h"
 
 #include "platform/rpc/connection.h"

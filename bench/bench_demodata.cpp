@@ -1,9 +1,9 @@
 // Loading the full demo data (50,000 stock items, 300 pictures, 150 customers) into a new
 // database, as `kervo-appserver init --demo` does; reports the file size as a counter. Target: a
 // few seconds. Also the cost of the stock search index on its own.
-#include "database.h"
-#include "demodata.h"
-#include "schema.h"
+#include "demo/demodata.h"
+#include "storage/database.h"
+#include "storage/schema.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -3,10 +3,10 @@
 #include "testserver.h"
 
 #include "basket/sepettoplam.h"
-#include "database.h"
 #include "platform/rpc/connection.h"
 #include "platform/table/localtable.h"
 #include "server/servermethods1client.h"
+#include "storage/database.h"
 #include "wire/sonucbilgisi.h"
 
 #include <benchmark/benchmark.h>

@@ -9,13 +9,12 @@
 #include "testserver.h"
 
 #include "app/form1.h"
-#include "area_catalogue.h"
+#include "calls/methodregistry.h"
 #include "catalogue/stokaramasi.h"
 #include "catalogue/stokayarinti.h"
 #include "catalogue/urunsecimi.h"
-#include "database.h"
-#include "demodata.h"
-#include "methodregistry.h"
+#include "demo/demodata.h"
+#include "methods/area_catalogue.h"
 #include "platform/grid/datagrid.h"
 #include "platform/rpc/connection.h"
 #include "platform/system/fakesystemservices.h"
@@ -23,6 +22,7 @@
 #include "platform/widgets/moneyedit.h"
 #include "platform/widgets/uppercaselineedit.h"
 #include "server/servermethods1client.h"
+#include "storage/database.h"
 #include "wire/sonucbilgisi.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // The server's request decoder: a call's body to the method's parameters. The first byte picks
 // the method of the catalogue; the rest is the body. Whatever comes, an answer and no crash; a
 // body taken must hold one parameter per declared one.
-#include "calldecoder.h"
+#include "calls/calldecoder.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 // of every size. Both readings must give the same requests and the same refusal (a request
 // split across reads is the same request), every request within its limits, every refusal a
 // status the server knows. The first byte picks the sizes of the pieces.
-#include "httprequestparser.h"
+#include "http/httprequestparser.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -3,7 +3,6 @@
 // "Başka Cari Seç", after which the main window refreshes its header, basket and stock tab, also
 // when the console was closed without a choice.
 #include "app/form1.h"
-#include "database.h"
 #include "platform/grid/datagrid.h"
 #include "platform/system/fakesystemservices.h"
 #include "platform/table/localtable.h"
@@ -11,6 +10,7 @@
 #include "platform/widgets/uppercaselineedit.h"
 #include "salesperson/seccari.h"
 #include "signin/girisform.h"
+#include "storage/database.h"
 #include "testserver.h"
 #include "wire/sonucbilgisi.h"
 

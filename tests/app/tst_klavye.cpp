@@ -7,7 +7,6 @@
 #include "basket/sepetekrani.h"
 #include "catalogue/stokaramasi.h"
 #include "catalogue/stokayarinti.h"
-#include "database.h"
 #include "platform/grid/datagrid.h"
 #include "platform/system/fakesystemservices.h"
 #include "platform/table/localtable.h"
@@ -15,6 +14,7 @@
 #include "platform/widgets/moneyedit.h"
 #include "platform/widgets/uppercaselineedit.h"
 #include "signin/girisform.h"
+#include "storage/database.h"
 #include "testserver.h"
 #include "wire/sonucbilgisi.h"
 

@@ -1,9 +1,10 @@
 // The kervo-appserver executable driven as an administrator would: init, register, set, serve.
 
-#include "database.h"
-#include "demodata.h"
-#include "methodregistry.h"
-#include "schema.h"
+#include "calls/methodregistry.h"
+#include "demo/demodata.h"
+#include "methods/methods.h"
+#include "storage/database.h"
+#include "storage/schema.h"
 #include "testcertificate.h"
 #include "wire/sonucbilgisi.h"
 

@@ -1,9 +1,9 @@
-#include "database.h"
-#include "demodata.h"
-#include "demofiles.h"
-#include "publishing.h"
-#include "schema.h"
-#include "serverutil.h"
+#include "calls/serverutil.h"
+#include "demo/demodata.h"
+#include "demo/demofiles.h"
+#include "publishing/publishing.h"
+#include "storage/database.h"
+#include "storage/schema.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>

@@ -1,10 +1,10 @@
 // The record of what salespeople change for customers: who, for which customer, what and when,
 // for every change and nothing else; "kervo-appserver audit" lists it.
-#include "audit.h"
-#include "database.h"
+#include "calls/audit.h"
+#include "calls/servertime.h"
 #include "platform/rpc/connection.h"
 #include "server/servermethods1client.h"
-#include "servertime.h"
+#include "storage/database.h"
 #include "testserver.h"
 #include "wire/sonucbilgisi.h"
 

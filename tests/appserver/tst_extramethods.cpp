@@ -1,13 +1,13 @@
 // The methods no desktop screen calls, on a live server with demo data: each answers a
 // non-empty table (or value) of the customer asked for, the statement keeps to its date range
 // with a running balance from the opening balance, and an unknown customer sees nothing.
-#include "database.h"
-#include "demodata.h"
+#include "calls/serverutil.h"
+#include "demo/demodata.h"
 #include "platform/rpc/connection.h"
 #include "platform/table/localtable.h"
-#include "publishing.h"
+#include "publishing/publishing.h"
 #include "server/servermethods1client.h"
-#include "serverutil.h"
+#include "storage/database.h"
 #include "testserver.h"
 #include "wire/acilisekranlariki.h"
 #include "wire/mobilstoklar.h"

@@ -2,13 +2,13 @@
 // the statement whose invoice and collection rows open real documents with the same amounts, the
 // delivered quantities of shipped orders on invoices, the open balances from the order lines, and
 // the balance changes with their rules, refusals and records.
-#include "admin.h"
-#include "database.h"
-#include "ledger.h"
+#include "admin/ledger.h"
+#include "calls/accounts.h"
+#include "calls/serverutil.h"
 #include "platform/rpc/connection.h"
 #include "platform/table/localtable.h"
 #include "server/servermethods1client.h"
-#include "serverutil.h"
+#include "storage/database.h"
 #include "testserver.h"
 #include "wire/sonucbilgisi.h"
 

@@ -2,12 +2,12 @@
 // inflate or never end, endless headers, ranges on method answers, connections that dribble or
 // idle, texts and numbers far beyond any real use, a query that would run for ever, a shutdown
 // while one runs. Each is refused or bounded, and the server keeps answering everyone else.
-#include "calldeadline.h"
-#include "database.h"
-#include "httpendpoint.h"
-#include "methodregistry.h"
+#include "calls/methodregistry.h"
+#include "calls/servertime.h"
+#include "endpoint/httpendpoint.h"
 #include "platform/rpc/connection.h"
-#include "servertime.h"
+#include "storage/calldeadline.h"
+#include "storage/database.h"
 #include "testserver.h"
 #include "wire/methodcatalogue.h"
 #include "wire/sonucbilgisi.h"

@@ -3,9 +3,9 @@
 // acknowledged is missing (what it had not answered yet may or may not be there, never half), and
 // every change of the salesperson that is stored has its audit record and the other way round.
 // On SQLite, or on PostgreSQL while KERVO_TEST_POSTGRES names a server.
-#include "database.h"
 #include "platform/rpc/connection.h"
 #include "server/servermethods1client.h"
+#include "storage/database.h"
 #include "testserver.h"
 #include "wire/sonucbilgisi.h"
 

@@ -1,12 +1,12 @@
 // The server side of the mail window and the payment page: a message keeps nothing of a
 // password, the relay settings command, and the balance text of CariDurumVer.
-#include "database.h"
-#include "outgoingmail.h"
+#include "mail/outgoingmail.h"
 #include "platform/rpc/connection.h"
 #include "platform/table/localtable.h"
 #include "sahtesmtp.h"
-#include "schema.h"
 #include "server/servermethods1client.h"
+#include "storage/database.h"
+#include "storage/schema.h"
 #include "testcertificate.h"
 #include "testserver.h"
 

@@ -1,12 +1,12 @@
 // Mails go through one stored queue: a flood of requests is cut off by the per-computer and
 // per-account limits (nothing more stored, the server answering on), a failed send is tried again
 // after a growing wait, and what was stored before a restart is sent after it, oldest first.
-#include "database.h"
-#include "mailqueue.h"
+#include "calls/servertime.h"
+#include "mail/mailqueue.h"
 #include "platform/rpc/connection.h"
-#include "schema.h"
 #include "server/servermethods1client.h"
-#include "servertime.h"
+#include "storage/database.h"
+#include "storage/schema.h"
 #include "testserver.h"
 
 #include <QTemporaryDir>

@@ -1,9 +1,10 @@
 // The registry of business methods and the arguments its handlers read: only methods of the
 // catalogue, no handler replaced without saying so, arguments by the catalogue's parameter names.
-#include "database.h"
-#include "httpendpoint.h"
-#include "methodregistry.h"
-#include "schema.h"
+#include "calls/methodregistry.h"
+#include "endpoint/httpendpoint.h"
+#include "methods/methods.h"
+#include "storage/database.h"
+#include "storage/schema.h"
 #include "wire/sonucbilgisi.h"
 
 #include <QSet>

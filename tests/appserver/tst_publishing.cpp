@@ -2,13 +2,13 @@
 // kervo-appserver (news line, banner, rates, announcements, documents, new and campaign items)
 // with their listings and removals, bad input refused with nothing changed, and the content
 // methods on a live server with demo data (which is published through the same code).
-#include "database.h"
-#include "demodata.h"
-#include "demofiles.h"
+#include "demo/demodata.h"
+#include "demo/demofiles.h"
 #include "platform/rpc/connection.h"
 #include "platform/table/localtable.h"
-#include "publishing.h"
+#include "publishing/publishing.h"
 #include "server/servermethods1client.h"
+#include "storage/database.h"
 #include "testserver.h"
 #include "wire/acilisekran.h"
 #include "wire/acilisekranlar.h"

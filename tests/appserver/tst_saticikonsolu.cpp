@@ -1,13 +1,13 @@
 // The salesperson console's methods on the demo data through the remote client: the customer
 // search, the stage lists and their counts, kept to the caller's assigned customers (nothing for
 // a dealer), and the three PDF reports with the figures of the statement and the open balances.
-#include "admin.h"
-#include "database.h"
+#include "calls/accounts.h"
 #include "pdfmetni.h"
 #include "platform/rpc/connection.h"
 #include "platform/table/localtable.h"
-#include "schema.h"
 #include "server/servermethods1client.h"
+#include "storage/database.h"
+#include "storage/schema.h"
 #include "testserver.h"
 #include "wire/kurallar.h"
 #include "wire/sonucbilgisi.h"

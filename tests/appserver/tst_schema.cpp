@@ -1,7 +1,7 @@
-#include "database.h"
-#include "schema.h"
-#include "secrets.h"
-#include "serverutil.h"
+#include "calls/serverutil.h"
+#include "storage/database.h"
+#include "storage/schema.h"
+#include "storage/secrets.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,7 +1,7 @@
-#include "database.h"
-#include "methodregistry.h"
-#include "schema.h"
-#include "serverutil.h"
+#include "calls/methodregistry.h"
+#include "calls/serverutil.h"
+#include "storage/database.h"
+#include "storage/schema.h"
 #include "wire/sonucbilgisi.h"
 
 #include <QTemporaryDir>

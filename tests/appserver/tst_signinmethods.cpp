@@ -1,13 +1,13 @@
 // The server side of the sign-in: the customer card of a computer, account requests stored as
 // outgoing mails and handed to an SMTP relay, and the release download of the demo.
-#include "database.h"
-#include "httpendpoint.h"
-#include "methodregistry.h"
-#include "outgoingmail.h"
+#include "calls/methodregistry.h"
+#include "endpoint/httpendpoint.h"
+#include "mail/outgoingmail.h"
 #include "platform/rpc/connection.h"
 #include "sahtesmtp.h"
-#include "schema.h"
 #include "server/servermethods1client.h"
+#include "storage/database.h"
+#include "storage/schema.h"
 #include "testserver.h"
 
 #include <httplib.h>

@@ -1,10 +1,10 @@
 // Outgoing mail through a provider's relay: STARTTLS or TLS from the start, the relay's
 // certificate checked, and a sign-in that never happens where the password could be read.
-#include "database.h"
-#include "outgoingmail.h"
+#include "mail/outgoingmail.h"
+#include "mail/smtpsender.h"
 #include "sahtesmtp.h"
-#include "schema.h"
-#include "smtpsender.h"
+#include "storage/database.h"
+#include "storage/schema.h"
 #include "testcertificate.h"
 
 #include <QTemporaryDir>

@@ -1,10 +1,11 @@
-#include "admin.h"
-#include "area_system.h"
-#include "database.h"
-#include "demodata.h"
-#include "httpendpoint.h"
-#include "methodregistry.h"
-#include "schema.h"
+#include "calls/accounts.h"
+#include "calls/methodregistry.h"
+#include "demo/demodata.h"
+#include "endpoint/httpendpoint.h"
+#include "methods/area_system.h"
+#include "methods/methods.h"
+#include "storage/database.h"
+#include "storage/schema.h"
 
 #include <QTemporaryDir>
 #include <QTest>

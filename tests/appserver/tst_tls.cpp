@@ -1,11 +1,11 @@
 // The application server over TLS with the real client: a certificate made at test time, the
 // client checking it against the file its settings name, and refusing one it does not know; and
 // what the server accepts of a client that offers old versions or suites.
-#include "database.h"
 #include "platform/rpc/connection.h"
 #include "platform/table/localtable.h"
 #include "server/servermethods1client.h"
 #include "server/sunucuadresi.h"
+#include "storage/database.h"
 #include "testcertificate.h"
 #include "testserver.h"
 #include "wire/sonucbilgisi.h"

@@ -3,14 +3,14 @@
 // what is another customer's. Each is refused (401 or 403) and changes nothing in the database.
 // Also: the sign-in hands out nothing secret, the cost is not sent to dealers, every method has
 // an access rule that fits its parameters, and a client's session outlives a server restart.
-#include "accessrule.h"
-#include "database.h"
+#include "calls/accessrule.h"
+#include "calls/servertime.h"
+#include "calls/session.h"
 #include "platform/rpc/connection.h"
 #include "platform/table/localtable.h"
-#include "schema.h"
 #include "server/servermethods1client.h"
-#include "servertime.h"
-#include "session.h"
+#include "storage/database.h"
+#include "storage/schema.h"
 #include "testserver.h"
 #include "wire/methodcatalogue.h"
 #include "wire/sonucbilgisi.h"

@@ -1,10 +1,10 @@
 // The application server's basket and order methods through the remote client: the basket
 // table, the line actions, the choices of the submission, the order and its refusals, and
 // several clients adding lines and sending orders at the same time through two instances.
-#include "database.h"
 #include "platform/rpc/connection.h"
 #include "platform/table/localtable.h"
 #include "server/servermethods1client.h"
+#include "storage/database.h"
 #include "testserver.h"
 #include "wire/mobilsepetler.h"
 #include "wire/sonucbilgisi.h"

@@ -1,14 +1,14 @@
 // The catalogue's methods on a live application server with demo data: the stock search (Turkish
 // case folding, blanks, short words, codes), its prices per customer, the original-price list,
 // item pictures, and the checks of SepetEkle and SepetGuncelle.
-#include "area_catalogue.h"
+#include "calls/serverutil.h"
 #include "catalogue/fiyathesap.h"
-#include "database.h"
-#include "demodata.h"
+#include "demo/demodata.h"
+#include "methods/area_catalogue.h"
 #include "platform/rpc/connection.h"
 #include "platform/table/localtable.h"
 #include "server/servermethods1client.h"
-#include "serverutil.h"
+#include "storage/database.h"
 #include "testserver.h"
 #include "wire/sonucbilgisi.h"
 

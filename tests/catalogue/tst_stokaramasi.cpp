@@ -3,11 +3,11 @@
 // grid after a search, the failed search, "Temizle", the grid's columns by account kind, the
 // width distribution, and the original-price tab.
 #include "app/form1.h"
+#include "calls/methodregistry.h"
 #include "catalogue/orjinalfiyatlar.h"
 #include "catalogue/stokaramasi.h"
 #include "common/genislikdagit.h"
-#include "demodata.h"
-#include "methodregistry.h"
+#include "demo/demodata.h"
 #include "platform/grid/datagrid.h"
 #include "platform/grid/gridheaderview.h"
 #include "platform/rpc/connection.h"

@@ -4,14 +4,13 @@
 // item already in the basket opens the change of its line; refusals, cancels and failures leave
 // the basket alone.
 #include "app/form1.h"
+#include "calls/methodregistry.h"
 #include "catalogue/orantiliresim.h"
 #include "catalogue/stokaramasi.h"
 #include "catalogue/stokayarinti.h"
 #include "catalogue/urunsecimi.h"
 #include "common/oturum.h"
-#include "database.h"
-#include "demodata.h"
-#include "methodregistry.h"
+#include "demo/demodata.h"
 #include "platform/grid/datagrid.h"
 #include "platform/rpc/connection.h"
 #include "platform/system/fakesystemservices.h"
@@ -19,6 +18,7 @@
 #include "platform/widgets/moneyedit.h"
 #include "platform/widgets/uppercaselineedit.h"
 #include "server/servermethods1client.h"
+#include "storage/database.h"
 #include "testserver.h"
 #include "wire/sonucbilgisi.h"
 

@@ -3,6 +3,7 @@
 // notices (news line, banner, rates label and the rates the product pick prices with, badges,
 // failed loaders) and the opening advert window, and the "Dosyalar" tab with its download.
 #include "app/form1.h"
+#include "calls/methodregistry.h"
 #include "catalogue/stokaramasi.h"
 #include "catalogue/stokayarinti.h"
 #include "catalogue/urunsecimi.h"
@@ -14,8 +15,6 @@
 #include "content/duyurular.h"
 #include "content/hexcoz.h"
 #include "content/kalemlistesi.h"
-#include "database.h"
-#include "methodregistry.h"
 #include "platform/grid/datagrid.h"
 #include "platform/grid/gridheaderview.h"
 #include "platform/rpc/connection.h"
@@ -26,7 +25,8 @@
 #include "platform/widgets/marqueeline.h"
 #include "platform/widgets/moneyedit.h"
 #include "platform/widgets/uppercaselineedit.h"
-#include "publishing.h"
+#include "publishing/publishing.h"
+#include "storage/database.h"
 #include "testserver.h"
 #include "wire/acilisekranlar.h"
 #include "wire/resimhex.h"

@@ -3,7 +3,6 @@
 // balances hook, the reports with their file names, and a report that does not arrive whole.
 #include "common/klasorler.h"
 #include "common/parabicimle.h"
-#include "database.h"
 #include "pdfmetni.h"
 #include "platform/grid/datagrid.h"
 #include "platform/rpc/connection.h"
@@ -12,6 +11,7 @@
 #include "platform/widgets/uppercaselineedit.h"
 #include "salesperson/seccari.h"
 #include "salesperson/tarihsec.h"
+#include "storage/database.h"
 #include "testserver.h"
 #include "wire/sonucbilgisi.h"
 

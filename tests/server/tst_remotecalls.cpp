@@ -3,7 +3,7 @@
 #include "buildconfig.h"
 #include "common/mesajgoster.h"
 #include "common/parabicimle.h"
-#include "httpendpoint.h"
+#include "endpoint/httpendpoint.h"
 #include "platform/rpc/connection.h"
 #include "platform/system/fakesystemservices.h"
 #include "platform/table/localtable.h"

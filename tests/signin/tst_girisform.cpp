@@ -1,7 +1,6 @@
 // The login window driven against a live application server with the demo accounts.
-#include "admin.h"
 #include "app/form1.h"
-#include "database.h"
+#include "calls/accounts.h"
 #include "platform/rpc/connection.h"
 #include "platform/system/fakesystemservices.h"
 #include "platform/widgets/busyindicator.h"
@@ -10,6 +9,7 @@
 #include "signin/ayardosyasi.h"
 #include "signin/girisform.h"
 #include "signin/kullanicikayit.h"
+#include "storage/database.h"
 #include "testserver.h"
 #include "web/dosyaindir.h"
 #include "wire/sonucbilgisi.h"

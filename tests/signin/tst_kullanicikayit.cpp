@@ -1,10 +1,10 @@
 // The account request form in both modes against a live application server.
 #include "app/form1.h"
-#include "database.h"
-#include "methodregistry.h"
+#include "calls/methodregistry.h"
 #include "platform/rpc/connection.h"
 #include "platform/system/fakesystemservices.h"
 #include "signin/kullanicikayit.h"
+#include "storage/database.h"
 #include "testserver.h"
 #include "wire/sonucbilgisi.h"
 

@@ -1,13 +1,14 @@
 #include "testserver.h"
+#include "methods/methods.h"
 
-#include "admin.h"
-#include "database.h"
-#include "httpendpoint.h"
+#include "calls/accounts.h"
+#include "calls/servertime.h"
+#include "endpoint/httpendpoint.h"
 #include "platform/rpc/connection.h"
-#include "schema.h"
 #include "server/servermethods1client.h"
 #include "server/sunucuadresi.h"
-#include "servertime.h"
+#include "storage/database.h"
+#include "storage/schema.h"
 #include "wire/sonucbilgisi.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "demodata.h"
-#include "httpendpoint.h"
-#include "methodregistry.h"
+#include "calls/methodregistry.h"
+#include "demo/demodata.h"
+#include "endpoint/httpendpoint.h"
 
 #include <QByteArray>
 #include <QString>

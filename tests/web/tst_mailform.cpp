@@ -1,12 +1,12 @@
 // The mail window against a live application server: validation, the joined text, sends in a row
 // on one connection copy, the closing rules while a send runs, and a mail that reaches a relay.
-#include "database.h"
-#include "methodregistry.h"
-#include "outgoingmail.h"
+#include "calls/methodregistry.h"
+#include "mail/outgoingmail.h"
 #include "platform/rpc/connection.h"
 #include "platform/system/fakesystemservices.h"
 #include "sahtesmtp.h"
-#include "schema.h"
+#include "storage/database.h"
+#include "storage/schema.h"
 #include "testserver.h"
 #include "web/mailform.h"
 #include "wire/sonucbilgisi.h"

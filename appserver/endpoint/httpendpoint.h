@@ -1,0 +1,80 @@
+#pragma once
+
+#include "http/httpserver.h"
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace kervo::appserver {
+
+class MethodRegistry;
+
+// The certificate (PEM, the server's first, then any intermediate ones) and private key (PEM) of
+// an endpoint that speaks TLS.
+struct TlsFiles
+{
+    std::string certificate;
+    std::string privateKey;
+};
+
+// The HTTP face of the server: POST /datasnap/rest/TServerMethods1/{Method} with
+// {"_parameters": [...]}, checked against the method catalogue and answered by the registry's
+// handlers (see protocol.md). Requests are read by one event loop (HttpServer, with the limits
+// given) and served on a fixed pool of workers; a request takes a connection to databasePath (an
+// SQLite file or a PostgreSQL address) from the endpoint's pool when it first needs one and gives
+// it back when it is answered. The registry must outlive the endpoint and not change while it
+// serves. With TLS files it speaks HTTPS (OpenSSL), else plain HTTP (loopback: the demo and the
+// tests).
+class HttpEndpoint
+{
+public:
+    HttpEndpoint(std::string databasePath, const MethodRegistry &registry,
+                 const std::optional<TlsFiles> &tls = std::nullopt,
+                 const HttpLimits &limits = HttpLimits());
+    ~HttpEndpoint();
+    HttpEndpoint(const HttpEndpoint &) = delete;
+    HttpEndpoint &operator=(const HttpEndpoint &) = delete;
+
+    // False when the TLS certificate or key could not be read or do not belong together.
+    bool isValid() const;
+    // Binds and starts serving in the background; port 0 picks a free port. False when the
+    // address cannot be bound, the endpoint is not valid, or it serves already.
+    bool start(const std::string &bindAddress, int port);
+    // The most database connections the endpoint keeps open (8 on PostgreSQL, one per worker
+    // thread on SQLite by default); a request waits for one when all are taken. Call before start.
+    void setPoolSize(size_t connections);
+    // The bound port (0 before start).
+    int port() const;
+    bool isRunning() const;
+    // Stops serving: open connections close, a statement running now is ended, the threads are
+    // joined and the pooled database connections closed (well within a second).
+    void stop();
+    // One line per call on stderr (method, status, milliseconds); on by default.
+    void setLogging(bool enabled);
+    // The time one call may take in the database (15 s unless set); a call over it answers 503
+    // with class EKervoZamanAsimi and changes nothing.
+    void setCallTimeLimit(std::chrono::milliseconds limit);
+    // How often the write-ahead log is checkpointed and truncated, the pooled database
+    // connections closed when none was used since the last time, and free memory given back
+    // (ten seconds unless set; call before start).
+    void setMaintenanceInterval(std::chrono::milliseconds interval);
+    // Database connections the server holds open now (in use or pooled).
+    int databaseConnectionCount() const;
+    // Connections open now.
+    int connectionCount() const;
+    // Also answers GET urlPath with the file's bytes (read on each request, Content-Length set;
+    // 404 while the file is missing; a single byte range is honoured): the release download.
+    // Call before start.
+    void addStaticFile(const std::string &urlPath, const std::string &filePath);
+
+    // Largest request body accepted; larger ones answer 413.
+    static constexpr size_t kMaxBodyBytes = 8u * 1024u * 1024u;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace kervo::appserver
