@@ -273,10 +273,12 @@ void Tdosyaindir::veriGeldi()
             return;
         }
     }
-    // Taken with the first bytes of the body: after a redirect, Qt may still report the
-    // redirect's own length when the transfer has finished.
-    if (!m_beklenenUzunluk.isValid())
-        m_beklenenUzunluk = m_cevap->header(QNetworkRequest::ContentLengthHeader);
+    // Taken with the bytes of the body: after a redirect, Qt may still report the redirect's own
+    // length (0) for a while, and a body that is arriving has no length of 0.
+    if (!m_beklenenUzunluk.isValid() || m_beklenenUzunluk.toLongLong() == 0) {
+        const QVariant uzunluk = m_cevap->header(QNetworkRequest::ContentLengthHeader);
+        m_beklenenUzunluk = uzunluk.isValid() && uzunluk.toLongLong() > 0 ? uzunluk : QVariant();
+    }
     const QByteArray gelen = m_cevap->readAll();
     m_alinan += gelen.size();
     QByteArray parca;
@@ -313,9 +315,12 @@ void Tdosyaindir::bitti()
     cevap->deleteLater();
 
     const int durum = cevap->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QVariant uzunluk = m_beklenenUzunluk.isValid()
-                                 ? m_beklenenUzunluk
-                                 : cevap->header(QNetworkRequest::ContentLengthHeader);
+    QVariant uzunluk = m_beklenenUzunluk.isValid()
+                           ? m_beklenenUzunluk
+                           : cevap->header(QNetworkRequest::ContentLengthHeader);
+    // A length of 0 beside bytes received is the redirect's own, not the file's.
+    if (m_alinan > 0 && uzunluk.isValid() && uzunluk.toLongLong() == 0)
+        uzunluk = QVariant();
     QString hata;
     if (!m_aktarimHatasi.isEmpty())
         hata = m_aktarimHatasi;
