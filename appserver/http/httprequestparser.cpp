@@ -11,19 +11,6 @@ namespace {
 // A chunk-size line (size and extensions) longer than this is refused.
 constexpr size_t kChunkLineMax = 1024;
 
-char lower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
-
-std::string lowered(std::string_view s)
-{
-    std::string out(s);
-    for (char &c : out)
-        c = lower(c);
-    return out;
-}
-
 bool isTokenChar(char c)
 {
     if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))
@@ -70,6 +57,14 @@ bool splitHeaderLine(std::string_view line, std::string_view &name, std::string_
 }
 
 } // namespace
+
+std::string asciiLowered(std::string_view s)
+{
+    std::string out(s);
+    for (char &c : out)
+        c = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+    return out;
+}
 
 std::string HttpRequest::header(std::string_view lowerName) const
 {
@@ -242,7 +237,7 @@ HttpRequestParser::Step HttpRequestParser::parseHead()
         // A CR inside a line, a NUL or another control character in a value: 400.
         if (!splitHeaderLine(lines[k], name, value))
             return refuse(400);
-        std::string lowerName = lowered(name);
+        std::string lowerName = asciiLowered(name);
         if (lowerName == "transfer-encoding")
             ++transferEncodings;
         req.headers.emplace_back(std::move(lowerName), std::string(value));
@@ -252,11 +247,11 @@ HttpRequestParser::Step HttpRequestParser::parseHead()
     m_scanned = 0;
     m_lines = 0;
 
-    const std::string connection = lowered(req.header("connection"));
+    const std::string connection = asciiLowered(req.header("connection"));
     m_keepAlive = http11 ? connection.find("close") == std::string::npos
                          : connection.find("keep-alive") != std::string::npos;
     for (const auto &[name, value] : req.headers)
-        if (name == "content-encoding" && !value.empty() && lowered(value) != "identity")
+        if (name == "content-encoding" && !value.empty() && asciiLowered(value) != "identity")
             return refuse(415);
     m_length.reset();
     for (const auto &[name, value] : req.headers) {
@@ -269,14 +264,14 @@ HttpRequestParser::Step HttpRequestParser::parseHead()
             return refuse(r.ec == std::errc::result_out_of_range ? 413 : 400);
         m_length = n;
     }
-    m_expectContinue = lowered(req.header("expect")) == "100-continue";
+    m_expectContinue = asciiLowered(req.header("expect")) == "100-continue";
     m_chunked = false;
     if (transferEncodings > 0) {
         // Two headers (say chunked, then identity) may be read as two different bodies; HTTP/1.0
         // has no transfer codings; a length beside one is a smuggling attempt.
         if (transferEncodings > 1 || !http11 || m_length)
             return refuse(400);
-        if (lowered(req.header("transfer-encoding")) != "chunked")
+        if (asciiLowered(req.header("transfer-encoding")) != "chunked")
             return refuse(501);
         m_chunked = true;
         m_trailerBytes = 0;

@@ -10,6 +10,9 @@
 
 namespace kervo::appserver {
 
+// The text with its ASCII letters in lower case (header names and tokens compare so).
+std::string asciiLowered(std::string_view s);
+
 // A request as read from the wire: header names in lower case, the body de-chunked.
 struct HttpRequest
 {

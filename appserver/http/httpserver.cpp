@@ -52,19 +52,6 @@ constexpr const char *kTls13Suites =
 // How often the delivery of a connection's answers is looked at (what the kernel still holds).
 constexpr auto kDeliveryCheck = std::chrono::milliseconds(250);
 
-char lower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
-
-std::string lowered(std::string_view s)
-{
-    std::string out(s);
-    for (char &c : out)
-        c = lower(c);
-    return out;
-}
-
 std::string_view trimmed(std::string_view s)
 {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
@@ -202,7 +189,7 @@ std::string addressText(const sockaddr_storage &sa)
 void HttpResponse::setHeader(std::string name, std::string value)
 {
     for (auto &h : headers)
-        if (lowered(h.first) == lowered(name)) {
+        if (asciiLowered(h.first) == asciiLowered(name)) {
             h.second = std::move(value);
             return;
         }

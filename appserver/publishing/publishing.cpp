@@ -1,4 +1,5 @@
 #include "publishing/publishing.h"
+#include "wire/dosyaadi.h"
 
 #include "calls/accounts.h"
 #include "storage/database.h"
@@ -223,30 +224,7 @@ void removeOpeningScreen(Database &db, int number)
 
 QString plainFileName(const QString &name)
 {
-    // Only the last part of a path, with either separator.
-    QString n = name.section(QRegularExpression(QStringLiteral("[/\\\\]")), -1);
-    QString out;
-    out.reserve(n.size());
-    for (const QChar c : n) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F || QStringLiteral("<>:\"|?*").contains(c))
-            out += u'_';
-        else
-            out += c;
-    }
-    // Windows refuses names ending in a blank or a dot; a name of dots alone names a folder.
-    while (!out.isEmpty() && (out.back().isSpace() || out.back() == u'.'))
-        out.chop(1);
-    while (!out.isEmpty() && out.front().isSpace())
-        out.remove(0, 1);
-    if (out.isEmpty())
-        return QStringLiteral("belge");
-    // Device names Windows reserves, with or without extension.
-    static const QRegularExpression reserved(
-        QStringLiteral("^(CON|PRN|AUX|NUL|COM[1-9]|LPT[1-9])(\\..*)?$"),
-        QRegularExpression::CaseInsensitiveOption);
-    if (reserved.match(out).hasMatch())
-        out.prepend(u'_');
-    return out.left(200);
+    return duzDosyaAdi(name);
 }
 
 QString documentsFolder(Database &db)
