@@ -3,6 +3,11 @@
 #include "common/mesajgoster.h"
 #include "platform/system/systemservices.h"
 
+#if defined(Q_OS_WIN)
+#include "platform/system/win32services.h"
+#include "platform/system/windowsformats.h"
+#endif
+
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
@@ -15,6 +20,13 @@ namespace kervo {
 
 QStringList chromeAdaylari()
 {
+#if defined(Q_OS_WIN)
+    return windowsChromeCandidates(win32::appPaths(QStringLiteral("chrome.exe")),
+                                   qEnvironmentVariable("ProgramFiles(x86)"),
+                                   qEnvironmentVariable("ProgramFiles"),
+                                   QDir::toNativeSeparators(SystemServices::instance().knownFolder(
+                                       KnownFolder::LocalAppData)));
+#else
     return {
         QStringLiteral("/usr/bin/google-chrome"),
         QStringLiteral("/usr/bin/google-chrome-stable"),
@@ -25,6 +37,7 @@ QStringList chromeAdaylari()
         QStringLiteral("/var/lib/flatpak/exports/bin/com.google.Chrome"),
         QStringLiteral("/var/lib/flatpak/exports/bin/org.chromium.Chromium"),
     };
+#endif
 }
 
 QString ChromeYolu()

@@ -8,7 +8,8 @@ class QUrl;
 namespace kervo {
 
 // Places where Chrome or Chromium is installed on this kind of system, in the order they are
-// tried (system packages, then Snap and Flatpak exports).
+// tried: on Windows the registry's "App Paths" entry, then the Program Files folders and the
+// user's own installation; elsewhere system packages, then Snap and Flatpak exports.
 QStringList chromeAdaylari();
 
 // Full path of an installed Chrome or Chromium browser, or empty text.

@@ -18,6 +18,10 @@
 #include "wire/kurallar.h"
 #include "wire/sonucbilgisi.h"
 
+#if defined(Q_OS_WIN)
+#include "platform/system/win32services.h"
+#endif
+
 #include <QBitmap>
 #include <QCheckBox>
 #include <QGuiApplication>
@@ -81,6 +85,12 @@ QImage resmiCiz(qreal oran)
 
 int istemciSurumu()
 {
+#if defined(Q_OS_WIN)
+    // The release the program file carries in its version resource, as Windows shows it.
+    static const int surum = win32::fileVersionMajor(QCoreApplication::applicationFilePath());
+    if (surum > 0)
+        return surum;
+#endif
     return KERVO_RELEASE;
 }
 

@@ -11,9 +11,15 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#if defined(_WIN32)
+#include "platform/system/win32services.h"
+
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace kervo {
 
@@ -121,7 +127,19 @@ bool writeXlsx(const QString &path, const LocalTable &table, const QList<XlsxCol
                      .arg(QDir::toNativeSeparators(target.absoluteFilePath()), temp.errorString()));
         return false;
     }
+#if defined(_WIN32)
+    // libxlsxwriter opens its file with the C runtime's narrow fopen(), which reads the ANSI code
+    // page: a folder name outside it (a user name in another script) needs the short name.
+    const QByteArray tempName = win32::narrowPath(temp.fileName());
+    if (tempName.isEmpty()) {
+        setError(error, QStringLiteral("Dosya oluşturulamadı: %1 (klasör adı bu sistemde "
+                                       "kullanılamıyor)")
+                            .arg(QDir::toNativeSeparators(target.absoluteFilePath())));
+        return false;
+    }
+#else
     const QByteArray tempName = QFile::encodeName(temp.fileName());
+#endif
     temp.close();
 
     lxw_workbook_options options{};
@@ -233,6 +251,32 @@ bool writeXlsx(const QString &path, const LocalTable &table, const QList<XlsxCol
                                  QString::fromUtf8(lxw_strerror(closed))));
         return false; // the temporary file goes with `temp`
     }
+#if defined(_WIN32)
+    // The data must be on the disk before the name points at it; then the name is replaced in
+    // one step, written through.
+    const std::wstring tempWide = QDir::toNativeSeparators(temp.fileName()).toStdWString();
+    const std::wstring targetWide =
+        QDir::toNativeSeparators(target.absoluteFilePath()).toStdWString();
+    const HANDLE h = ::CreateFileW(tempWide.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE || !::FlushFileBuffers(h)) {
+        const DWORD err = ::GetLastError();
+        if (h != INVALID_HANDLE_VALUE)
+            ::CloseHandle(h);
+        setError(error, QStringLiteral("Excel dosyası yazılamadı: %1 (%2)")
+                            .arg(QDir::toNativeSeparators(target.absoluteFilePath()),
+                                 qt_error_string(int(err))));
+        return false;
+    }
+    ::CloseHandle(h);
+    if (!::MoveFileExW(tempWide.c_str(), targetWide.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        setError(error, QStringLiteral("Dosya kaydedilemedi: %1 (%2)")
+                            .arg(QDir::toNativeSeparators(target.absoluteFilePath()),
+                                 qt_error_string(int(::GetLastError()))));
+        return false;
+    }
+#else
     // The data must be on the disk before the name points at it.
     const int fd = ::open(tempName.constData(), O_RDONLY);
     if (fd < 0 || ::fsync(fd) != 0) {
@@ -256,6 +300,7 @@ bool writeXlsx(const QString &path, const LocalTable &table, const QList<XlsxCol
                                  QString::fromLocal8Bit(std::strerror(errno))));
         return false;
     }
+#endif
     temp.setAutoRemove(false); // it is the target now
     return true;
 }

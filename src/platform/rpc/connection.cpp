@@ -5,15 +5,20 @@
 #include <QByteArray>
 #include <QtGlobal>
 
-#include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
+#if defined(_WIN32)
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 namespace kervo {
 
@@ -26,6 +31,75 @@ QString transportMessage(const QString &detail)
     return QStringLiteral("Sunucuyla bağlantı kurulamadı / could not reach the server: %1")
         .arg(detail);
 }
+
+#if defined(_WIN32)
+
+// The same probe through Winsock: a non-blocking connect and a bounded wait for writability.
+bool probeTcp(const std::string &host, int port, int timeoutMs, QString *error)
+{
+    static const bool started = [] {
+        WSADATA data;
+        return ::WSAStartup(MAKEWORD(2, 2), &data) == 0;
+    }();
+    if (!started) {
+        *error = QStringLiteral("Winsock: %1").arg(qt_error_string(::WSAGetLastError()));
+        return false;
+    }
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo *list = nullptr;
+    const std::string service = std::to_string(port);
+    const int rc = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &list);
+    if (rc != 0 || !list) {
+        *error = QStringLiteral("%1: %2").arg(QString::fromStdString(host), qt_error_string(rc));
+        return false;
+    }
+    bool ok = false;
+    QString lastError = QStringLiteral("connect");
+    for (addrinfo *ai = list; ai && !ok; ai = ai->ai_next) {
+        const SOCKET s = ::socket(ai->ai_family, ai->ai_socktype, ai->ai_protocol);
+        if (s == INVALID_SOCKET)
+            continue;
+        u_long nonBlocking = 1;
+        ::ioctlsocket(s, FIONBIO, &nonBlocking);
+        int r = ::connect(s, ai->ai_addr, int(ai->ai_addrlen));
+        if (r == 0) {
+            ok = true;
+        } else if (::WSAGetLastError() == WSAEWOULDBLOCK) {
+            fd_set writable;
+            fd_set failed;
+            FD_ZERO(&writable);
+            FD_ZERO(&failed);
+            FD_SET(s, &writable);
+            FD_SET(s, &failed);
+            timeval wait{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+            // A refused connect shows in the exception set on Windows, not as writable.
+            r = ::select(0, nullptr, &writable, &failed, &wait);
+            if (r > 0) {
+                int soError = 0;
+                int len = sizeof soError;
+                ::getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char *>(&soError), &len);
+                if (soError == 0 && FD_ISSET(s, &writable))
+                    ok = true;
+                else
+                    lastError = qt_error_string(soError ? soError : WSAECONNREFUSED);
+            } else {
+                lastError = QStringLiteral("zaman aşımı / timed out");
+            }
+        } else {
+            lastError = qt_error_string(::WSAGetLastError());
+        }
+        ::closesocket(s);
+    }
+    ::freeaddrinfo(list);
+    if (!ok)
+        *error =
+            QStringLiteral("%1:%2: %3").arg(QString::fromStdString(host)).arg(port).arg(lastError);
+    return ok;
+}
+
+#else
 
 // Tries a TCP connect with a bounded wait, so that open() answers quickly when nothing listens
 // (httplib itself would only notice at the first call).
@@ -77,6 +151,8 @@ bool probeTcp(const std::string &host, int port, int timeoutMs, QString *error)
             QStringLiteral("%1:%2: %3").arg(QString::fromStdString(host)).arg(port).arg(lastError);
     return ok;
 }
+
+#endif
 
 std::string lower(std::string s)
 {

@@ -19,8 +19,12 @@
 #include <QThread>
 
 #include <atomic>
+#if defined(Q_OS_WIN)
+#include "platform/system/win32services.h"
+#else
 #include <pwd.h>
 #include <unistd.h>
+#endif
 
 namespace kervo {
 
@@ -189,6 +193,7 @@ QString RealSystemServices::saveFileName(QWidget *parent, const QString &caption
     return QFileDialog::getSaveFileName(parent, caption, directory, filter);
 }
 
+#if !defined(Q_OS_WIN)
 namespace {
 
 // Whether the desktop has a program for the address: its default application for the file's
@@ -214,6 +219,35 @@ bool hasHandler(const QUrl &url)
 
 } // namespace
 
+#endif
+
+#if defined(Q_OS_WIN)
+
+bool RealSystemServices::openUrl(const QUrl &url)
+{
+    if (!url.isValid())
+        return false;
+    return win32::openDocument(url.isLocalFile() ? QDir::toNativeSeparators(url.toLocalFile())
+                                                 : url.toString(QUrl::FullyEncoded));
+}
+
+bool RealSystemServices::startProgram(const QString &program, const QStringList &arguments)
+{
+    return win32::startProgram(program, arguments);
+}
+
+void RealSystemServices::endProcess(int exitCode)
+{
+    win32::endProcess(exitCode);
+}
+
+void RealSystemServices::playSound(MessageKind kind)
+{
+    win32::playSound(kind);
+}
+
+#else
+
 bool RealSystemServices::openUrl(const QUrl &url)
 {
     if (!url.isValid() || !hasHandler(url))
@@ -238,6 +272,8 @@ void RealSystemServices::playSound(MessageKind)
     QApplication::beep();
 }
 
+#endif
+
 QDate RealSystemServices::today()
 {
     return QDate::currentDate();
@@ -247,6 +283,20 @@ void RealSystemServices::sleepMs(int milliseconds)
 {
     QThread::msleep(static_cast<unsigned long>(milliseconds));
 }
+
+#if defined(Q_OS_WIN)
+
+QString RealSystemServices::computerName()
+{
+    return win32::computerName();
+}
+
+QString RealSystemServices::userName()
+{
+    return win32::userName();
+}
+
+#else
 
 QString RealSystemServices::computerName()
 {
@@ -261,6 +311,8 @@ QString RealSystemServices::userName()
     return user.isEmpty() ? qEnvironmentVariable("LOGNAME") : user;
 }
 
+#endif
+
 QStringList RealSystemServices::hostAddresses()
 {
     QStringList out;
@@ -269,6 +321,30 @@ QStringList RealSystemServices::hostAddresses()
         out << address.toString();
     return out;
 }
+
+#if defined(Q_OS_WIN)
+
+QList<QByteArray> RealSystemServices::adapterAddresses()
+{
+    return win32::adapterAddresses();
+}
+
+QString RealSystemServices::diskSerialFromDatabase(int drive)
+{
+    return win32::storageSerial(drive);
+}
+
+QString RealSystemServices::diskSerialDirect(int drive)
+{
+    return win32::driveSerial(drive);
+}
+
+QString RealSystemServices::knownFolder(KnownFolder folder)
+{
+    return win32::knownFolder(folder);
+}
+
+#else
 
 QList<QByteArray> RealSystemServices::adapterAddresses()
 {
@@ -329,5 +405,7 @@ QString RealSystemServices::knownFolder(KnownFolder folder)
         path.chop(1);
     return path;
 }
+
+#endif
 
 } // namespace kervo

@@ -8,7 +8,9 @@ namespace kervo {
 // system's date, sounds, identity sources (host name, login name, network interfaces, the udev
 // database and sysfs for disks) and the XDG folders. Known folders: roaming application data is
 // the generic configuration folder (~/.config), local application data the generic data folder
-// (~/.local/share).
+// (~/.local/share). On Windows the same services come from the Win32 API (win32services.h):
+// computer and user name, the adapters' addresses, the disks' serial numbers, known folders,
+// ShellExecute for documents and programs, MessageBeep and TerminateProcess.
 class RealSystemServices : public SystemServices
 {
 public:
