@@ -4,6 +4,7 @@
 #include "platform/grid/datagrid.h"
 #include "platform/system/systemservices.h"
 #include "platform/table/localtable.h"
+#include "platform/widgets/artwork.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -68,8 +69,8 @@ Tayrinti_tahsilat::Tayrinti_tahsilat(QWidget *parent)
 
     auto *tuslar = new QHBoxLayout;
     tuslar->addStretch(1);
-    m_excel = new QPushButton(QIcon(QStringLiteral(":/icons/dosya.svg")),
-                              QStringLiteral("Excel Kaydet"), this);
+    m_excel =
+        new QPushButton(artworkIcon(QStringLiteral("dosya")), QStringLiteral("Excel Kaydet"), this);
     m_excel->setObjectName(QStringLiteral("excelkaydet"));
     m_kapat = new QPushButton(QStringLiteral("Kapat"), this);
     m_kapat->setObjectName(QStringLiteral("kapat"));

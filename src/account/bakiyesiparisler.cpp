@@ -13,6 +13,7 @@
 #include "platform/rpc/connection.h"
 #include "platform/system/systemservices.h"
 #include "platform/table/localtable.h"
+#include "platform/widgets/artwork.h"
 #include "platform/widgets/moneyedit.h"
 #include "server/servermethods1client.h"
 #include "wire/kurallar.h"
@@ -149,7 +150,7 @@ QWidget *Tbakiyesiparisler::durumSeridiKur()
     };
     for (const auto &[kod, metin] : kalemler) {
         auto *ikon = new QLabel(m_durumSeridi);
-        ikon->setPixmap(QIcon(QStringLiteral(":/icons/durum%1.svg").arg(kod)).pixmap(20, 20));
+        ikon->setPixmap(artworkIcon(QStringLiteral("durum%1").arg(kod)).pixmap(20, 20));
         yatay->addWidget(ikon);
         yatay->addWidget(new QLabel(QString::fromUtf8(metin), m_durumSeridi));
     }

@@ -21,6 +21,7 @@
 #include "platform/system/ui/realsystemservices.h"
 #include "platform/table/localtable.h"
 #include "platform/tasks/backgroundtask.h"
+#include "platform/widgets/artwork.h"
 #include "platform/widgets/badgetabwidget.h"
 #include "platform/widgets/busyindicator.h"
 #include "platform/widgets/elidedlabel.h"
@@ -48,7 +49,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QShortcut>
-#include <QSvgRenderer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -96,7 +96,7 @@ const DurumAciklamasi kDurumlar[6] = {
 
 QIcon ikon(const QString &name)
 {
-    return QIcon(QStringLiteral(":/icons/%1.svg").arg(name));
+    return artworkIcon(name);
 }
 
 QIcon ikon(const char *name)
@@ -115,15 +115,15 @@ QLabel *etiket(const QString &text, const char *property, QWidget *parent)
 // The strip the picture line scrolls: the drawn strip repeated to 5000 x 100 pixels.
 QPixmap resimSeridiCiz()
 {
-    QSvgRenderer renderer(QStringLiteral(":/images/resimserit.svg"));
     QImage image(5000, 100, QImage::Format_RGB32);
     image.fill(QColor(0xD4, 0xE1, 0xF2));
-    if (renderer.isValid()) {
+    const QImage drawn = artworkImage(QStringLiteral("resimserit"));
+    if (!drawn.isNull()) {
+        const QSize size = drawn.size().scaled(QSize(5000, 100), Qt::KeepAspectRatio);
+        const QImage tile = artworkImage(QStringLiteral("resimserit"), size);
         QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QSize tile = renderer.defaultSize().scaled(QSize(5000, 100), Qt::KeepAspectRatio);
         for (int x = 0; x < image.width() && tile.width() > 0; x += tile.width())
-            renderer.render(&p, QRectF(x, 0, tile.width(), tile.height()));
+            p.drawImage(x, 0, tile);
     }
     return QPixmap::fromImage(image);
 }
@@ -588,7 +588,7 @@ QWidget *TForm1::ustBantKur()
     m_banner->setFixedSize(405, 70);
     m_banner->setAlignment(Qt::AlignCenter);
     m_banner->setScaledContents(true);
-    m_banner->setPixmap(QIcon(QStringLiteral(":/images/banner.svg")).pixmap(QSize(405, 70)));
+    m_banner->setPixmap(artworkIcon(QStringLiteral("banner")).pixmap(QSize(405, 70)));
     yatay->addWidget(m_banner, 0, Qt::AlignVCenter);
 
     m_genelmenu = new QMenu(this);

@@ -1,5 +1,7 @@
 #include "app/tema.h"
 
+#include "platform/widgets/artwork.h"
+
 #include <QFile>
 
 namespace kervo {
@@ -24,7 +26,7 @@ QString temaStilleri(Tema tema)
     QFile file(temaKaynagi(tema));
     if (!file.open(QIODevice::ReadOnly))
         return QString();
-    return QString::fromUtf8(file.readAll());
+    return artworkStyleSheet(QString::fromUtf8(file.readAll()));
 }
 
 } // namespace kervo

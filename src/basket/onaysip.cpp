@@ -1,5 +1,7 @@
 #include "basket/onaysip.h"
 
+#include "platform/widgets/artwork.h"
+
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -50,11 +52,9 @@ TONAYSIP::TONAYSIP(QWidget *parent)
     dikey->addWidget(m_soru);
 
     auto *tuslar = new QHBoxLayout;
-    m_evet =
-        new QPushButton(QIcon(QStringLiteral(":/icons/evet.svg")), QStringLiteral("Evet"), this);
+    m_evet = new QPushButton(artworkIcon(QStringLiteral("evet")), QStringLiteral("Evet"), this);
     m_evet->setObjectName(QStringLiteral("evet"));
-    m_hayir =
-        new QPushButton(QIcon(QStringLiteral(":/icons/hayir.svg")), QStringLiteral("Hayır"), this);
+    m_hayir = new QPushButton(artworkIcon(QStringLiteral("hayir")), QStringLiteral("Hayır"), this);
     m_hayir->setObjectName(QStringLiteral("hayir"));
     for (QPushButton *b : {m_evet, m_hayir}) {
         b->setMinimumSize(120, 36);

@@ -15,6 +15,7 @@
 #include "platform/rpc/connection.h"
 #include "platform/system/systemservices.h"
 #include "platform/table/localtable.h"
+#include "platform/widgets/artwork.h"
 #include "platform/widgets/uppercaselineedit.h"
 #include "server/cagridesenleri.h"
 #include "server/servermethods1client.h"
@@ -120,7 +121,7 @@ QList<GridColumn> sepetSutunlari()
     // The stock state shows as its icon only; the texts name the icons.
     GridColumn durum = sutun("DURUM", QStringLiteral("Durum"), 1, true, true, CellKind::Icon);
     for (int i = 0; i <= 5; ++i)
-        durum.icons << QIcon(QStringLiteral(":/icons/durum%1.svg").arg(i));
+        durum.icons << artworkIcon(QStringLiteral("durum%1").arg(i));
     durum.iconTexts = {QStringLiteral("Yok"),
                        QStringLiteral("Var"),
                        QStringLiteral("Telefon Açınız"),
@@ -341,11 +342,11 @@ QWidget *SepetEkrani::altPanelKur()
 
     auto *tuslar = new QVBoxLayout;
     tuslar->setSpacing(8);
-    m_gonder = new QPushButton(QIcon(QStringLiteral(":/icons/siparis.svg")),
-                               QStringLiteral("Gönder"), panel);
+    m_gonder =
+        new QPushButton(artworkIcon(QStringLiteral("siparis")), QStringLiteral("Gönder"), panel);
     m_gonder->setObjectName(QStringLiteral("Button1"));
-    m_excel = new QPushButton(QIcon(QStringLiteral(":/icons/dosya.svg")),
-                              QStringLiteral("Excel Kaydet"), panel);
+    m_excel = new QPushButton(artworkIcon(QStringLiteral("dosya")), QStringLiteral("Excel Kaydet"),
+                              panel);
     m_excel->setObjectName(QStringLiteral("Button2"));
     for (QPushButton *b : {m_gonder, m_excel}) {
         b->setMinimumSize(130, 40);

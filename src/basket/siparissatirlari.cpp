@@ -1,5 +1,7 @@
 #include "basket/siparissatirlari.h"
 
+#include "platform/widgets/artwork.h"
+
 #include <QIcon>
 
 namespace kervo {
@@ -95,7 +97,7 @@ QList<GridColumn> SiparisSatirSutunlari(SiparisSatirIzgarasi izgara)
     // The availability shows as its icon only; the texts name the icons.
     GridColumn durum = sutun("DURUM", QStringLiteral("Durum"), 1, true, true, CellKind::Icon);
     for (int i = 0; i <= 5; ++i)
-        durum.icons << QIcon(QStringLiteral(":/icons/durum%1.svg").arg(i));
+        durum.icons << artworkIcon(QStringLiteral("durum%1").arg(i));
     durum.iconTexts = {QStringLiteral("Yok"),
                        QStringLiteral("Var"),
                        QStringLiteral("Telefon Açınız"),

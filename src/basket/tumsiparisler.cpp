@@ -6,6 +6,7 @@
 #include "platform/rpc/connection.h"
 #include "platform/system/systemservices.h"
 #include "platform/table/localtable.h"
+#include "platform/widgets/artwork.h"
 #include "server/servermethods1client.h"
 #include "wire/sonucbilgisi.h"
 
@@ -43,8 +44,8 @@ Ttumsiparisler::Ttumsiparisler(QWidget *parent)
 
     auto *tuslar = new QHBoxLayout;
     tuslar->addStretch(1);
-    m_excel = new QPushButton(QIcon(QStringLiteral(":/icons/dosya.svg")),
-                              QStringLiteral("Excel Kaydet"), this);
+    m_excel =
+        new QPushButton(artworkIcon(QStringLiteral("dosya")), QStringLiteral("Excel Kaydet"), this);
     m_excel->setObjectName(QStringLiteral("excelkaydet"));
     m_kapat = new QPushButton(QStringLiteral("Kapat"), this);
     m_kapat->setObjectName(QStringLiteral("kapat"));

@@ -6,6 +6,7 @@
 #include "platform/grid/datagrid.h"
 #include "platform/rpc/connection.h"
 #include "platform/table/localtable.h"
+#include "platform/widgets/artwork.h"
 #include "platform/widgets/badgetabwidget.h"
 #include "platform/widgets/busyindicator.h"
 #include "platform/widgets/uppercaselineedit.h"
@@ -72,7 +73,7 @@ OrjinalFiyatlar::OrjinalFiyatlar(Oturum &oturum, Kabuk &kabuk, QWidget *page)
     cubuk->addWidget(m_kervoedit);
     m_temizle = new QToolButton(this);
     m_temizle->setObjectName(QStringLiteral("sSpeedButton3"));
-    m_temizle->setIcon(QIcon(QStringLiteral(":/icons/clear.svg")));
+    m_temizle->setIcon(artworkIcon(QStringLiteral("clear")));
     m_temizle->setIconSize(QSize(24, 24));
     m_temizle->setToolTip(QStringLiteral("Temizle"));
     m_temizle->setText(QStringLiteral("Temizle"));

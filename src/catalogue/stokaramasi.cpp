@@ -9,6 +9,7 @@
 #include "platform/grid/datagrid.h"
 #include "platform/rpc/connection.h"
 #include "platform/table/localtable.h"
+#include "platform/widgets/artwork.h"
 #include "platform/widgets/uppercaselineedit.h"
 #include "server/cagridesenleri.h"
 #include "server/servermethods1client.h"
@@ -29,7 +30,7 @@ const QString kBaslik = QStringLiteral("Stok Listesi");
 
 QIcon ikon(const QString &name)
 {
-    return QIcon(QStringLiteral(":/icons/%1.svg").arg(name));
+    return artworkIcon(name);
 }
 
 QList<GridColumn> stokSutunlari()

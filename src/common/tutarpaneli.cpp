@@ -1,5 +1,7 @@
 #include "tutarpaneli.h"
 
+#include "platform/widgets/artwork.h"
+
 #include <QDialog>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -52,8 +54,8 @@ QVBoxLayout *kapatVeExcelTuslari(QDialog *dialog, QWidget *parent, QPushButton *
     auto *tuslar = new QVBoxLayout;
     *kapat = new QPushButton(QStringLiteral("Kapat"), parent);
     (*kapat)->setObjectName(QStringLiteral("kapat"));
-    *excel = new QPushButton(QIcon(QStringLiteral(":/icons/dosya.svg")),
-                             QStringLiteral("Excel Kaydet"), parent);
+    *excel = new QPushButton(artworkIcon(QStringLiteral("dosya")), QStringLiteral("Excel Kaydet"),
+                             parent);
     (*excel)->setObjectName(QStringLiteral("excelkaydet"));
     for (QPushButton *b : {*kapat, *excel}) {
         b->setMinimumSize(130, 40);

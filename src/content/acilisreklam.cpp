@@ -6,6 +6,7 @@
 #include "content/hexcoz.h"
 #include "platform/rpc/connection.h"
 #include "platform/tasks/backgroundtask.h"
+#include "platform/widgets/artwork.h"
 #include "platform/widgets/busyindicator.h"
 #include "server/servermethods1client.h"
 #include "wire/acilisekran.h"
@@ -29,7 +30,7 @@ namespace {
 
 QIcon ikon(const char *name)
 {
-    return QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(name)));
+    return artworkIcon(QLatin1String(name));
 }
 
 // What one page load brought.

@@ -9,6 +9,7 @@
 #include "platform/rpc/connection.h"
 #include "platform/system/systemservices.h"
 #include "platform/table/localtable.h"
+#include "platform/widgets/artwork.h"
 #include "server/cagridesenleri.h"
 #include "server/servermethods1client.h"
 
@@ -65,7 +66,7 @@ QList<GridColumn> dosyaSutunlari()
                               QStringLiteral("PDF"),          QStringLiteral("Sunum"),
                               QStringLiteral("Hesap Tablosu")};
     for (const char *i : ikonlar)
-        tur.icons << QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(i)));
+        tur.icons << artworkIcon(QLatin1String(i));
     tur.iconTexts = yazilar;
     GridColumn aciklama;
     aciklama.field = QStringLiteral("ACIKLAMA");
@@ -77,7 +78,7 @@ QList<GridColumn> dosyaSutunlari()
     indir.caption = QStringLiteral("İndir");
     indir.width = 113;
     indir.kind = CellKind::Button;
-    indir.buttonIcon = QIcon(QStringLiteral(":/icons/indir.svg"));
+    indir.buttonIcon = artworkIcon(QStringLiteral("indir"));
     GridColumn yol;
     yol.field = QStringLiteral("DOSYAYOL");
     yol.visible = false;

@@ -8,6 +8,7 @@
 #include "platform/grid/datagrid.h"
 #include "platform/rpc/connection.h"
 #include "platform/table/localtable.h"
+#include "platform/widgets/artwork.h"
 #include "server/cagridesenleri.h"
 #include "server/servermethods1client.h"
 #include "wire/sonucbilgisi.h"
@@ -27,7 +28,7 @@ constexpr int kEnDarEkran = 1152;
 
 QIcon ikon(const QString &name)
 {
-    return QIcon(QStringLiteral(":/icons/%1.svg").arg(name));
+    return artworkIcon(name);
 }
 
 GridColumn sutun(const char *field, const QString &caption, int weight, bool visible, bool offered)

@@ -8,6 +8,7 @@
 #include "platform/rpc/connection.h"
 #include "platform/system/systemservices.h"
 #include "platform/table/localtable.h"
+#include "platform/widgets/artwork.h"
 #include "platform/widgets/uppercaselineedit.h"
 #include "salesperson/tarihsec.h"
 #include "server/cagridesenleri.h"
@@ -140,10 +141,10 @@ Tseccari::Tseccari(QWidget *parent)
     dikey->addWidget(m_ayirici, 1);
 
     auto *alt = new QHBoxLayout;
-    m_sec = new QPushButton(QIcon(QStringLiteral(":/icons/evet.svg")), QStringLiteral("Seç"), this);
+    m_sec = new QPushButton(artworkIcon(QStringLiteral("evet")), QStringLiteral("Seç"), this);
     m_sec->setObjectName(QStringLiteral("BitBtn1"));
     m_vazgec =
-        new QPushButton(QIcon(QStringLiteral(":/icons/hayir.svg")), QStringLiteral("Vazgeç"), this);
+        new QPushButton(artworkIcon(QStringLiteral("hayir")), QStringLiteral("Vazgeç"), this);
     m_vazgec->setObjectName(QStringLiteral("BitBtn2"));
     for (QPushButton *b : {m_sec, m_vazgec}) {
         b->setMinimumSize(130, 40);
@@ -217,7 +218,7 @@ QWidget *Tseccari::ustPanelKur()
         auto *b = new QToolButton(panel);
         b->setObjectName(QLatin1String(kTuslar[i].ad));
         b->setToolTip(kTuslar[i].ipucu);
-        b->setIcon(QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(kTuslar[i].ikon))));
+        b->setIcon(artworkIcon(QLatin1String(kTuslar[i].ikon)));
         b->setIconSize(QSize(40, 40));
         b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         b->setMinimumSize(96, 84);

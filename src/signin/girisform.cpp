@@ -8,6 +8,7 @@
 #include "platform/rpc/connection.h"
 #include "platform/system/systemservices.h"
 #include "platform/tasks/backgroundtask.h"
+#include "platform/widgets/artwork.h"
 #include "platform/widgets/busyindicator.h"
 #include "platform/widgets/uppercaselineedit.h"
 #include "server/servermethods1client.h"
@@ -31,7 +32,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
-#include <QSvgRenderer>
 #include <QWindow>
 
 #include <memory>
@@ -65,11 +65,11 @@ QImage resmiCiz(qreal oran)
 {
     QImage image(kResimBoyu * oran, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    QSvgRenderer svg(QStringLiteral(":/images/giris.svg"));
+    const QImage resim = artworkImage(QStringLiteral("giris"), image.size());
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    if (svg.isValid()) {
-        svg.render(&p, QRectF(QPointF(0, 0), QSizeF(image.size())));
+    if (!resim.isNull()) {
+        p.drawImage(0, 0, resim);
     } else {
         p.setBrush(QColor(0xE9, 0xEF, 0xF6));
         p.setPen(QColor(0x0F, 0x2D, 0x52));
@@ -107,7 +107,7 @@ Tgirisform::Tgirisform(QWidget *parent)
     const QImage maske = resmiCiz(1.0);
     setMask(QBitmap::fromImage(maske.createAlphaMask(Qt::ThresholdAlphaDither)));
 
-    setStyleSheet(QStringLiteral(
+    setStyleSheet(artworkStyleSheet(QStringLiteral(
         "QLabel#adiEtiket, QLabel#sifreEtiket { color: #24364D; font-size: 10.5pt; }"
         "QLineEdit { border: 1px solid #9DB0C8; border-radius: 5px; padding: 3px 8px;"
         "  background: white; color: #15253A; font-size: 11pt;"
@@ -129,7 +129,7 @@ Tgirisform::Tgirisform(QWidget *parent)
         "QPushButton#Button2 { background: #F4F6F9; color: #24364D;"
         "  border: 1px solid #A9B7C9; }"
         "QPushButton#Button2:hover { background: #E6ECF3; }"
-        "QPushButton:focus { outline: none; border-width: 2px; }"));
+        "QPushButton:focus { outline: none; border-width: 2px; }")));
 
     auto *adiEtiket = new QLabel(QStringLiteral(" Kullanıcı Adı:"), this);
     adiEtiket->setObjectName(QStringLiteral("adiEtiket"));
