@@ -553,7 +553,8 @@ void requestsPage(Exchange &x)
                                     "<button class=\"tehlike\">Reddet</button></form>")
                          .arg(no);
         }
-        body += QStringLiteral("<tr>") + td(integer(no), "sayi") + td(esc(moment(st.qstring(1)))) +
+        body += QStringLiteral("<tr>") + td(QString::number(no), "sayi") +
+                td(esc(moment(st.qstring(1)))) +
                 td(newPassword ? QStringLiteral("Yeni şifre: ") + esc(st.qstring(3))
                                : QStringLiteral("Yeni hesap: ") + esc(st.qstring(4))) +
                 td(esc(st.qstring(5)) + QStringLiteral("<br><span class=\"sessiz\">") +
@@ -659,8 +660,8 @@ void usersPage(Exchange &x)
                                   : esc(st.qstring(4)) +
                                         QStringLiteral("<br><span class=\"sessiz\">") +
                                         esc(st.qstring(5)) + QStringLiteral("</span>");
-        body += QStringLiteral("<tr>") + td(integer(st.int32(0)), "sayi") + td(esc(name), "kod") +
-                td(esc(kindText(st.int32(2)))) +
+        body += QStringLiteral("<tr>") + td(QString::number(st.int32(0)), "sayi") +
+                td(esc(name), "kod") + td(esc(kindText(st.int32(2)))) +
                 td(active ? QStringLiteral("Aktif") : QStringLiteral("<b>Pasif</b>")) + td(owner) +
                 td(esc(st.qstring(7))) + td(esc(st.qstring(8)), "kod") + td(actions) +
                 QStringLiteral("</tr>");
@@ -697,7 +698,7 @@ void contentPage(Exchange &x)
             active ? (shown ? QStringLiteral("Aktif") : QStringLiteral("<b>Gösterilen</b>"))
                    : QStringLiteral("Pasif");
         shown = shown || active;
-        body += QStringLiteral("<tr>") + td(integer(no), "sayi") +
+        body += QStringLiteral("<tr>") + td(QString::number(no), "sayi") +
                 td(QStringLiteral("<img class=\"kucuk\" src=\"/yonetim/resim/banner?no=%1\" "
                                   "alt=\"Banner %1\">")
                        .arg(no)) +
@@ -754,7 +755,7 @@ void announcementsPage(Exchange &x)
                      " FROM acilis_ekran WHERE AKTIF = 1 ORDER BY SIRA, SIRANO");
     while (st.step()) {
         const int no = st.int32(0);
-        body += QStringLiteral("<tr>") + td(integer(no), "sayi") +
+        body += QStringLiteral("<tr>") + td(QString::number(no), "sayi") +
                 td(integer(st.int32(1)), "sayi") + td(esc(st.qstring(2))) +
                 td(esc(st.qstring(3)), "kod") +
                 td(st.int32(4) ? QStringLiteral("<img class=\"kucuk\" "
@@ -791,7 +792,7 @@ void documentsPage(Exchange &x)
                      ", TARIH FROM belge WHERE AKTIF = 1 ORDER BY SIRA, SIRANO");
     while (st.step()) {
         const int no = st.int32(0);
-        body += QStringLiteral("<tr>") + td(integer(no), "sayi") +
+        body += QStringLiteral("<tr>") + td(QString::number(no), "sayi") +
                 td(integer(st.int32(1)), "sayi") + td(esc(st.qstring(2))) +
                 td(QStringLiteral("<a href=\"/yonetim/belge?no=%1\">%2</a>")
                        .arg(no)
@@ -927,7 +928,7 @@ void mailPage(Exchange &x)
                                       ? QStringLiteral("Gönderildi")
                                   : state == QLatin1String("hata") ? QStringLiteral("<b>Hata</b>")
                                                                    : QStringLiteral("Bekliyor");
-        body += QStringLiteral("<tr>") + td(integer(st.int64(0)), "sayi") +
+        body += QStringLiteral("<tr>") + td(QString::number(st.int64(0)), "sayi") +
                 td(esc(moment(st.qstring(1)))) +
                 td(st.qstring(2) == QLatin1String("istek") ? QStringLiteral("Hesap isteği")
                                                            : QStringLiteral("Mesaj")) +
@@ -1009,7 +1010,7 @@ void auditPage(Exchange &x)
                  esc(x.query.queryWith(QStringLiteral("p"), QString())));
     body += x.tableHead(cols, l);
     while (st.step()) {
-        body += QStringLiteral("<tr>") + td(integer(st.int64(0)), "sayi") +
+        body += QStringLiteral("<tr>") + td(QString::number(st.int64(0)), "sayi") +
                 td(esc(moment(st.qstring(1)))) + td(esc(st.qstring(2))) +
                 td(st.int32(3) ? esc(st.qstring(4)) + QStringLiteral(" (%1)").arg(st.int32(3))
                                : QString()) +
@@ -1149,7 +1150,7 @@ void ordersPage(Exchange &x)
         body += QStringLiteral("<tr>") +
                 td(QStringLiteral("<a href=\"/yonetim/siparis?no=%1\">%2</a>")
                        .arg(st.int64(0))
-                       .arg(integer(st.int64(0))),
+                       .arg(QString::number(st.int64(0))),
                    "sayi") +
                 td(esc(moment(st.qstring(1)))) + td(esc(st.qstring(2)), "kod") +
                 td(esc(st.qstring(3))) + td(esc(st.qstring(4))) +
@@ -1212,7 +1213,7 @@ void orderPage(Exchange &x)
                 td(number(lines.real(9), 0), "sayi") + QStringLiteral("</tr>");
     }
     body += QStringLiteral("</tbody></table>");
-    x.html(QStringLiteral("Sipariş %1").arg(integer(no)), body);
+    x.html(QStringLiteral("Sipariş %1").arg(QString::number(no)), body);
 }
 
 void pictureAnswer(Exchange &x, const char *sql)
