@@ -181,6 +181,13 @@ def main():
         check(cookie and cookie["httpOnly"] and cookie["sameSite"] == "Strict",
               "session cookie: %r" % cookie)
         check("Açık hesap istekleri" in driver.page_source, "overview without its cards")
+        # The keyboard's first stop is the link past the navigation to the page's content.
+        driver.find_element(By.TAG_NAME, "body").send_keys(Keys.TAB)
+        first = driver.switch_to.active_element
+        check(first.get_attribute("class") == "atla", "first Tab stop: %s" % first.text)
+        first.send_keys(Keys.ENTER)
+        check(driver.switch_to.active_element.get_attribute("id") == "icerik",
+              "the skip link does not lead to the content")
         shot("03-genel-bakis")
 
         # Accepting the account request for a customer.
@@ -240,8 +247,8 @@ def main():
         result = json.loads(headers["X-Result"].encode("latin-1").decode("utf-8"))["result"]
         check(result[1] == "Aralık fiyat listesi.pdf", "BelgeIndir name: %r" % result)
 
-        # Forged forms change nothing: one whose token was altered, and one sent from another
-        # page of the same site (the cookie goes along; the token it cannot know).
+        # Forged forms change nothing: one whose token was altered, and one a page elsewhere
+        # posts (the browser sends no session cookie with it, and it cannot know the token).
         open_page("icerik")
         driver.execute_script(
             "document.querySelector('form[action=\"/yonetim/icerik/kayan\"] "
@@ -254,8 +261,7 @@ def main():
                    "<input name=metin value=sahte></form><script>document.forms[0].submit()"
                    "</script>" % server.base)
         wait.until(lambda d: d.current_url.startswith(server.base))
-        check("sahte" not in driver.page_source or "yayınlandı" not in driver.page_source,
-              "a forged form was accepted")
+        check("yayınlandı" not in driver.page_source, "a forged form was accepted")
         _, body = server.call("KayanYaziGetir", [], token=token)
         check(json.loads(body)["result"][0] == news, "a forged form changed the news: %r" % body)
 
@@ -271,7 +277,6 @@ def main():
             width = driver.execute_script("return document.documentElement.scrollWidth")
             check(width <= 1366, "%s is %d pixels wide" % (path, width))
             shot(name)
-        audit = driver.find_element(By.TAG_NAME, "body").text
         errors = [e for e in driver.get_log("browser") if e["level"] == "SEVERE"
                   and "favicon" not in e["message"] and "Content Security Policy" in e["message"]]
         check(not errors, "the page broke its own policy: %r" % errors)
