@@ -12,7 +12,6 @@
 #include "publishing/publishing.h"
 #include "server/servermethods1client.h"
 #include "storage/database.h"
-#include "storage/schema.h"
 #include "storage/secrets.h"
 #include "testserver.h"
 
@@ -59,12 +58,16 @@ struct Tarayici
     std::string csrf;
 };
 
-// Every row of every table, one digest per table: what "nothing changed" compares.
+// Every row of the tables the console writes (and the stock items, whose new and campaign marks
+// it sets), one digest per table: what "nothing changed" compares.
 std::map<QString, QByteArray> icerik(Database &db)
 {
     std::map<QString, QByteArray> out;
-    for (const appserver::SchemaTable &t : appserver::schemaTables()) {
-        const QString name = QString::fromStdString(t.name);
+    for (const char *table :
+         {"ayarlar", "kullanicilar", "bilgisayarlar", "oturumlar", "giris_hatalari", "denetim",
+          "giden_mail", "banner", "doviz_kuru", "acilis_ekran", "belge", "belge_parca", "stok",
+          "siparis", "yoneticiler", "yonetim_oturumlari"}) {
+        const QString name = QString::fromLatin1(table);
         QCryptographicHash h(QCryptographicHash::Sha256);
         Statement st = db.prepare(("SELECT * FROM " + name + " ORDER BY 1").toStdString());
         while (st.step()) {
@@ -115,13 +118,17 @@ const std::vector<Eylem> &eylemler()
         {"kullanicilar/sifre", {{"ad", "BAYI"}, {"sifre", "ele-gecirildi"}}},
         {"kullanicilar/bilgisayar", {{"ad", "BAYI"}, {"bilgisayar", "SALDIRGAN-PC"}}},
         {"icerik/kayan", {{"metin", "ele geçirildi"}}},
+        {"icerik/banner", {}},
         {"icerik/banner-sil", {{"no", "1"}}},
         {"icerik/kur", {{"usd", "99"}, {"eur", "99"}}},
         {"duyurular/ekle", {{"baslik", "sahte"}}},
         {"duyurular/sil", {{"no", "1"}}},
+        {"belgeler/ekle", {{"aciklama", "sahte"}}},
         {"belgeler/sil", {{"no", "1"}}},
+        {"stoklar/ekle", {{"liste", "y"}, {"kod", "KRV.01.000001"}}},
         {"stoklar/sil", {{"liste", "k"}, {"kod", "X"}}},
         {"posta/ayar", {{"role", "kotu.example:25"}, {"guvenlik", "none"}}},
+        {"posta/deneme", {}},
         {"siparis/durum", {{"no", "1001"}, {"durum", "9"}}},
     };
     return list;
