@@ -7,6 +7,8 @@
 #include "calls/audit.h"
 #include "calls/methodregistry.h"
 #include "calls/servertime.h"
+#include "console/administrators.h"
+#include "console/console.h"
 #include "demo/demodata.h"
 #include "endpoint/httpendpoint.h"
 #include "mail/outgoingmail.h"
@@ -154,6 +156,16 @@ const char *const kHelp =
     "      çağırmadığı (istemci çağırır/çağırmaz) ve kimin çağırabileceği (açık: herkes;\n"
     "      oturum: geçerli oturum anahtarı; ardından hangi parametrenin çağıranın carilerinden\n"
     "      birini göstermesi gerektiği).\n"
+    "\n"
+    "  Yönetim konsolu (tarayıcıda https://SUNUCU:PORT/yonetim/, serve ile aynı port):\n"
+    "  admin add --db DOSYA --name AD --role içerik|yönetici [--password ŞİFRE]\n"
+    "      Konsol yöneticisi ekler (bayi ya da satıcı hesabı değil). içerik: genel bakış ve\n"
+    "      içerik sayfaları; yönetici: hepsi. Şifre verilmezse standart girişten okunur.\n"
+    "  admin set-password --db DOSYA --name AD [--password ŞİFRE]\n"
+    "  admin deactivate --db DOSYA --name AD | admin activate --db DOSYA --name AD\n"
+    "  admin list --db DOSYA\n"
+    "      Yöneticinin şifresini değiştirir / girişini kapatır ya da açar (konsol oturumları\n"
+    "      kapanır) / yöneticileri listeler (şifre özeti yazılmaz).\n"
     "  help, --help, -h\n"
     "      Bu yardımı gösterir.\n"
     "\n"
@@ -414,7 +426,13 @@ int commandServe(const Options &o)
 
     MethodRegistry registry;
     registerAllMethods(registry);
+    // The administration console answers under /yonetim/ on the same port.
+    const AdminConsole console(ConsoleOptions{tls.has_value()});
     HttpEndpoint endpoint(path, registry, tls, limits);
+    endpoint.addPathHandler(AdminConsole::kPrefix,
+                            [&console](const HttpRequest &req, HttpResponse &res, Database &db) {
+                                console.handle(req, res, db);
+                            });
     if (pool)
         endpoint.setPoolSize(size_t(*pool));
     if (!endpoint.isValid()) {
@@ -1162,6 +1180,87 @@ void addCommands(CommandLine &cli)
     });
 }
 
+// --- the administration console's administrators
+
+int commandAdmin(const std::string &sub, const Options &o)
+{
+    const std::string path = o.text("db"), name = o.text("name");
+    const QString admin = QString::fromStdString(name);
+    if (sub == "list")
+        return printListing(path, listAdministrators, "Yönetici yok.\n");
+    // The record names the command line as who made the change.
+    const QString who = QStringLiteral("(komut satırı)");
+    if (sub == "activate" || sub == "deactivate") {
+        const bool active = sub == "activate";
+        const int rc = adminChange(path, [&](Database &db) {
+            setAdministratorActive(db, admin, active);
+            recordAdministration(db, who, 0,
+                                 active ? QStringLiteral("yönetici aç")
+                                        : QStringLiteral("yönetici kapat"),
+                                 admin, nowIso());
+        });
+        if (rc == Ok)
+            std::printf("%s yöneticisi %s.\n", name.c_str(), active ? "açıldı" : "kapatıldı");
+        return rc;
+    }
+    std::optional<AdminRole> role;
+    if (sub == "add") {
+        role = parseRole(QString::fromStdString(o.text("role")));
+        if (!role)
+            return usageError("admin add: --role içerik ya da yönetici olmalı: " + o.text("role"));
+    }
+    const QString password = passwordOption(o);
+    if (password.isEmpty())
+        return usageError("admin " + sub + ": şifre boş olamaz");
+    const QString hash = hashPassword(password);
+    if (sub == "set-password") {
+        const int rc = adminChange(path, [&](Database &db) {
+            setAdministratorPassword(db, admin, hash);
+            recordAdministration(db, who, 0, QStringLiteral("yönetici şifresi"), admin, nowIso());
+        });
+        if (rc == Ok)
+            std::printf("%s yöneticisinin şifresi değiştirildi.\n", name.c_str());
+        return rc;
+    }
+    int number = 0;
+    const int rc = adminChange(path, [&](Database &db) {
+        number = addAdministrator(db, admin, *role, hash, nowIso());
+        recordAdministration(db, who, 0, QStringLiteral("yönetici ekle"),
+                             admin + QStringLiteral(" (") + roleName(*role) + u')', nowIso());
+    });
+    if (rc == Ok)
+        std::printf("%s yöneticisi eklendi (kayıt no %d, rol %s).\n", name.c_str(), number,
+                    roleName(*role).toUtf8().constData());
+    return rc;
+}
+
+void addConsoleCommands(CommandLine &cli)
+{
+    const OptionDef db{"db", "DOSYA", kDb, true};
+    const OptionDef name{"name", "AD", "yöneticinin adı", true};
+    const OptionDef password{"password", "ŞİFRE",
+                             "verilmezse standart girişten bir satır olarak okunur"};
+    CLI::App *admin = cli.group("admin", "Yönetim konsolunun yöneticileri (tarayıcıda /yonetim/).",
+                                "alt komut eksik (add, set-password, activate, deactivate, list)");
+    const auto adminCommand = [](const std::string &sub) {
+        return [sub](const Options &o) { return commandAdmin(sub, o); };
+    };
+    cli.command(admin, "add",
+                "Konsol yöneticisi ekler; içerik rolü içerik sayfalarını, yönetici rolü her "
+                "sayfayı açar.",
+                {db, name, {"role", "ROL", "içerik ya da yönetici", true}, password},
+                adminCommand("add"));
+    cli.command(admin, "set-password",
+                "Yöneticinin şifresini değiştirir; konsol oturumları kapanır.",
+                {db, name, password}, adminCommand("set-password"));
+    cli.command(admin, "activate", "Yöneticinin girişine izin verir.", {db, name},
+                adminCommand("activate"));
+    cli.command(admin, "deactivate", "Yöneticinin girişini kapatır (oturumları da kapanır).",
+                {db, name}, adminCommand("deactivate"));
+    cli.command(admin, "list", "Yöneticileri listeler (şifre özeti yazılmaz).", {db},
+                adminCommand("list"));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -1174,5 +1273,6 @@ int main(int argc, char **argv)
 
     CommandLine cli(kHelp);
     addCommands(cli);
+    addConsoleCommands(cli);
     return cli.run(argc, argv);
 }

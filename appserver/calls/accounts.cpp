@@ -209,7 +209,7 @@ QString listAccountRequests(Database &db)
 {
     Statement st =
         db.prepare("SELECT m.SIRANO, m.TARIH, m.KULLANICINO IS NOT NULL, COALESCE(u.ADI, ''),"
-                   " m.BILGISAYARID, m.KULLANICIADI, m.FIRMAADI, m.KABULTARIHI"
+                   " m.BILGISAYARID, m.KULLANICIADI, m.FIRMAADI, m.KABULTARIHI, m.RETTARIHI"
                    " FROM giden_mail m LEFT JOIN kullanicilar u ON u.SIRANO = m.KULLANICINO"
                    " WHERE m.TUR = 'istek' ORDER BY m.SIRANO");
     QString out;
@@ -220,8 +220,9 @@ QString listAccountRequests(Database &db)
         out += QStringLiteral("  bilgisayar ") + st.qstring(4);
         if (!st.qstring(6).isEmpty())
             out += QStringLiteral("  firma ") + st.qstring(6);
-        out += st.qstring(7).isEmpty() ? QStringLiteral("  bekliyor")
-                                       : QStringLiteral("  kabul edildi ") + st.qstring(7);
+        out += !st.qstring(7).isEmpty()   ? QStringLiteral("  kabul edildi ") + st.qstring(7)
+               : !st.qstring(8).isEmpty() ? QStringLiteral("  reddedildi ") + st.qstring(8)
+                                          : QStringLiteral("  bekliyor");
         out += QLatin1Char('\n');
     }
     return out;
@@ -230,8 +231,8 @@ QString listAccountRequests(Database &db)
 int acceptAccountRequest(Database &db, qint64 number, const NewAccount &details, const QString &now)
 {
     Statement st =
-        db.prepare("SELECT KULLANICINO, KULLANICIADI, SIFREOZETI, BILGISAYARID, MAIL, KABULTARIHI"
-                   " FROM giden_mail WHERE SIRANO = ? AND TUR = 'istek'");
+        db.prepare("SELECT KULLANICINO, KULLANICIADI, SIFREOZETI, BILGISAYARID, MAIL, KABULTARIHI,"
+                   " RETTARIHI FROM giden_mail WHERE SIRANO = ? AND TUR = 'istek'");
     st.bind(1, std::int64_t(number));
     if (!st.step())
         throw AdminError(QStringLiteral("Hesap isteği bulunamadı: %1").arg(number).toStdString());
@@ -239,6 +240,11 @@ int acceptAccountRequest(Database &db, qint64 number, const NewAccount &details,
         throw AdminError(QStringLiteral("Hesap isteği %1 zaten kabul edildi (%2).")
                              .arg(number)
                              .arg(st.qstring(5))
+                             .toStdString());
+    if (!st.qstring(6).isEmpty())
+        throw AdminError(QStringLiteral("Hesap isteği %1 reddedilmişti (%2).")
+                             .arg(number)
+                             .arg(st.qstring(6))
                              .toStdString());
     const bool newPassword = !st.isNull(0);
     const int asker = newPassword ? st.int32(0) : 0;
@@ -267,6 +273,22 @@ int acceptAccountRequest(Database &db, qint64 number, const NewAccount &details,
     done.bind(1, now).bind(2, std::int64_t(number));
     done.run();
     return user;
+}
+
+void refuseAccountRequest(Database &db, qint64 number, const QString &now)
+{
+    Statement st = db.prepare(
+        "SELECT KABULTARIHI, RETTARIHI FROM giden_mail WHERE SIRANO = ? AND TUR = 'istek'");
+    st.bind(1, std::int64_t(number));
+    if (!st.step())
+        throw AdminError(QStringLiteral("Hesap isteği bulunamadı: %1").arg(number).toStdString());
+    if (!st.qstring(0).isEmpty() || !st.qstring(1).isEmpty())
+        throw AdminError(
+            QStringLiteral("Hesap isteği %1 zaten sonuçlandı.").arg(number).toStdString());
+    st.reset();
+    Statement done = db.prepare("UPDATE giden_mail SET RETTARIHI = ? WHERE SIRANO = ?");
+    done.bind(1, now).bind(2, std::int64_t(number));
+    done.run();
 }
 
 } // namespace kervo::appserver

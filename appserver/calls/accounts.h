@@ -75,5 +75,8 @@ QString listAccountRequests(Database &db);
 // number. Throws AdminError for an unknown or accepted request and what addAccount refuses.
 int acceptAccountRequest(Database &db, qint64 number, const NewAccount &details,
                          const QString &now);
+// Marks request number refused (nothing is added or changed for it). Throws AdminError for an
+// unknown request and one already accepted or refused.
+void refuseAccountRequest(Database &db, qint64 number, const QString &now);
 
 } // namespace kervo::appserver

@@ -50,6 +50,16 @@ void recordChange(Database &db, const Caller &caller, qint32 customer, const Met
     st.run();
 }
 
+void recordAdministration(Database &db, const QString &administrator, qint32 customer,
+                          const QString &action, const QString &details, const QString &now)
+{
+    Statement st = db.prepare("INSERT INTO denetim (TARIH, KULLANICINO, KULLANICI, CARINO, ISLEM,"
+                              " AYRINTI) VALUES (?, 0, ?, ?, ?, ?)");
+    st.bind(1, now).bind(2, administrator).bind(3, customer);
+    st.bind(4, (QStringLiteral("Yönetim: ") + action).left(60)).bind(5, details);
+    st.run();
+}
+
 QString listChanges(Database &db, std::optional<qint32> customer, const QString &userName)
 {
     Statement st = db.prepare(

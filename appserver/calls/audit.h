@@ -21,6 +21,12 @@ void recordChange(Database &db, const Caller &caller, qint32 customer, const Met
                   const nlohmann::ordered_json &params, const CallResult &result,
                   const QString &now);
 
+// Records a change an administrator made (the administration console, the administrators'
+// commands): KULLANICINO 0 and the administrator's name, the customer concerned (0 for none),
+// what was done ("Yönetim: ...") and its details.
+void recordAdministration(Database &db, const QString &administrator, qint32 customer,
+                          const QString &action, const QString &details, const QString &now);
+
 // Whether a call with this answer changed anything worth recording.
 bool changedSomething(const MethodDef &method, const CallResult &result);
 

@@ -164,6 +164,7 @@ struct HttpEndpoint::Impl
     std::atomic<bool> stopping{false};
     std::chrono::milliseconds callTimeLimit{15000};
     std::unordered_map<std::string, std::string> staticFiles;
+    std::vector<std::pair<std::string, PathHandler>> pathHandlers;
     // The one sender of the mails clients ask for, while serving.
     MailQueue mails;
     // The large searches each account runs now.
@@ -349,6 +350,22 @@ void HttpEndpoint::Impl::serve(const HttpRequest &req, HttpResponse &res)
             res.filePath = it->second;
             return;
         }
+    }
+    for (const auto &[prefix, handler] : pathHandlers) {
+        if (req.path.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        const CallDeadline deadline(callTimeLimit, &stopping);
+        try {
+            RequestConnection db(*this);
+            handler(req, res, database());
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "kervo-appserver: %s: %s\n", prefix.c_str(), e.what());
+            res = HttpResponse();
+            res.status = 500;
+            res.contentType = "text/plain; charset=utf-8";
+            res.body = "Sunucuda bir hata oluştu; ayrıntısı sunucu günlüğünde.";
+        }
+        return;
     }
     if (req.path.compare(0, kRestPrefix.size(), kRestPrefix) == 0) {
         const std::string rest = req.path.substr(kRestPrefix.size());
@@ -684,6 +701,11 @@ int HttpEndpoint::connectionCount() const
 void HttpEndpoint::addStaticFile(const std::string &urlPath, const std::string &filePath)
 {
     m_impl->staticFiles[urlPath] = filePath;
+}
+
+void HttpEndpoint::addPathHandler(const std::string &prefix, PathHandler handler)
+{
+    m_impl->pathHandlers.emplace_back(prefix, std::move(handler));
 }
 
 } // namespace kervo::appserver

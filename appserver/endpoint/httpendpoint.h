@@ -3,13 +3,19 @@
 #include "http/httpserver.h"
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 namespace kervo::appserver {
 
+class Database;
 class MethodRegistry;
+
+// Answers the requests under one path of its own (the administration console) on a database
+// connection of the endpoint's pool.
+using PathHandler = std::function<void(const HttpRequest &, HttpResponse &, Database &)>;
 
 // The certificate (PEM, the server's first, then any intermediate ones) and private key (PEM) of
 // an endpoint that speaks TLS.
@@ -68,6 +74,10 @@ public:
     // 404 while the file is missing; a single byte range is honoured): the release download.
     // Call before start.
     void addStaticFile(const std::string &urlPath, const std::string &filePath);
+    // Every request whose path begins with prefix ("/yonetim/") goes to handler, with a pooled
+    // database connection, under the same time limit as a remote call; an exception it lets out
+    // answers 500 and is logged. Call before start.
+    void addPathHandler(const std::string &prefix, PathHandler handler);
 
     // Largest request body accepted; larger ones answer 413.
     static constexpr size_t kMaxBodyBytes = 8u * 1024u * 1024u;

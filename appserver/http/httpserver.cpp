@@ -70,6 +70,8 @@ const char *reason(int status)
         return "OK";
     case 206:
         return "Partial Content";
+    case 303:
+        return "See Other";
     case 400:
         return "Bad Request";
     case 401:

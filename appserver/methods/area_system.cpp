@@ -121,26 +121,40 @@ int failedSignInWaitSeconds(int failures)
     return failures >= kMostFailedSignIns ? kFailedSignInMinutes * 60 : 0;
 }
 
+bool signInAttemptRefused(Database &db, const QString &computerId, const QString &address,
+                          const QDateTime &now)
+{
+    return db.transaction([&] {
+        if (tooManyFailures(db, computerId, address, now))
+            return true;
+        // What is older than two windows counts for no address any more.
+        Statement old =
+            db.prepare("DELETE FROM giris_hatalari WHERE BILGISAYARID = ? AND ZAMAN < ?");
+        old.bind(1, computerId)
+            .bind(2, isoMoment(now.addSecs(-qint64(kFailedSignInMinutes) * 120)));
+        old.run();
+        Statement attempt =
+            db.prepare("INSERT INTO giris_hatalari (BILGISAYARID, ADRES, ZAMAN) VALUES (?, ?, ?)");
+        attempt.bind(1, computerId).bind(2, address).bind(3, isoMoment(now));
+        attempt.run();
+        return false;
+    });
+}
+
+void clearSignInFailures(Database &db, const QString &computerId, const QString &address)
+{
+    Statement clear = db.prepare("DELETE FROM giris_hatalari WHERE BILGISAYARID = ? AND ADRES = ?");
+    clear.bind(1, computerId).bind(2, address);
+    clear.run();
+}
+
 SignInAnswer signIn(Database &db, const QString &computerId, const QString &address,
                     const std::optional<Credentials> &credentials, const QDateTime &now)
 {
     const QString &id = computerId;
     if (!credentials || !accountOfComputer(db, id).Varmi())
         return signInAnswer(db, id, credentials);
-    const bool refused = db.transaction([&] {
-        if (tooManyFailures(db, id, address, now))
-            return true;
-        // What is older than two windows counts for no address any more.
-        Statement old =
-            db.prepare("DELETE FROM giris_hatalari WHERE BILGISAYARID = ? AND ZAMAN < ?");
-        old.bind(1, id).bind(2, isoMoment(now.addSecs(-qint64(kFailedSignInMinutes) * 120)));
-        old.run();
-        Statement attempt =
-            db.prepare("INSERT INTO giris_hatalari (BILGISAYARID, ADRES, ZAMAN) VALUES (?, ?, ?)");
-        attempt.bind(1, id).bind(2, address).bind(3, isoMoment(now));
-        attempt.run();
-        return false;
-    });
+    const bool refused = signInAttemptRefused(db, id, address, now);
     if (refused) {
         log(QStringLiteral("giriş reddedildi: bilgisayar %1, adres %2: art arda hatalı girişler")
                 .arg(id, address));
@@ -148,10 +162,7 @@ SignInAnswer signIn(Database &db, const QString &computerId, const QString &addr
     }
     SignInAnswer answer = signInAnswer(db, id, credentials);
     if (answer.userNo != 0) {
-        Statement clear =
-            db.prepare("DELETE FROM giris_hatalari WHERE BILGISAYARID = ? AND ADRES = ?");
-        clear.bind(1, id).bind(2, address);
-        clear.run();
+        clearSignInFailures(db, id, address);
     } else {
         log(QStringLiteral("hatalı giriş: bilgisayar %1, adres %2, kullanıcı adı %3")
                 .arg(id, address, credentials->name));

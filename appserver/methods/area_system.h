@@ -48,6 +48,14 @@ inline constexpr int kFailedSignInMinutes = 15;
 // How long sign-ins of a computer from one address are refused after that many failed ones.
 int failedSignInWaitSeconds(int failures);
 
+// The count of that limit, for a sign-in of its own kind too (the administration console's, keyed
+// by a name of its own rather than a computer): true, counting nothing, when the failures so far
+// refuse an attempt now; else the attempt is counted as failed (from its start, so that attempts
+// made at once cannot pass the limit together) until clearSignInFailures.
+bool signInAttemptRefused(Database &db, const QString &computerId, const QString &address,
+                          const QDateTime &now);
+void clearSignInFailures(Database &db, const QString &computerId, const QString &address);
+
 // What BuyukGetir does: signInAnswer for a computer and address that are not refused, the
 // outcome kept for the limit above (an attempt counts as failed from its start, so that attempts
 // made at once cannot pass the limit together; a correct one clears the count of its computer

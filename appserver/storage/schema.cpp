@@ -465,7 +465,8 @@ constexpr std::array kTables = {
         GONDERIMTARIHI VARCHAR(19) NOT NULL DEFAULT '',
         HATA           TEXT NOT NULL DEFAULT '',
         KULLANICINO    INTEGER REFERENCES kullanicilar(SIRANO) ON DELETE SET NULL,
-        KABULTARIHI    VARCHAR(19) NOT NULL DEFAULT ''))",
+        KABULTARIHI    VARCHAR(19) NOT NULL DEFAULT '',
+        RETTARIHI      VARCHAR(19) NOT NULL DEFAULT ''))",
 
     // The mail sender's failed attempts at a waiting mail (mailqueue.h): how many, and when the
     // next may be made. Made with the schema, under its lock, so that instances starting at
@@ -474,6 +475,26 @@ constexpr std::array kTables = {
         SIRANO  INTEGER PRIMARY KEY,
         DENEME  INTEGER NOT NULL,
         SONRAKI VARCHAR(19) NOT NULL))",
+
+    // --- the administration console (console/)
+    // Its administrators: accounts of their own, never a dealer's or a salesperson's. ROL is
+    // "icerik" (the content pages) or "yonetici" (everything); of the password only its hash.
+    R"(CREATE TABLE IF NOT EXISTS yoneticiler (
+        SIRANO     {KEY},
+        ADI        VARCHAR(60) NOT NULL UNIQUE,
+        SIFREOZETI VARCHAR(200) NOT NULL,
+        ROL        VARCHAR(20) NOT NULL,
+        AKTIF      INTEGER NOT NULL DEFAULT 1,
+        EKLENME    VARCHAR(19) NOT NULL DEFAULT ''))",
+    // Its sessions: the digest of the cookie's token, the session's form token (every form of
+    // the console carries it back), the address signed in from, opened and accepted until.
+    R"(CREATE TABLE IF NOT EXISTS yonetim_oturumlari (
+        TOKENOZETI   VARCHAR(64) PRIMARY KEY,
+        YONETICINO   INTEGER NOT NULL REFERENCES yoneticiler(SIRANO) ON DELETE CASCADE,
+        FORMANAHTARI VARCHAR(64) NOT NULL,
+        ADRES        VARCHAR(64) NOT NULL DEFAULT '',
+        ACILIS       VARCHAR(19) NOT NULL,
+        BITIS        VARCHAR(19) NOT NULL))",
 };
 
 constexpr std::array kIndexes = {
@@ -604,7 +625,8 @@ void migrate(Database &db)
     hashClearPasswords(db, "giden_mail", "SIRANO");
     for (const auto &[column, definition] :
          {std::pair{"KULLANICINO", "INTEGER REFERENCES kullanicilar(SIRANO) ON DELETE SET NULL"},
-          std::pair{"KABULTARIHI", "VARCHAR(19) NOT NULL DEFAULT ''"}})
+          std::pair{"KABULTARIHI", "VARCHAR(19) NOT NULL DEFAULT ''"},
+          std::pair{"RETTARIHI", "VARCHAR(19) NOT NULL DEFAULT ''"}})
         if (!hasColumn(db, "giden_mail", column))
             db.exec(std::string("ALTER TABLE giden_mail ADD COLUMN ") + column + ' ' + definition);
     if (!hasColumn(db, "giris_hatalari", "ADRES"))

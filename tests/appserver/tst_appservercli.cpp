@@ -5,6 +5,7 @@
 #include "methods/methods.h"
 #include "storage/database.h"
 #include "storage/schema.h"
+#include "storage/secrets.h"
 #include "testcertificate.h"
 #include "wire/sonucbilgisi.h"
 
@@ -48,6 +49,7 @@ private slots:
     void interruptStopsCleanly();
     void methodsListsTheCatalogue();
     void accountsAndRequests();
+    void consoleAdministrators();
     void serveWithTls();
 
 private:
@@ -215,6 +217,13 @@ void TestAppServerCli::commandHelp_data()
     row("campaign list", "--db DOSYA");
     row("deliver", "--quantity MİKTAR");
     row("collect", "--payment");
+    // the administration console's administrators
+    row("admin", "set-password");
+    row("admin add", "--role ROL");
+    row("admin set-password", "--password ŞİFRE", "--role");
+    row("admin activate", "--name AD");
+    row("admin deactivate", "--name AD");
+    row("admin list", "--db DOSYA", "--name");
 }
 
 void TestAppServerCli::commandHelp()
@@ -488,6 +497,57 @@ void TestAppServerCli::methodsListsTheCatalogue()
 // Accounts and account requests as the administrator keeps them: added, listed without a trace of
 // a password, given a new password, deactivated and activated; a request of a new computer
 // turned into an account that signs in with the password it asked for.
+void TestAppServerCli::consoleAdministrators()
+{
+    const QString db = initDemo(QStringLiteral("administrators.sqlite"));
+    QVERIFY(!db.isEmpty());
+    // The password from standard input, so that the process list never shows it.
+    Run r =
+        run({"admin", "add", "--db", db, "--name", "ayse", "--role", "yönetici"}, "Gizli Şifre\n");
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.out.contains(QStringLiteral("ayse yöneticisi eklendi")), qPrintable(r.out));
+    r = run(
+        {"admin", "add", "--db", db, "--name", "mehmet", "--role", "icerik", "--password", "x1"});
+    QCOMPARE(r.exitCode, 0);
+    struct Refused
+    {
+        QStringList args;
+        int exitCode;
+        const char *message;
+    };
+    for (const Refused &bad :
+         {Refused{{"add", "--name", "ayse", "--role", "içerik", "--password", "x"}, 1, "zaten var"},
+          Refused{{"add", "--name", "ali", "--role", "müdür", "--password", "x"}, 2, "--role"},
+          Refused{{"add", "--name", "ali", "--role", "içerik", "--password", ""}, 2, "boş"},
+          Refused{{"set-password", "--name", "yok", "--password", "x"}, 1, "bulunamadı"},
+          Refused{{"deactivate", "--name", "yok"}, 1, "bulunamadı"}}) {
+        r = run(QStringList{"admin"} + bad.args.mid(0, 1) + QStringList{"--db", db} +
+                bad.args.mid(1));
+        QCOMPARE(r.exitCode, bad.exitCode);
+        QVERIFY2(r.err.contains(QString::fromUtf8(bad.message)), qPrintable(r.err));
+    }
+    r = run({"admin", "deactivate", "--db", db, "--name", "mehmet"});
+    QCOMPARE(r.exitCode, 0);
+    r = run({"admin", "set-password", "--db", db, "--name", "ayse"}, "Yeni Şifre\n");
+    QCOMPARE(r.exitCode, 0);
+    r = run({"admin", "list", "--db", db});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.out.contains(QStringLiteral("ayse  yönetici  aktif")), qPrintable(r.out));
+    QVERIFY2(r.out.contains(QStringLiteral("mehmet  içerik  pasif")), qPrintable(r.out));
+    QVERIFY2(!r.out.contains(QStringLiteral("argon2")), qPrintable(r.out));
+
+    appserver::Database database(db.toStdString());
+    appserver::Statement st =
+        database.prepare("SELECT SIFREOZETI FROM yoneticiler WHERE ADI = 'ayse'");
+    QVERIFY(st.step());
+    QVERIFY(st.qstring(0).startsWith(QStringLiteral("$argon2id$")));
+    QVERIFY(appserver::verifyPassword(st.qstring(0), QStringLiteral("Yeni Şifre")));
+    // What the commands changed is in the audit record, under the command line's name.
+    QCOMPARE(*database.scalarInt("SELECT COUNT(*) FROM denetim WHERE KULLANICI = '(komut "
+                                 "satırı)' AND ISLEM LIKE 'Yönetim: yönetici%'"),
+             std::int64_t(4));
+}
+
 void TestAppServerCli::accountsAndRequests()
 {
     const QString db = initDemo(QStringLiteral("accounts.sqlite"));

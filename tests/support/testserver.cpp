@@ -65,6 +65,16 @@ TestServer::TestServer(const Handlers &handlers, const Options &options)
     m_endpoint->setLogging(options.logging);
     if (options.maintenanceInterval.count() > 0)
         m_endpoint->setMaintenanceInterval(options.maintenanceInterval);
+    if (options.console) {
+        m_console = std::make_unique<appserver::AdminConsole>(
+            appserver::ConsoleOptions{options.tls.has_value()});
+        m_endpoint->addPathHandler(appserver::AdminConsole::kPrefix,
+                                   [console = m_console.get()](const appserver::HttpRequest &req,
+                                                               appserver::HttpResponse &res,
+                                                               appserver::Database &db) {
+                                       console->handle(req, res, db);
+                                   });
+    }
     if (!m_endpoint->start("127.0.0.1", 0))
         throw std::runtime_error("TestServer: the endpoint could not start");
     m_port = m_endpoint->port();

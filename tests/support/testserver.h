@@ -1,6 +1,7 @@
 #pragma once
 
 #include "calls/methodregistry.h"
+#include "console/console.h"
 #include "demo/demodata.h"
 #include "endpoint/httpendpoint.h"
 
@@ -83,6 +84,8 @@ public:
         appserver::HttpLimits limits;
         // How often the server's maintenance runs (its own default when zero).
         std::chrono::milliseconds maintenanceInterval{0};
+        // Serve the administration console under /yonetim/ as "kervo-appserver serve" does.
+        bool console = false;
     };
     static appserver::DemoOptions smallDemo();
 
@@ -145,6 +148,7 @@ private:
     bool m_logging = true;
     std::optional<appserver::TlsFiles> m_tlsFiles;
     appserver::HttpLimits m_limits;
+    std::unique_ptr<appserver::AdminConsole> m_console;
 };
 
 } // namespace kervo
