@@ -2,6 +2,7 @@
 
 #include "admin/cli.h"
 #include "admin/copydatabase.h"
+#include "admin/erpcommands.h"
 #include "admin/ledger.h"
 #include "calls/accounts.h"
 #include "calls/audit.h"
@@ -1156,6 +1157,8 @@ void addCommands(CommandLine &cli)
                 "Yöntem kataloğundaki her yöntemi bir satırda listeler: numarası, adı, bu "
                 "sunucuda yanıtlayanı, istemcinin çağırıp çağırmadığı ve kimin çağırabileceği.",
                 {}, commandMethods);
+    // The ERP integration: import, export, webhook.
+    addErpCommands(cli, db, withDatabase);
     cli.command(root, "help", "Bütün komutların yardımını gösterir.", {}, [](const Options &) {
         std::fputs(kHelp, stdout);
         return Ok;

@@ -1,0 +1,170 @@
+#include "admin/erpcommands.h"
+
+#include "erp/importer.h"
+#include "storage/database.h"
+#include "storage/schema.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace kervo::appserver::cli {
+
+namespace {
+
+std::string joined(const QStringList &list)
+{
+    return list.join(QStringLiteral(", ")).toStdString();
+}
+
+// The text format options of a table file; a message when one is wrong.
+std::optional<std::string> textFormat(const Options &o, erp::TextFormat &format)
+{
+    if (const auto s = o.value("separator")) {
+        if (*s == "tab" || *s == "\\t")
+            format.separator = '\t';
+        else if (s->size() == 1 && std::string(";,|").find((*s)[0]) != std::string::npos)
+            format.separator = (*s)[0];
+        else
+            return "--separator ; , | ya da tab olmalı: " + *s;
+    }
+    if (const auto e = o.value("encoding")) {
+        const QString v = QString::fromStdString(*e).toLower().remove(u'-');
+        if (v == QLatin1String("utf8"))
+            format.encoding = erp::Encoding::Utf8;
+        else if (v == QLatin1String("windows1254") || v == QLatin1String("cp1254"))
+            format.encoding = erp::Encoding::Windows1254;
+        else
+            return "--encoding utf-8 ya da windows-1254 olmalı: " + *e;
+    }
+    if (const auto d = o.value("decimal")) {
+        if (*d == "comma")
+            format.decimal = erp::DecimalMark::Comma;
+        else if (*d == "point")
+            format.decimal = erp::DecimalMark::Point;
+        else
+            return "--decimal comma ya da point olmalı: " + *d;
+    }
+    return std::nullopt;
+}
+
+int commandImport(const Options &o, const WithDatabase &withDatabase)
+{
+    const QString kind = QString::fromStdString(o.argument.value_or(""));
+    if (kind.isEmpty())
+        return usageError("import: TÜR gerekli (" + joined(erp::importKinds()) + ")");
+    if (!erp::importKinds().contains(kind))
+        return usageError("import: bilinmeyen tür: " + kind.toStdString() + " (" +
+                          joined(erp::importKinds()) + ")");
+    if (o.has("template")) {
+        const QByteArray text = erp::importTemplate(kind);
+        const std::string to = o.text("file");
+        if (to.empty() || to == "-") {
+            std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
+            return Ok;
+        }
+        QFile f(QString::fromStdString(to));
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(text) != text.size()) {
+            error("dosya yazılamadı: " + to);
+            return Failed;
+        }
+        std::printf("Şablon yazıldı: %s\n", to.c_str());
+        return Ok;
+    }
+    erp::ImportOptions options;
+    options.kind = kind;
+    options.file = QString::fromStdString(o.text("file"));
+    if (options.file.isEmpty())
+        return usageError("import: --file gerekli");
+    options.mappingFile = QString::fromStdString(o.text("mapping"));
+    options.rejectsFile = QString::fromStdString(o.text("rejects"));
+    options.dryRun = o.has("dry-run");
+    options.acceptRejects = o.has("accept-rejects");
+    options.full = o.has("full");
+    if (const auto message = textFormat(o, options.format))
+        return usageError("import: " + *message);
+    const bool terminal = isatty(STDERR_FILENO);
+    qint64 lastRows = 0;
+    QElapsedTimer clock;
+    clock.start();
+    if (terminal || o.has("progress"))
+        options.progress = [&](qint64 rows, double fraction) {
+            const double seconds = clock.elapsed() / 1000.0;
+            std::fprintf(stderr, "%s%lld satır, %.0f satır/sn, %%%.0f%s", terminal ? "\r" : "",
+                         (long long)rows, seconds > 0 ? rows / seconds : 0.0, fraction * 100,
+                         terminal ? "" : "\n");
+            lastRows = rows;
+        };
+    return withDatabase(o.text("db"), [&](Database &db) {
+        createSchema(db);
+        erp::ImportReport r;
+        try {
+            r = erp::importFile(db, options);
+        } catch (const erp::ImportError &e) {
+            if (lastRows && terminal)
+                std::fputs("\n", stderr);
+            error(std::string("içe aktarılmadı: ") + e.what());
+            return int(Failed);
+        }
+        if (lastRows && terminal)
+            std::fputs("\n", stderr);
+        std::printf("%s (%s)\n", r.summary().toUtf8().constData(), r.encoding.toUtf8().constData());
+        if (!r.rejectsFile.isEmpty())
+            std::printf("Reddedilen satırlar: %s\n", r.rejectsFile.toUtf8().constData());
+        if (options.dryRun) {
+            std::printf("Deneme: hiçbir şey yazılmadı.\n");
+            return int(Ok);
+        }
+        if (r.refused) {
+            error("dosyada reddedilen satırlar var; hiçbir şey yazılmadı (yine de yazmak için "
+                  "--accept-rejects)");
+            return int(Failed);
+        }
+        std::printf(r.nothingChanged() ? "Değişiklik yok.\n" : "Yazıldı.\n");
+        return int(Ok);
+    });
+}
+
+} // namespace
+
+void addErpCommands(CommandLine &cli, const OptionDef &db, const WithDatabase &withDatabase)
+{
+    CLI::App *root = cli.root();
+    const std::string kinds = joined(erp::importKinds());
+    static const std::string importHelp =
+        "ERP'nin dosyasını (başlık satırlı CSV) içe aktarır: satırlar doğal anahtarlarıyla "
+        "(stok kodu, cari kodu, ...) eşlenir, yeni olan eklenir, değişen güncellenir. Dosya "
+        "ya bütünüyle ya hiç yazılır. Türler: " +
+        kinds + ".";
+    OptionDef dbOptional = db;
+    dbOptional.required = false;
+    cli.command(
+        root, "import", importHelp,
+        {dbOptional,
+         {"file", "DOSYA", "içe aktarılan dosya (--template ile: şablonun yazılacağı dosya)"},
+         {"mapping", "DOSYA",
+          "dosyanın sütunlarını alanlarımıza eşleyen \"ALAN = sütun\" satırları"},
+         {"separator", "AYRAÇ", "; , | ya da tab (varsayılan: başlık satırından)"},
+         {"encoding", "KOD", "utf-8 ya da windows-1254 (varsayılan: dosyadan)"},
+         {"decimal", "comma|point", "ondalık işaret (varsayılan: değerden)"},
+         {"dry-run", nullptr,
+          "denetler, hiçbir şey yazmaz: yeni, değişen, değişmeyen ve reddedilen sayıları"},
+         {"rejects", "DOSYA", "reddedilen satırların dosyası (varsayılan DOSYA.red.csv)"},
+         {"accept-rejects", nullptr, "reddedilen satırlar varken iyi satırları yine de yazar"},
+         {"full", nullptr, "dosya kayıtların tamamıdır: dosyada olmayanlar pasif olur (silinmez)"},
+         {"template", nullptr, "türün başlığını ve bir örnek satırı yazar"},
+         {"progress", nullptr, "ilerlemeyi terminal olmasa da yazar"}},
+        [withDatabase](const Options &o) {
+            if (!o.has("template") && o.text("db").empty())
+                return usageError("import: --db gerekli");
+            return commandImport(o, withDatabase);
+        },
+        "TÜR", kinds.c_str());
+}
+
+} // namespace kervo::appserver::cli
