@@ -1,5 +1,7 @@
 #include "admin/erpcommands.h"
 
+#include "calls/outbox.h"
+#include "erp/exporter.h"
 #include "erp/importer.h"
 #include "storage/database.h"
 #include "storage/schema.h"
@@ -130,6 +132,40 @@ int commandImport(const Options &o, const WithDatabase &withDatabase)
     });
 }
 
+int commandExport(std::string_view kind, const Options &o, const WithDatabase &withDatabase)
+{
+    erp::ExportOptions options;
+    options.kind = kind;
+    options.folder = QString::fromStdString(o.text("to"));
+    const std::string format = o.value("format").value_or("csv");
+    if (format == "csv")
+        options.format = erp::ExportFormat::Csv;
+    else if (format == "json")
+        options.format = erp::ExportFormat::Json;
+    else if (format == "xlsx")
+        options.format = erp::ExportFormat::Xlsx;
+    else
+        return usageError("export: --format csv, json ya da xlsx olmalı: " + format);
+    options.filePerRecord = o.has("file-per-record");
+    return withDatabase(o.text("db"), [&](Database &db) {
+        createSchema(db);
+        erp::ExportReport r;
+        try {
+            r = erp::exportOutbox(db, options);
+        } catch (const erp::ExportError &e) {
+            error(std::string("aktarılmadı: ") + e.what());
+            return int(Failed);
+        }
+        if (r.finished)
+            std::printf("Yarım kalan %d dosya tamamlandı.\n", r.finished);
+        for (const QString &f : r.files)
+            std::printf("%s\n", f.toUtf8().constData());
+        std::printf(r.records ? "%d kayıt aktarıldı.\n" : "Aktarılacak yeni kayıt yok.\n",
+                    r.records);
+        return int(Ok);
+    });
+}
+
 } // namespace
 
 void addErpCommands(CommandLine &cli, const OptionDef &db, const WithDatabase &withDatabase)
@@ -165,6 +201,27 @@ void addErpCommands(CommandLine &cli, const OptionDef &db, const WithDatabase &w
             return commandImport(o, withDatabase);
         },
         "TÜR", kinds.c_str());
+
+    CLI::App *exportGroup = cli.group(
+        "export",
+        "ERP'ye giden kayıtlar: verilen siparişler, hesap istekleri ve firmaya mailler. Dosya "
+        "önce geçici adla yazılır, diske işlenir, sonra adı verilir; kayıtlar ancak ondan sonra "
+        "aktarıldı sayılır. Yarıda kesilen bir aktarımı sonraki tamamlar: her kayıt bir kez "
+        "yazılır.",
+        "alt komut eksik (orders, requests, mails)");
+    for (const auto &[sub, kind, description] :
+         {std::tuple{"orders", kOutboxOrder, "Aktarılmamış siparişleri satırlarıyla yazar."},
+          std::tuple{"requests", kOutboxRequest, "Aktarılmamış hesap isteklerini yazar."},
+          std::tuple{"mails", kOutboxMessage, "Aktarılmamış firmaya mailleri yazar."}}) {
+        const std::string_view k = kind;
+        cli.command(
+            exportGroup, sub, description,
+            {db,
+             {"to", "KLASÖR", "dosyaların yazıldığı klasör", true},
+             {"format", "csv|json|xlsx", "dosya biçimi (varsayılan csv)"},
+             {"file-per-record", nullptr, "her kayda bir dosya (varsayılan: her çalışmaya bir)"}},
+            [k, withDatabase](const Options &o) { return commandExport(k, o, withDatabase); });
+    }
 }
 
 } // namespace kervo::appserver::cli
