@@ -1,8 +1,11 @@
 #include "admin/erpcommands.h"
 
 #include "calls/outbox.h"
+#include "calls/servertime.h"
+#include "erp/dropfolder.h"
 #include "erp/exporter.h"
 #include "erp/importer.h"
+#include "erp/webhook.h"
 #include "storage/database.h"
 #include "storage/schema.h"
 
@@ -166,7 +169,68 @@ int commandExport(std::string_view kind, const Options &o, const WithDatabase &w
     });
 }
 
+int commandWebhookSet(const Options &o, const WithDatabase &withDatabase)
+{
+    erp::WebhookSettings s;
+    s.url = QString::fromStdString(o.text("url"));
+    s.caFile = QString::fromStdString(o.text("ca-file"));
+    if (!s.url.isEmpty()) {
+        const std::string file = o.text("secret-file");
+        if (file.empty())
+            return usageError("webhook set: --secret-file gerekli");
+        QFile f(QString::fromStdString(file));
+        if (!f.open(QIODevice::ReadOnly)) {
+            error("gizli anahtar dosyası okunamadı: " + file);
+            return int(Failed);
+        }
+        s.secret = QString::fromUtf8(f.readAll()).trimmed();
+        if (!s.caFile.isEmpty() && !QFileInfo(s.caFile).isFile()) {
+            error("CA dosyası bulunamadı: " + s.caFile.toStdString());
+            return int(Failed);
+        }
+    }
+    return withDatabase(o.text("db"), [&](Database &db) {
+        createSchema(db);
+        try {
+            erp::setWebhook(db, s);
+        } catch (const erp::WebhookError &e) {
+            error(e.what());
+            return int(Failed);
+        }
+        std::printf(s.url.isEmpty() ? "Webhook kapatıldı.\n"
+                                    : "Webhook ayarlandı: bundan sonraki siparişler gönderilir.\n");
+        return int(Ok);
+    });
+}
+
 } // namespace
+
+std::vector<OptionDef> erpServeOptions()
+{
+    return {{"import-dir", "KLASÖR",
+             "ERP'nin bıraktığı dosyaları (stok-*.csv, cari-*.csv ...) içe aktarır; her biri "
+             "done/ ya da failed/ altına raporuyla taşınır"}};
+}
+
+std::optional<std::shared_ptr<void>> startErpServices(const std::string &db, const Options &o)
+{
+    struct Services
+    {
+        std::unique_ptr<erp::WebhookSender> webhook;
+        std::unique_ptr<erp::DropFolderWatcher> folder;
+    };
+    auto services = std::make_shared<Services>();
+    if (const auto folder = o.value("import-dir"); folder && !folder->empty()) {
+        if (!QFileInfo(QString::fromStdString(*folder)).isDir()) {
+            error("klasör bulunamadı: " + *folder);
+            return std::nullopt;
+        }
+        services->folder = std::make_unique<erp::DropFolderWatcher>(
+            db, QString::fromStdString(*folder), std::chrono::seconds(5));
+    }
+    services->webhook = std::make_unique<erp::WebhookSender>(db, std::chrono::seconds(30));
+    return std::shared_ptr<void>(services);
+}
 
 void addErpCommands(CommandLine &cli, const OptionDef &db, const WithDatabase &withDatabase)
 {

@@ -6,7 +6,10 @@
 #include "admin/cli.h"
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace kervo::appserver {
 class Database;
@@ -20,5 +23,12 @@ using WithDatabase =
     std::function<int(const std::string &, const std::function<int(Database &)> &)>;
 
 void addErpCommands(CommandLine &cli, const OptionDef &db, const WithDatabase &withDatabase);
+
+// The options "serve" takes for the ERP (--import-dir).
+std::vector<OptionDef> erpServeOptions();
+// What a serving server runs for the ERP: the webhook's sender and, with --import-dir, the drop
+// folder's watcher; they stop when the answer goes. Nothing, after a message, when the folder
+// does not exist.
+std::optional<std::shared_ptr<void>> startErpServices(const std::string &db, const Options &o);
 
 } // namespace kervo::appserver::cli

@@ -434,6 +434,12 @@ int commandServe(const Options &o)
         error("dinlenemiyor: " + bind + ":" + portText);
         return Failed;
     }
+    // the ERP's webhook and drop folder
+    const auto erpServices = startErpServices(path, o);
+    if (!erpServices) {
+        endpoint.stop();
+        return Failed;
+    }
     std::printf("Uygulama sunucusu dinliyor: %s%s:%d (veritabanı %s)\n", tls ? "https://" : "",
                 bind.c_str(), endpoint.port(), path.c_str());
     std::fflush(stdout);
@@ -963,7 +969,9 @@ void addCommands(CommandLine &cli)
                  {"tls-cert", "DOSYA", "TLS sertifika zinciri (PEM; --tls-key ile birlikte)"},
                  {"tls-key", "DOSYA", "TLS özel anahtarı (PEM; --tls-cert ile birlikte)"},
                  {"pool", "N", "en çok veritabanı bağlantısı (1-1000; PostgreSQL'de 8)"},
-                 {"workers", "N", "çağrıları yürüten iş parçacığı sayısı (1-64, varsayılan 8)"}},
+                 {"workers", "N", "çağrıları yürüten iş parçacığı sayısı (1-64, varsayılan 8)"},
+                 // the ERP's drop folder
+                 erpServeOptions().front()},
                 commandServe);
     cli.command(
         root, "copy",

@@ -2,6 +2,7 @@
 // each kind end to end on a real database (SQLite, or PostgreSQL while KERVO_TEST_POSTGRES names
 // a server), rejected rows, idempotence, --full, and what a killed or a running import leaves to
 // the readers of the database.
+#include "erp/dropfolder.h"
 #include "erp/importer.h"
 #include "erp/tablereader.h"
 #include "storage/database.h"
@@ -9,6 +10,7 @@
 #include "testserver.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -83,6 +85,8 @@ private slots:
     void fullMarksMissingInactive();
     void mappingNamesTheirColumns();
     void ordersAndDeliveries();
+
+    void dropFolder();
 
     void killedImportLeavesOldData();
     void searchesSeeOldDataDuringImport();
@@ -366,6 +370,45 @@ void TestErpImport::ordersAndDeliveries()
     r = import(QStringLiteral("deliveries"), "SIRANO;TESLIMEDILEN\n70;6\n");
     QCOMPARE(r.rejected, 1);
     QVERIFY(!r.written);
+}
+
+void TestErpImport::dropFolder()
+{
+    const QString folder = m_dir->filePath(u"gelen"_qs);
+    QVERIFY(QDir().mkpath(folder));
+    const auto put = [&](const QString &name, const QByteArray &bytes) {
+        QFile f(folder + u'/' + name);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Append));
+        f.write(bytes);
+    };
+    erp::FolderLook look;
+    // Files go in name order: the salespeople customers refer to come first in a look of their
+    // own. The first look only notes what is there: a file is taken once it stopped changing.
+    put(u"satici-1.csv"_qs, "SATICINO;ADI\n1;AHMET\n");
+    QCOMPARE(erp::importDropFolder(*m_db, folder, look), 0);
+    QCOMPARE(erp::importDropFolder(*m_db, folder, look), 1);
+    put(u"cari-1.csv"_qs, "CARIKOD;CARIADI;SATICINO\nC1;BİR;1\n");
+    put(u"stok-1.csv"_qs, "KOD;ADI\nA1;BİR\n");
+    put(u"stok-2.csv"_qs, "KOD;ADI;KDV\nA2;İKİ;118\n"); // rejected row: the file fails
+    put(u"fiyat-1.csv"_qs, "KOD;ADI\nA3;ÜÇ\n");         // no such kind
+    put(u".yaziliyor.tmp"_qs, "KOD;ADI\n");
+
+    QCOMPARE(erp::importDropFolder(*m_db, folder, look), 0);
+    put(u"stok-1.csv"_qs, "A4;DÖRT\n"); // still being written
+    QCOMPARE(erp::importDropFolder(*m_db, folder, look), 3);
+    QCOMPARE(erp::importDropFolder(*m_db, folder, look), 1);
+    QCOMPARE(sqlText(*m_db, "SELECT KOD FROM stok ORDER BY KOD"), u"A1\nA4"_qs);
+    QCOMPARE(sqlText(*m_db, "SELECT CARIKOD, SATICINO FROM cariler"), u"C1|1"_qs);
+
+    QDir done(folder + u"/done"_qs), failed(folder + u"/failed"_qs);
+    QCOMPARE(done.entryList({u"*.csv"_qs}, QDir::Files, QDir::Name),
+             (QStringList{u"cari-1.csv"_qs, u"satici-1.csv"_qs, u"stok-1.csv"_qs}));
+    QCOMPARE(failed.entryList({u"*.csv"_qs}, QDir::Files, QDir::Name),
+             (QStringList{u"fiyat-1.csv"_qs, u"stok-2.csv"_qs, u"stok-2.csv.red.csv"_qs}));
+    QFile report(failed.filePath(u"stok-2.csv.rapor.txt"_qs));
+    QVERIFY(report.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(report.readAll()).contains(u"1 reddedilen"_qs));
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{u".yaziliyor.tmp"_qs});
 }
 
 // A stock file of n rows whose names carry the tag.
