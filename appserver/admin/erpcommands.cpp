@@ -286,6 +286,44 @@ void addErpCommands(CommandLine &cli, const OptionDef &db, const WithDatabase &w
              {"file-per-record", nullptr, "her kayda bir dosya (varsayılan: her çalışmaya bir)"}},
             [k, withDatabase](const Options &o) { return commandExport(k, o, withDatabase); });
     }
+
+    CLI::App *webhook = cli.group(
+        "webhook",
+        "Her yeni siparişi JSON olarak ERP'nin https adresine gönderir: gövdenin HMAC-SHA256 "
+        "imzası X-Kervo-Signature başlığında, siparişin anahtarı Idempotency-Key başlığında. "
+        "2xx alınana dek artan aralıklarla yeniden dener; sunucu yeniden başlasa da sürer.",
+        "alt komut eksik (set, list, send)");
+    cli.command(webhook, "set",
+                "Webhook adresini ve gizli anahtarını kaydeder; bundan sonra verilen siparişler "
+                "gönderilir. Boş adres (--url=) webhook'u kapatır.",
+                {db,
+                 {"url", "https://...", "siparişlerin gönderildiği adres", false},
+                 {"secret-file", "DOSYA", "gizli anahtarın (en az 16 karakter) okunduğu dosya"},
+                 {"ca-file", "CA.pem", "alıcının sertifikasını denetleyen CA dosyası"}},
+                [withDatabase](const Options &o) {
+                    if (!o.has("url"))
+                        return usageError("webhook set: --url gerekli");
+                    return commandWebhookSet(o, withDatabase);
+                });
+    cli.command(webhook, "list",
+                "Webhook ayarını ve gönderilmeyi bekleyen siparişleri (deneme sayısı, sonraki "
+                "deneme, son hata) listeler.",
+                {db}, [withDatabase](const Options &o) {
+                    return withDatabase(o.text("db"), [](Database &db) {
+                        createSchema(db);
+                        std::fputs(erp::listWebhook(db).toUtf8().constData(), stdout);
+                        return int(Ok);
+                    });
+                });
+    cli.command(webhook, "send", "Sırası gelen siparişleri şimdi gönderir.", {db},
+                [withDatabase](const Options &o) {
+                    return withDatabase(o.text("db"), [](Database &db) {
+                        createSchema(db);
+                        const int n = erp::deliverDueWebhooks(db, serverNow());
+                        std::printf("%d sipariş gönderildi.\n", n);
+                        return int(Ok);
+                    });
+                });
 }
 
 } // namespace kervo::appserver::cli
