@@ -87,6 +87,7 @@ int commandImport(const Options &o, const WithDatabase &withDatabase)
     if (options.file.isEmpty())
         return usageError("import: --file gerekli");
     options.mappingFile = QString::fromStdString(o.text("mapping"));
+    options.sheet = QString::fromStdString(o.text("sheet"));
     options.rejectsFile = QString::fromStdString(o.text("rejects"));
     options.dryRun = o.has("dry-run");
     options.acceptRejects = o.has("accept-rejects");
@@ -237,7 +238,8 @@ void addErpCommands(CommandLine &cli, const OptionDef &db, const WithDatabase &w
     CLI::App *root = cli.root();
     const std::string kinds = joined(erp::importKinds());
     static const std::string importHelp =
-        "ERP'nin dosyasını (başlık satırlı CSV) içe aktarır: satırlar doğal anahtarlarıyla "
+        "ERP'nin dosyasını (başlık satırlı CSV ya da .xlsx) içe aktarır: satırlar doğal "
+        "anahtarlarıyla "
         "(stok kodu, cari kodu, ...) eşlenir, yeni olan eklenir, değişen güncellenir. Dosya "
         "ya bütünüyle ya hiç yazılır. Türler: " +
         kinds + ".";
@@ -246,7 +248,9 @@ void addErpCommands(CommandLine &cli, const OptionDef &db, const WithDatabase &w
     cli.command(
         root, "import", importHelp,
         {dbOptional,
-         {"file", "DOSYA", "içe aktarılan dosya (--template ile: şablonun yazılacağı dosya)"},
+         {"file", "DOSYA",
+          "içe aktarılan dosya: CSV ya da .xlsx (--template ile: şablonun yazılacağı dosya)"},
+         {"sheet", "SAYFA", ".xlsx'in okunan sayfası (varsayılan: ilki)"},
          {"mapping", "DOSYA",
           "dosyanın sütunlarını alanlarımıza eşleyen \"ALAN = sütun\" satırları"},
          {"separator", "AYRAÇ", "; , | ya da tab (varsayılan: başlık satırından)"},

@@ -57,10 +57,10 @@ int importDropFolder(Database &db, const QString &folder, FolderLook &previous)
         const QString suffix = QFileInfo(name).suffix().toLower();
         const QString kind = kindOfPrefix(name.section(u'-', 0, 0).toLower());
         ++handled;
-        if (kind.isEmpty() || suffix != QLatin1String("csv")) {
+        if (kind.isEmpty() || (suffix != QLatin1String("csv") && suffix != QLatin1String("xlsx"))) {
             settle(dir, name, "failed",
                    QStringLiteral("%1: bilinmeyen dosya (ön ekler: stok-, cari-, satici-, kur-, "
-                                  "siparis-, teslimat-; uzantı .csv)\n")
+                                  "siparis-, teslimat-; uzantı .csv ya da .xlsx)\n")
                        .arg(nowIso()),
                    QString());
             continue;

@@ -407,11 +407,15 @@ public:
             throw ImportError("dosya bulunamadı: " + m_o.file.toStdString());
         std::unique_ptr<TableSource> source;
         try {
-            source = openTable(m_o.file, m_o.format);
+            source = openTable(m_o.file, m_o.format, m_o.sheet);
         } catch (const FileError &e) {
             throw ImportError(e.what());
         }
         m_report.encoding = source->description();
+        // A workbook's numbers are written with a decimal point whatever the locale.
+        m_decimal = m_o.file.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive)
+                        ? DecimalMark::Detect
+                        : m_o.format.decimal;
         std::vector<QString> header;
         if (!source->next(header))
             throw ImportError("dosya boş: başlık satırı yok");
@@ -553,7 +557,7 @@ private:
                 break;
             case Type::Number:
             case Type::Integer: {
-                const auto v = parseNumber(raw, m_o.format.decimal);
+                const auto v = parseNumber(raw, m_decimal);
                 if (!v)
                     return bad(QStringLiteral("sayı değil: %1").arg(raw));
                 if (field->type == Type::Integer && std::floor(*v) != *v)
@@ -769,6 +773,7 @@ private:
     std::map<std::string, Statement> m_statements;
     QHash<QString, qint64> m_seen; // keys of the file, with their line
     QFile m_rejects;
+    DecimalMark m_decimal = DecimalMark::Detect;
 };
 
 } // namespace

@@ -29,7 +29,8 @@ public:
 struct ImportOptions
 {
     QString kind;        // one of importKinds()
-    QString file;        // the table file
+    QString file;        // the table file: CSV, or .xlsx
+    QString sheet;       // of an .xlsx: the sheet's name; empty: the first
     QString mappingFile; // "OURFIELD = their column" lines; empty: the header uses our names
     QString rejectsFile; // where rejected rows go; empty: the file's name + ".red.csv"
     TextFormat format;

@@ -243,8 +243,11 @@ std::unique_ptr<TableSource> openCsv(const QString &path, const TextFormat &form
     return std::make_unique<CsvSource>(path, format);
 }
 
-std::unique_ptr<TableSource> openTable(const QString &path, const TextFormat &format)
+std::unique_ptr<TableSource> openTable(const QString &path, const TextFormat &format,
+                                       const QString &sheet)
 {
+    if (path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
+        return openXlsx(path, sheet);
     return openCsv(path, format);
 }
 
@@ -292,8 +295,11 @@ std::optional<QString> parseDate(const QString &text)
     static const QRegularExpression kTurkish(
         QStringLiteral("^(\\d{1,2})[./](\\d{1,2})[./](\\d{4})"));
     static const QRegularExpression kIso(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})"));
+    static const QRegularExpression kDayNumber(QStringLiteral("^\\d{1,7}(\\.\\d+)?$"));
     QDate d;
-    if (const auto m = kIso.match(t); m.hasMatch())
+    if (kDayNumber.match(t).hasMatch())
+        d = QDate(1899, 12, 30).addDays(qint64(t.toDouble()));
+    else if (const auto m = kIso.match(t); m.hasMatch())
         d = QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
     else if (const auto m = kTurkish.match(t); m.hasMatch())
         d = QDate(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());

@@ -52,15 +52,22 @@ public:
 // (taken when the start of the file is not UTF-8). Throws FileError when it cannot be opened.
 std::unique_ptr<TableSource> openCsv(const QString &path, const TextFormat &format);
 
-// Opens a table file by its name: anything as CSV.
-std::unique_ptr<TableSource> openTable(const QString &path, const TextFormat &format);
+// An .xlsx workbook: the rows of its first sheet, or of the sheet named (cells as their text;
+// numbers with a decimal point, dates as the day numbers of the spreadsheet). Throws FileError
+// when it is no workbook or has no such sheet.
+std::unique_ptr<TableSource> openXlsx(const QString &path, const QString &sheet);
+
+// Opens a table file by its name: .xlsx as a workbook, anything else as CSV.
+std::unique_ptr<TableSource> openTable(const QString &path, const TextFormat &format,
+                                       const QString &sheet = QString());
 
 // A number as ERPs write it: "1234.5", "1234,5", "1.234,50", "1,234.50", " -12 " (the last of
 // '.' and ',' is the decimal mark when both stand; a lone one is the decimal mark unless told
 // otherwise). Nothing when it is no number.
 std::optional<double> parseNumber(const QString &text, DecimalMark decimal = DecimalMark::Detect);
-// A date as "dd.MM.yyyy", "dd/MM/yyyy" or ISO "yyyy-MM-dd" (a time after it is ignored), as the
-// ISO text the database keeps; nothing when it is no valid date.
+// A date as "dd.MM.yyyy", "dd/MM/yyyy" or ISO "yyyy-MM-dd" (a time after it is ignored), or a
+// spreadsheet's day number (days since 1899-12-30, as an .xlsx keeps a date cell), as the ISO
+// text the database keeps; nothing when it is no valid date.
 std::optional<QString> parseDate(const QString &text);
 // A yes/no cell: 1, E, EVET, Y, YES, TRUE, X / 0, H, HAYIR, N, NO, FALSE, empty.
 std::optional<bool> parseFlag(const QString &text);

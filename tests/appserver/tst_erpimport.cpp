@@ -18,6 +18,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <xlsxwriter.h>
 
 using namespace kervo;
 using namespace kervo::appserver;
@@ -84,6 +85,7 @@ private slots:
     void dryRunWritesNothing();
     void fullMarksMissingInactive();
     void mappingNamesTheirColumns();
+    void importsXlsx();
     void ordersAndDeliveries();
 
     void dropFolder();
@@ -349,6 +351,62 @@ void TestErpImport::mappingNamesTheirColumns()
     QVERIFY_THROWS_EXCEPTION(erp::ImportError,
                              import(QStringLiteral("stock"), "KOD;ADI\nX1;A\n",
                                     [&](erp::ImportOptions &o) { o.mappingFile = mapping; }));
+}
+
+void TestErpImport::importsXlsx()
+{
+    // A workbook as a spreadsheet writes it: shared strings, numbers, a date cell, an empty
+    // cell between two others, a sheet that is not the first.
+    const QString path = m_dir->filePath(u"erp.xlsx"_qs);
+    lxw_workbook *book = workbook_new(QFile::encodeName(path).constData());
+    lxw_worksheet *first = workbook_add_worksheet(book, "Kapak");
+    worksheet_write_string(first, 0, 0, "başka bir şey", nullptr);
+    lxw_worksheet *stock = workbook_add_worksheet(book, "Stok");
+    const char *head[] = {"KOD", "ADI", "LISTEFIYATI", "KDV"};
+    for (int c = 0; c < 4; ++c)
+        worksheet_write_string(stock, 0, lxw_col_t(c), head[c], nullptr);
+    worksheet_write_string(stock, 1, 0, "X1", nullptr);
+    worksheet_write_string(stock, 1, 1, "ŞANZIMAN KEÇESİ", nullptr);
+    worksheet_write_number(stock, 1, 2, 1234.5, nullptr);
+    worksheet_write_number(stock, 1, 3, 20, nullptr);
+    worksheet_write_string(stock, 3, 0, "X2", nullptr); // after a blank row
+    worksheet_write_string(stock, 3, 1, "İKİ", nullptr);
+    worksheet_write_number(stock, 3, 3, 18, nullptr); // no price: the cell is left out
+    lxw_worksheet *rates = workbook_add_worksheet(book, "Kur");
+    worksheet_write_string(rates, 0, 0, "KUR", nullptr);
+    worksheet_write_string(rates, 0, 1, "DEGER", nullptr);
+    worksheet_write_string(rates, 0, 2, "TARIH", nullptr);
+    worksheet_write_string(rates, 1, 0, "USD", nullptr);
+    worksheet_write_number(rates, 1, 1, 32.4512, nullptr);
+    lxw_format *date = workbook_add_format(book);
+    format_set_num_format(date, "dd.mm.yyyy");
+    lxw_datetime day = {2026, 12, 13, 0, 0, 0};
+    worksheet_write_datetime(rates, 1, 2, &day, date);
+    QCOMPARE(workbook_close(book), LXW_NO_ERROR);
+
+    erp::ImportOptions o;
+    o.kind = u"stock"_qs;
+    o.file = path;
+    o.sheet = u"Stok"_qs;
+    o.format.decimal = erp::DecimalMark::Comma; // of no concern to a workbook's numbers
+    auto r = erp::importFile(*m_db, o);
+    QCOMPARE(r.summary(), u"2 satır: 2 yeni, 0 değişen, 0 değişmeyen, 0 reddedilen"_qs);
+    QCOMPARE(sqlText(*m_db, "SELECT KOD, ADI, LISTEFIYATI, KDV FROM stok ORDER BY KOD"),
+             u"X1|ŞANZIMAN KEÇESİ|1234.5|20\nX2|İKİ|0|18"_qs);
+    QCOMPARE(searchCount(*m_db, {u"KECESI"_qs}), 1);
+
+    o.kind = u"rates"_qs;
+    o.sheet = u"Kur"_qs;
+    r = erp::importFile(*m_db, o);
+    QCOMPARE(r.added, 1);
+    QCOMPARE(sqlText(*m_db, "SELECT KUR, DEGER, TARIH FROM doviz_kuru"),
+             u"USD|32.4512|2026-12-13"_qs);
+
+    o.sheet = u"Yok"_qs;
+    QVERIFY_THROWS_EXCEPTION(erp::ImportError, erp::importFile(*m_db, o));
+    o.file = write(u"bozuk.xlsx"_qs, "KUR;DEGER\nUSD;1\n");
+    o.sheet.clear();
+    QVERIFY_THROWS_EXCEPTION(erp::ImportError, erp::importFile(*m_db, o));
 }
 
 void TestErpImport::ordersAndDeliveries()
