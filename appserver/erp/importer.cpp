@@ -502,12 +502,10 @@ private:
         for (const char *c : m_kind.derived)
             if (std::find(m_stored.begin(), m_stored.end(), std::string(c)) == m_stored.end())
                 m_stored.push_back(c);
-        std::string select = std::string("SELECT ") + m_kind.rowKey;
+        m_select = std::string("SELECT ") + m_kind.rowKey;
         for (const std::string &c : m_stored)
-            select += ", " + c;
-        select += std::string(" FROM ") + m_kind.table + " WHERE " + m_kind.naturalKey +
-                  " = ? ORDER BY " + m_kind.rowKey + " LIMIT 1";
-        m_find.emplace(m_db.prepare(select));
+            m_select += ", " + c;
+        m_select += std::string(" FROM ") + m_kind.table + " WHERE " + m_kind.naturalKey + " IN (";
     }
 
     void reject(qint64 line, const QString &column, const QString &reason,
@@ -627,27 +625,59 @@ private:
                 continue;
             }
             m_seen.insert(keyText, source.line());
-            apply(source.line(), cells, given, write);
+            m_batch.push_back({source.line(), cells, std::move(given)});
+            if (m_batch.size() == kBatch)
+                flushBatch(write);
             if (m_report.rows == 100)
                 stopPoint("import-row-100");
         }
+        flushBatch(write);
         if (m_o.progress)
             m_o.progress(m_report.rows, 1.0);
     }
 
-    void apply(qint64 line, const std::vector<QString> &cells, const Record &given, bool write)
+    // Rows are looked up and inserted a batch at a time: on PostgreSQL each statement is a round
+    // trip to the server, which would otherwise cost more than all the rest.
+    void flushBatch(bool write)
     {
-        Statement &find = *m_find;
-        find.reset();
-        bindValue(find, 1, given.values.at(m_kind.naturalKey));
-        Record merged;
-        std::optional<qint64> rowKey;
-        if (find.step()) {
-            rowKey = find.int64(0);
+        if (m_batch.empty())
+            return;
+        std::string sql = m_select;
+        for (size_t i = 0; i < m_batch.size(); ++i)
+            sql += i ? ", ?" : "?";
+        sql += std::string(") ORDER BY ") + m_kind.rowKey;
+        Statement &find = statement(sql);
+        int index = 1;
+        for (const Pending &p : m_batch)
+            bindValue(find, index++, p.given.values.at(m_kind.naturalKey));
+        QHash<QString, std::pair<qint64, Record>> found;
+        while (find.step()) {
+            const QString key =
+                columnValue(find, 1 + int(std::find(m_stored.begin(), m_stored.end(),
+                                                    std::string(m_kind.naturalKey)) -
+                                          m_stored.begin()))
+                    .toString();
+            if (found.contains(key))
+                continue; // the first of several rows with one code
+            Record stored;
             for (size_t i = 0; i < m_stored.size(); ++i)
-                merged.values[m_stored[i]] = columnValue(find, int(i) + 1);
+                stored.values[m_stored[i]] = columnValue(find, int(i) + 1);
+            found.insert(key, {find.int64(0), std::move(stored)});
         }
         find.reset();
+        for (const Pending &p : m_batch) {
+            const auto it = found.constFind(p.given.values.at(m_kind.naturalKey).toString());
+            apply(p.line, p.cells, p.given, it == found.constEnd() ? nullptr : &it->second,
+                  it == found.constEnd() ? std::nullopt : std::optional<qint64>(it->first), write);
+        }
+        m_batch.clear();
+        flushInserts();
+    }
+
+    void apply(qint64 line, const std::vector<QString> &cells, const Record &given,
+               const Record *found, std::optional<qint64> rowKey, bool write)
+    {
+        Record merged = found ? *found : Record();
         Record stored = merged;
         for (const auto &[name, value] : given.values)
             merged.values[name] = value;
@@ -714,19 +744,42 @@ private:
             ++m_report.added;
             if (!write)
                 return;
-            std::string sql = std::string("INSERT INTO ") + m_kind.table + " (";
-            std::string marks;
-            for (size_t i = 0; i < columns.size(); ++i) {
-                sql += (i ? ", " : "") + columns[i];
-                marks += i ? ", ?" : "?";
-            }
-            sql += ") VALUES (" + marks + ")";
+            std::vector<QVariant> values;
+            for (const std::string &c : columns)
+                values.push_back(merged.values[c]);
+            if (!m_inserts.empty() && m_inserts.front().first != columns)
+                flushInserts();
+            m_inserts.emplace_back(std::move(columns), std::move(values));
+        }
+    }
+
+    // The queued new rows (all of one set of columns) in statements of many rows.
+    void flushInserts()
+    {
+        if (m_inserts.empty())
+            return;
+        const std::vector<std::string> &columns = m_inserts.front().first;
+        std::string head = std::string("INSERT INTO ") + m_kind.table + " (";
+        std::string marks = "(";
+        for (size_t i = 0; i < columns.size(); ++i) {
+            head += (i ? ", " : "") + columns[i];
+            marks += i ? ", ?" : "?";
+        }
+        head += ") VALUES ";
+        marks += ")";
+        for (size_t from = 0; from < m_inserts.size(); from += kBatch) {
+            const size_t n = std::min(kBatch, m_inserts.size() - from);
+            std::string sql = head;
+            for (size_t r = 0; r < n; ++r)
+                sql += (r ? ", " : "") + marks;
             Statement &st = statement(sql);
             int i = 1;
-            for (const std::string &c : columns)
-                bindValue(st, i++, merged.values[c]);
+            for (size_t r = from; r < from + n; ++r)
+                for (const QVariant &v : m_inserts[r].second)
+                    bindValue(st, i++, v);
             st.run();
         }
+        m_inserts.clear();
     }
 
     // Statements are kept by their text: most rows of a file write the same columns.
@@ -769,7 +822,16 @@ private:
     std::vector<QString> m_header;
     std::vector<std::pair<const Field *, int>> m_columns; // field, its column in the file
     std::vector<std::string> m_stored;
-    std::optional<Statement> m_find;
+    static constexpr size_t kBatch = 500;
+    struct Pending
+    {
+        qint64 line;
+        std::vector<QString> cells;
+        Record given;
+    };
+    std::string m_select; // the stored rows of a batch of keys: "... IN (" and the keys
+    std::vector<Pending> m_batch;
+    std::vector<std::pair<std::vector<std::string>, std::vector<QVariant>>> m_inserts;
     std::map<std::string, Statement> m_statements;
     QHash<QString, qint64> m_seen; // keys of the file, with their line
     QFile m_rejects;
