@@ -67,7 +67,13 @@ int commandImport(const Options &o, const WithDatabase &withDatabase)
         return usageError("import: bilinmeyen tür: " + kind.toStdString() + " (" +
                           joined(erp::importKinds()) + ")");
     if (o.has("template")) {
-        const QByteArray text = erp::importTemplate(kind);
+        QByteArray text;
+        try {
+            text = erp::importTemplate(kind);
+        } catch (const erp::ImportError &e) {
+            error(e.what());
+            return int(Failed);
+        }
         const std::string to = o.text("file");
         if (to.empty() || to == "-") {
             std::fwrite(text.constData(), 1, size_t(text.size()), stdout);

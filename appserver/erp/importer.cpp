@@ -7,10 +7,13 @@
 #include "storage/postgresstorage.h"
 #include "storage/schema.h"
 
+#include <QBuffer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QImage>
 #include <QSet>
 #include <QVariant>
 
@@ -662,22 +665,23 @@ private:
             Record stored;
             for (size_t i = 0; i < m_stored.size(); ++i)
                 stored.values[m_stored[i]] = columnValue(find, int(i) + 1);
-            found.insert(key, {find.int64(0), std::move(stored)});
+            found.emplace(key, find.int64(0), std::move(stored));
         }
         find.reset();
         for (const Pending &p : m_batch) {
-            const auto it = found.constFind(p.given.values.at(m_kind.naturalKey).toString());
-            apply(p.line, p.cells, p.given, it == found.constEnd() ? nullptr : &it->second,
-                  it == found.constEnd() ? std::nullopt : std::optional<qint64>(it->first), write);
+            // each key of the batch is looked for once: its stored row moves into apply
+            const auto it = found.find(p.given.values.at(m_kind.naturalKey).toString());
+            apply(p.line, p.cells, p.given, it == found.end() ? nullptr : &it->second,
+                  it == found.end() ? std::nullopt : std::optional<qint64>(it->first), write);
         }
         m_batch.clear();
         flushInserts();
     }
 
-    void apply(qint64 line, const std::vector<QString> &cells, const Record &given,
-               const Record *found, std::optional<qint64> rowKey, bool write)
+    void apply(qint64 line, const std::vector<QString> &cells, const Record &given, Record *found,
+               std::optional<qint64> rowKey, bool write)
     {
-        Record merged = found ? *found : Record();
+        Record merged = found ? std::move(*found) : Record();
         Record stored = merged;
         for (const auto &[name, value] : given.values)
             merged.values[name] = value;
@@ -838,6 +842,125 @@ private:
     DecimalMark m_decimal = DecimalMark::Detect;
 };
 
+// A folder of pictures named by stock code or barcode ("KRV.01.000001.jpg", "8690000000017.png"):
+// each becomes its item's picture, kept as JPEG; one transaction for the folder.
+ImportReport importPictures(Database &db, const ImportOptions &o)
+{
+    const QDir dir(o.file);
+    if (!QFileInfo(o.file).isDir())
+        throw ImportError("klasör bulunamadı: " + o.file.toStdString());
+    ImportReport report;
+    report.encoding = QStringLiteral("resim klasörü");
+    const QString rejectsPath = o.rejectsFile.isEmpty()
+                                    ? QDir::cleanPath(o.file) + QStringLiteral(".red.csv")
+                                    : o.rejectsFile;
+    QFile::remove(rejectsPath);
+    QFile rejects(rejectsPath);
+    const auto reject = [&](const QString &name, const QString &reason) {
+        ++report.rejected;
+        if (!rejects.isOpen()) {
+            if (!rejects.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                throw ImportError("red dosyası yazılamadı: " + rejectsPath.toStdString());
+            rejects.write("\xEF\xBB\xBFSATIR;SUTUN;NEDEN;DOSYA\r\n");
+        }
+        rejects.write(
+            QStringLiteral("0;DOSYA;%1;%2\r\n").arg(csvCell(reason), csvCell(name)).toUtf8());
+    };
+    const QStringList names =
+        dir.entryList({QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"), QStringLiteral("*.png"),
+                       QStringLiteral("*.gif"), QStringLiteral("*.bmp"), QStringLiteral("*.JPG"),
+                       QStringLiteral("*.JPEG"), QStringLiteral("*.PNG")},
+                      QDir::Files, QDir::Name);
+    const bool write = !o.dryRun;
+    const auto body = [&] {
+        Statement byCode = db.prepare("SELECT STOKNO FROM stok WHERE KOD = ? ORDER BY STOKNO");
+        Statement byBarcode =
+            db.prepare("SELECT STOKNO FROM stok WHERE BARKOD = ? ORDER BY STOKNO");
+        Statement current = db.prepare("SELECT RESIM FROM stok_resim WHERE STOKNO = ?");
+        Statement store = db.prepare("INSERT INTO stok_resim (STOKNO, RESIM) VALUES (?, ?)"
+                                     " ON CONFLICT (STOKNO) DO UPDATE SET RESIM = excluded.RESIM");
+        QSet<qint64> seen;
+        for (const QString &name : names) {
+            ++report.rows;
+            const QString key = QFileInfo(name).completeBaseName().trimmed();
+            std::optional<qint64> stokno;
+            for (Statement *find : {&byCode, &byBarcode}) {
+                find->reset();
+                find->bind(1, key);
+                if (find->step())
+                    stokno = find->int64(0);
+                find->reset();
+                if (stokno)
+                    break;
+            }
+            if (!stokno) {
+                reject(name, QStringLiteral("bilinmeyen stok kodu ya da barkod: %1").arg(key));
+                continue;
+            }
+            if (seen.contains(*stokno)) {
+                reject(name, QStringLiteral("stokun bu klasörde bir resmi daha var"));
+                continue;
+            }
+            seen.insert(*stokno);
+            QFile f(dir.filePath(name));
+            if (!f.open(QIODevice::ReadOnly) || f.size() > 20 * 1024 * 1024) {
+                reject(name, QStringLiteral("okunamadı ya da 20 MB'tan büyük"));
+                continue;
+            }
+            QByteArray bytes = f.readAll();
+            if (!bytes.startsWith("\xFF\xD8\xFF")) {
+                const QImage image = QImage::fromData(bytes);
+                if (image.isNull()) {
+                    reject(name, QStringLiteral("resim değil"));
+                    continue;
+                }
+                bytes.clear();
+                QBuffer buffer(&bytes);
+                buffer.open(QIODevice::WriteOnly);
+                image.convertToFormat(QImage::Format_RGB32).save(&buffer, "JPEG", 85);
+            } else if (QImage::fromData(bytes).isNull()) {
+                reject(name, QStringLiteral("resim değil"));
+                continue;
+            }
+            current.reset();
+            current.bind(1, std::int64_t(*stokno));
+            const bool had = current.step();
+            const bool same =
+                had && current.blob(0) == std::string_view(bytes.constData(), size_t(bytes.size()));
+            current.reset();
+            if (same) {
+                ++report.unchanged;
+                continue;
+            }
+            ++(had ? report.changed : report.added);
+            if (write) {
+                store.reset();
+                store.bind(1, std::int64_t(*stokno));
+                store.bindBlob(2, std::string_view(bytes.constData(), size_t(bytes.size())));
+                store.run();
+            }
+        }
+        if (write && report.rejected > 0 && !o.acceptRejects) {
+            report.refused = true;
+            throw RollBack{};
+        }
+    };
+    try {
+        if (write)
+            db.transaction(body);
+        else
+            body();
+        report.written = write;
+    } catch (const RollBack &) {
+        report.written = false;
+    }
+    if (rejects.isOpen()) {
+        rejects.close();
+        report.rejectsFile = rejectsPath;
+    }
+    return report;
+}
+
 } // namespace
 
 QString ImportReport::summary() const
@@ -858,7 +981,7 @@ QStringList importKinds()
     QStringList names;
     for (const Kind &k : kinds())
         names << QString::fromLatin1(k.name);
-    return names;
+    return names << QStringLiteral("pictures");
 }
 
 QString kindOfPrefix(const QString &prefix)
@@ -871,6 +994,9 @@ QString kindOfPrefix(const QString &prefix)
 
 QByteArray importTemplate(const QString &kindName)
 {
+    if (kindName == QLatin1String("pictures"))
+        throw ImportError("resimler bir klasörden okunur: stok kodu ya da barkodla adlandırılmış "
+                          "JPEG, PNG, GIF ya da BMP dosyaları (--file KLASÖR)");
     const Kind &kind = kindNamed(kindName);
     QStringList header, example;
     for (const Field &f : kind.fields) {
@@ -883,6 +1009,11 @@ QByteArray importTemplate(const QString &kindName)
 
 ImportReport importFile(Database &db, const ImportOptions &options)
 {
+    if (options.kind == QLatin1String("pictures")) {
+        if (options.full)
+            throw ImportError("--full bu türde kullanılamaz: pictures");
+        return importPictures(db, options);
+    }
     Importer importer(db, options);
     return importer.run();
 }

@@ -54,7 +54,8 @@ struct ImportReport
     QString summary() const;
 };
 
-// The kinds import takes, as the command line names them (stock, customers, ...).
+// The kinds import takes, as the command line names them (stock, customers, ..., and pictures:
+// a folder of pictures named by stock code or barcode, given as the file).
 QStringList importKinds();
 // The kind a drop-folder file's name prefix stands for ("stok" -> "stock"); empty when none.
 QString kindOfPrefix(const QString &prefix);

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -86,6 +87,7 @@ private slots:
     void fullMarksMissingInactive();
     void mappingNamesTheirColumns();
     void importsXlsx();
+    void importsPictures();
     void ordersAndDeliveries();
 
     void dropFolder();
@@ -407,6 +409,42 @@ void TestErpImport::importsXlsx()
     o.file = write(u"bozuk.xlsx"_qs, "KUR;DEGER\nUSD;1\n");
     o.sheet.clear();
     QVERIFY_THROWS_EXCEPTION(erp::ImportError, erp::importFile(*m_db, o));
+}
+
+void TestErpImport::importsPictures()
+{
+    import(QStringLiteral("stock"), "KOD;BARKOD;ADI\nA1;8690000000017;BİR\nA2;8690000000024;İKİ\n");
+    const QString folder = m_dir->filePath(u"resimler"_qs);
+    QVERIFY(QDir().mkpath(folder));
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QVERIFY(image.save(folder + u"/A1.png"_qs));                // by code, converted to JPEG
+    QVERIFY(image.save(folder + u"/8690000000024.jpg"_qs));     // by barcode, kept
+    QVERIFY(image.save(folder + u"/YOK.png"_qs));               // no such item
+    write(u"resimler/A2.jpg"_qs, "\xFF\xD8\xFF not a picture"); // not a picture
+    erp::ImportOptions o;
+    o.kind = u"pictures"_qs;
+    o.file = folder;
+    auto r = erp::importFile(*m_db, o);
+    QCOMPARE(r.rejected, 2);
+    QVERIFY(r.refused);
+    QCOMPARE(m_db->scalarInt("SELECT COUNT(*) FROM stok_resim").value_or(-1), 0);
+    o.acceptRejects = true;
+    r = erp::importFile(*m_db, o);
+    QCOMPARE(r.summary(), u"4 satır: 2 yeni, 0 değişen, 0 değişmeyen, 2 reddedilen"_qs);
+    Statement st = m_db->prepare("SELECT s.KOD, r.RESIM FROM stok_resim r"
+                                 " JOIN stok s ON s.STOKNO = r.STOKNO ORDER BY s.KOD");
+    QStringList stored;
+    while (st.step()) {
+        const QByteArray bytes(st.blob(1).data(), qsizetype(st.blob(1).size()));
+        QVERIFY(bytes.startsWith("\xFF\xD8\xFF"));
+        QCOMPARE(QImage::fromData(bytes).size(), QSize(40, 30));
+        stored << st.qstring(0);
+    }
+    QCOMPARE(stored, (QStringList{u"A1"_qs, u"A2"_qs}));
+    r = erp::importFile(*m_db, o);
+    QCOMPARE(r.unchanged, 2);
+    QVERIFY(r.nothingChanged());
 }
 
 void TestErpImport::ordersAndDeliveries()
