@@ -631,8 +631,6 @@ private:
             m_batch.push_back({source.line(), cells, std::move(given)});
             if (m_batch.size() == kBatch)
                 flushBatch(write);
-            if (m_report.rows == 100)
-                stopPoint("import-row-100");
         }
         flushBatch(write);
         if (m_o.progress)
@@ -676,6 +674,8 @@ private:
         }
         m_batch.clear();
         flushInserts();
+        if (write && ++m_flushes == 1)
+            stopPoint("import-first-batch");
     }
 
     void apply(qint64 line, const std::vector<QString> &cells, const Record &given, Record *found,
@@ -835,6 +835,7 @@ private:
     };
     std::string m_select; // the stored rows of a batch of keys: "... IN (" and the keys
     std::vector<Pending> m_batch;
+    int m_flushes = 0;
     std::vector<std::pair<std::vector<std::string>, std::vector<QVariant>>> m_inserts;
     std::map<std::string, Statement> m_statements;
     QHash<QString, qint64> m_seen; // keys of the file, with their line

@@ -525,14 +525,15 @@ void TestErpImport::killedImportLeavesOldData()
         sqlText(*m_db, "SELECT STOKNO, KOD, ADI, LISTEFIYATI, ARAMA FROM stok ORDER BY STOKNO");
     m_db.reset(); // the import's process writes alone
 
-    for (const char *point : {"import-row-100", "import-before-commit"}) {
+    // Killed with the first 500 rows written, and with every row written but not committed.
+    for (const char *point : {"import-first-batch", "import-before-commit"}) {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("KERVO_STOP_AT"), QString::fromLatin1(point));
         p.setProcessEnvironment(env);
         p.start(exe(), {u"import"_qs, u"stock"_qs, u"--db"_qs,
                         QString::fromStdString(m_database->location()), u"--file"_qs,
-                        write(u"yeni.csv"_qs, stockFile(400, "YENİ"))});
+                        write(u"yeni.csv"_qs, stockFile(1200, "YENİ"))});
         QVERIFY(p.waitForFinished(120000));
         QCOMPARE(p.exitStatus(), QProcess::CrashExit);
     }
