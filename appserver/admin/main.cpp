@@ -2,6 +2,7 @@
 
 #include "admin/cli.h"
 #include "admin/copydatabase.h"
+#include "admin/erpcommands.h"
 #include "admin/ledger.h"
 #include "calls/accounts.h"
 #include "calls/audit.h"
@@ -150,6 +151,16 @@ const char *const kHelp =
     "          [--payment]\n"
     "      Cariye bir tahsilat (alacak) ya da --payment ile tediye (borç) yazar; CİNS Nakit,\n"
     "      Kredi Kartı, Havale/EFT, Çek, Senet (varsayılan Nakit).\n"
+    "  import TÜR --db DOSYA --file DOSYA [--dry-run] [--accept-rejects] [--full]\n"
+    "         [--mapping DOSYA] [--separator ;] [--encoding windows-1254] [--decimal comma]\n"
+    "      ERP'nin dosyasını içe aktarır (TÜR: stock, customers, salespeople, rates,\n"
+    "      order-states, deliveries; pictures: stok kodu ya da barkodla adlandırılmış\n"
+    "      resimlerin klasörü); --template türün başlığını ve örnek satırını yazar.\n"
+    "      serve --import-dir KLASÖR, ERP'nin bıraktığı dosyaları içe aktarır.\n"
+    "  export orders|requests|mails --db DOSYA --to KLASÖR [--format csv|json|xlsx]\n"
+    "      Aktarılmamış siparişleri, hesap isteklerini, mailleri ERP için dosyaya yazar.\n"
+    "  webhook set --db DOSYA --url https://... --secret-file DOSYA | webhook list | send\n"
+    "      Her yeni siparişi imzalı JSON olarak ERP'nin adresine gönderir.\n"
     "  methods\n"
     "      Yöntem kataloğundaki her yöntemi bir satırda listeler: sıra numarası, adı, bu\n"
     "      sunucuda yanıtlayanı olup olmadığı (sunucuda var/yok), istemcinin onu çağırıp\n"
@@ -449,6 +460,12 @@ int commandServe(const Options &o)
     }
     if (!endpoint.start(bind, *port)) {
         error("dinlenemiyor: " + bind + ":" + portText);
+        return Failed;
+    }
+    // the ERP's webhook and drop folder
+    const auto erpServices = startErpServices(path, o);
+    if (!erpServices) {
+        endpoint.stop();
         return Failed;
     }
     std::printf("Uygulama sunucusu dinliyor: %s%s:%d (veritabanı %s)\n", tls ? "https://" : "",
@@ -980,7 +997,9 @@ void addCommands(CommandLine &cli)
                  {"tls-cert", "DOSYA", "TLS sertifika zinciri (PEM; --tls-key ile birlikte)"},
                  {"tls-key", "DOSYA", "TLS özel anahtarı (PEM; --tls-cert ile birlikte)"},
                  {"pool", "N", "en çok veritabanı bağlantısı (1-1000; PostgreSQL'de 8)"},
-                 {"workers", "N", "çağrıları yürüten iş parçacığı sayısı (1-64, varsayılan 8)"}},
+                 {"workers", "N", "çağrıları yürüten iş parçacığı sayısı (1-64, varsayılan 8)"},
+                 // the ERP's drop folder
+                 erpServeOptions().front()},
                 commandServe);
     cli.command(
         root, "copy",
@@ -1174,6 +1193,8 @@ void addCommands(CommandLine &cli)
                 "Yöntem kataloğundaki her yöntemi bir satırda listeler: numarası, adı, bu "
                 "sunucuda yanıtlayanı, istemcinin çağırıp çağırmadığı ve kimin çağırabileceği.",
                 {}, commandMethods);
+    // The ERP integration: import, export, webhook.
+    addErpCommands(cli, db, withDatabase);
     cli.command(root, "help", "Bütün komutların yardımını gösterir.", {}, [](const Options &) {
         std::fputs(kHelp, stdout);
         return Ok;

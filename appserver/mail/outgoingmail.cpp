@@ -1,5 +1,6 @@
 #include "mail/outgoingmail.h"
 
+#include "calls/outbox.h"
 #include "calls/servertime.h"
 #include "storage/database.h"
 #include "storage/schema.h"
@@ -27,7 +28,12 @@ qint64 storeOutgoingMail(Database &db, const OutgoingMail &m, const QString &tim
         st.bind(int(std::size(values)) + 1, m.askedBy);
     else
         st.bindNull(int(std::size(values)) + 1);
-    return st.runInsert();
+    // to the ERP with the mail, or not at all
+    return db.transaction([&] {
+        const qint64 number = st.runInsert();
+        putInOutbox(db, m.kind == QLatin1String("istek") ? kOutboxRequest : kOutboxMessage, number);
+        return number;
+    });
 }
 
 std::optional<OutgoingMail> loadOutgoingMail(Database &db, qint64 mailNo, QString &timestamp,

@@ -2,6 +2,7 @@
 // actions, the delivery and carrier choices, SiparisKaydet and the mobile basket list.
 
 #include "calls/methodregistry.h"
+#include "calls/outbox.h"
 #include "calls/servertime.h"
 #include "calls/serverutil.h"
 #include "calls/session.h"
@@ -156,6 +157,8 @@ bool placeOrder(Database &db, const OrderRequest &r)
         move.run();
 
         storeOrderTotals(db, idno);
+        // to the ERP with the order, or not at all
+        putInOutbox(db, kOutboxOrder, idno);
 
         Statement drop = db.prepare("DELETE FROM sepet WHERE SIRANO IN"
                                     " (SELECT SEPETSIRANO FROM siparis_satir WHERE IDNO = ?)");

@@ -495,6 +495,35 @@ constexpr std::array kTables = {
         ADRES        VARCHAR(64) NOT NULL DEFAULT '',
         ACILIS       VARCHAR(19) NOT NULL,
         BITIS        VARCHAR(19) NOT NULL))",
+    // --- The distributor's ERP (erp/, calls/outbox.h)
+    // The outbox: an order placed, an account request or a mail to the company (TUR "siparis",
+    // "istek", "mesaj"; KAYITNO its IDNO or SIRANO), put in with it in one transaction. ANAHTAR
+    // is the key the ERP tells records by. PARTI is the export file (erp_parti) that took it,
+    // AKTARILDI when that file was written whole.
+    R"(CREATE TABLE IF NOT EXISTS erp_giden (
+        SIRANO    {KEY_NEVER_REUSED},
+        TUR       VARCHAR(20) NOT NULL,
+        KAYITNO   BIGINT NOT NULL,
+        ANAHTAR   VARCHAR(80) NOT NULL UNIQUE,
+        TARIH     VARCHAR(19) NOT NULL,
+        PARTI     VARCHAR(120) NOT NULL DEFAULT '',
+        AKTARILDI VARCHAR(19) NOT NULL DEFAULT ''))",
+    // An export file on its way: written under GECICI first, then renamed to HEDEF. A file
+    // whose rows are taken (erp_giden.PARTI) but that is not BITTI is finished by the next run.
+    R"(CREATE TABLE IF NOT EXISTS erp_parti (
+        ADI    VARCHAR(120) PRIMARY KEY,
+        GECICI TEXT NOT NULL,
+        HEDEF  TEXT NOT NULL,
+        TARIH  VARCHAR(19) NOT NULL,
+        BITTI  INTEGER NOT NULL DEFAULT 0))",
+    // The webhook's deliveries of the outbox's records: attempts so far, when the next may be
+    // made, the last failure, and when the receiver took it (a 2xx).
+    R"(CREATE TABLE IF NOT EXISTS erp_webhook (
+        SIRANO     INTEGER PRIMARY KEY REFERENCES erp_giden(SIRANO),
+        DENEME     INTEGER NOT NULL DEFAULT 0,
+        SONRAKI    VARCHAR(19) NOT NULL DEFAULT '',
+        HATA       TEXT NOT NULL DEFAULT '',
+        GONDERILDI VARCHAR(19) NOT NULL DEFAULT ''))",
 };
 
 constexpr std::array kIndexes = {
@@ -525,6 +554,8 @@ constexpr std::array kIndexes = {
     "CREATE INDEX IF NOT EXISTS tahsilat_cari ON tahsilat(CARINO, TARIH)",
     "CREATE INDEX IF NOT EXISTS tahsilat_satir_tahsilat ON tahsilat_satir(IDNO, SIRANO)",
     "CREATE INDEX IF NOT EXISTS giden_mail_tarih ON giden_mail(TARIH)",
+    // the ERP's outbox
+    "CREATE INDEX IF NOT EXISTS erp_giden_bekleyen ON erp_giden(TUR, SIRANO) WHERE AKTARILDI = ''",
 };
 
 // Views, by name and query.

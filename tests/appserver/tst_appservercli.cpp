@@ -224,6 +224,17 @@ void TestAppServerCli::commandHelp_data()
     row("admin activate", "--name AD");
     row("admin deactivate", "--name AD");
     row("admin list", "--db DOSYA", "--name");
+    // the ERP integration
+    row("serve", "--import-dir KLASÖR");
+    row("import", "--accept-rejects");
+    row("export", "Alt komutlar:\n  ");
+    row("export orders", "--format csv|json|xlsx");
+    row("export requests", "--to KLASÖR");
+    row("export mails", "--file-per-record");
+    row("webhook", "Alt komutlar:\n  ");
+    row("webhook set", "--secret-file DOSYA");
+    row("webhook list", "--db DOSYA", "--url");
+    row("webhook send", "--db DOSYA", "--url");
 }
 
 void TestAppServerCli::commandHelp()
@@ -307,6 +318,23 @@ void TestAppServerCli::badArguments_data()
     QTest::newRow("password on the command line")
         << QStringList{"smtp", "--db", "x.sqlite", "--password", "Gizli"}
         << QStringLiteral("smtp: şifre komut satırında verilmez");
+    // the ERP integration
+    QTest::newRow("import without a kind")
+        << QStringList{"import", "--db", "x.sqlite", "--file", "a.csv"}
+        << QStringLiteral("import: TÜR gerekli");
+    QTest::newRow("import of an unknown kind")
+        << QStringList{"import", "fiyat", "--db", "x.sqlite", "--file", "a.csv"}
+        << QStringLiteral("import: bilinmeyen tür: fiyat");
+    QTest::newRow("import without a file") << QStringList{"import", "stock", "--db", "x.sqlite"}
+                                           << QStringLiteral("import: --file gerekli");
+    QTest::newRow("import with a wrong separator")
+        << QStringList{"import", "stock", "--db", "x.sqlite", "--file", "a.csv", "--separator", "x"}
+        << QStringLiteral("--separator");
+    QTest::newRow("export in an unknown format")
+        << QStringList{"export", "orders", "--db", "x.sqlite", "--to", ".", "--format", "pdf"}
+        << QStringLiteral("--format csv, json ya da xlsx");
+    QTest::newRow("webhook without an address")
+        << QStringList{"webhook", "set", "--db", "x.sqlite"} << QStringLiteral("--url gerekli");
 }
 
 void TestAppServerCli::badArguments()

@@ -1,0 +1,134 @@
+#include "erp/dropfolder.h"
+
+#include "calls/servertime.h"
+#include "erp/importer.h"
+#include "storage/database.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+
+namespace kervo::appserver::erp {
+
+namespace {
+
+// Moves the file (and its rejects file) into the sub-folder with its report beside it.
+void settle(const QDir &dir, const QString &name, const char *subFolder, const QString &report,
+            const QString &rejects)
+{
+    dir.mkpath(QString::fromLatin1(subFolder));
+    const QDir to(dir.filePath(QString::fromLatin1(subFolder)));
+    QString target = to.filePath(name);
+    // A file of the same name imported before keeps its place: this one gets the time added.
+    if (QFileInfo::exists(target))
+        target = to.filePath(nowIso().replace(u':', u'-') + u'-' + name);
+    QFile::rename(dir.filePath(name), target);
+    if (!rejects.isEmpty() && QFileInfo::exists(rejects))
+        QFile::rename(rejects, target + QStringLiteral(".red.csv"));
+    QFile out(target + QStringLiteral(".rapor.txt"));
+    if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        out.write(report.toUtf8());
+}
+
+} // namespace
+
+int importDropFolder(Database &db, const QString &folder, FolderLook &previous)
+{
+    const QDir dir(folder);
+    FolderLook now;
+    const QStringList names = dir.entryList(QDir::Files, QDir::Name);
+    for (const QString &name : names) {
+        const QFileInfo info(dir.filePath(name));
+        now[name] = {info.size(), info.lastModified().toMSecsSinceEpoch()};
+    }
+    int handled = 0;
+    for (const QString &name : names) {
+        const auto before = previous.find(name);
+        if (before == previous.end() || before->second != now[name])
+            continue; // new or still changing: looked at again next time
+        if (name.endsWith(QLatin1String(".tmp")) || name.endsWith(QLatin1String(".part")) ||
+            name.startsWith(u'.'))
+            continue;
+        const QString suffix = QFileInfo(name).suffix().toLower();
+        const QString kind = kindOfPrefix(name.section(u'-', 0, 0).toLower());
+        ++handled;
+        if (kind.isEmpty() || (suffix != QLatin1String("csv") && suffix != QLatin1String("xlsx"))) {
+            settle(dir, name, "failed",
+                   QStringLiteral("%1: bilinmeyen dosya (ön ekler: stok-, cari-, satici-, kur-, "
+                                  "siparis-, teslimat-; uzantı .csv ya da .xlsx)\n")
+                       .arg(nowIso()),
+                   QString());
+            continue;
+        }
+        ImportOptions o;
+        o.kind = kind;
+        o.file = dir.filePath(name);
+        QString report = QStringLiteral("%1 %2 (%3)\n").arg(nowIso(), name, kind);
+        bool ok = false;
+        QString rejects;
+        try {
+            const ImportReport r = importFile(db, o);
+            rejects = r.rejectsFile;
+            report += r.summary() + QStringLiteral(" (%1)\n").arg(r.encoding);
+            ok = r.written;
+            if (r.refused)
+                report += QStringLiteral("Reddedilen satırlar var: hiçbir şey yazılmadı.\n");
+        } catch (const std::exception &e) {
+            report += QStringLiteral("İçe aktarılmadı: %1\n").arg(QString::fromUtf8(e.what()));
+        }
+        settle(dir, name, ok ? "done" : "failed", report, rejects);
+        std::fprintf(stderr, "import-dir: %s", report.toUtf8().constData());
+    }
+    previous = std::move(now);
+    return handled;
+}
+
+struct DropFolderWatcher::Impl
+{
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool stopping = false;
+    std::thread thread;
+};
+
+DropFolderWatcher::DropFolderWatcher(std::string location, QString folder,
+                                     std::chrono::milliseconds interval)
+    : m_impl(std::make_unique<Impl>())
+{
+    m_impl->thread = std::thread([impl = m_impl.get(), location = std::move(location),
+                                  folder = std::move(folder), interval] {
+        std::unique_ptr<Database> db;
+        FolderLook look;
+        std::unique_lock lock(impl->mutex);
+        while (!impl->stopping) {
+            lock.unlock();
+            try {
+                if (!db)
+                    db = std::make_unique<Database>(location);
+                importDropFolder(*db, folder, look);
+            } catch (const std::exception &e) {
+                std::fprintf(stderr, "import-dir: %s\n", e.what());
+                db.reset();
+            }
+            lock.lock();
+            impl->wake.wait_for(lock, interval, [impl] { return impl->stopping; });
+        }
+    });
+}
+
+DropFolderWatcher::~DropFolderWatcher()
+{
+    {
+        std::lock_guard lock(m_impl->mutex);
+        m_impl->stopping = true;
+    }
+    m_impl->wake.notify_all();
+    m_impl->thread.join();
+}
+
+} // namespace kervo::appserver::erp
