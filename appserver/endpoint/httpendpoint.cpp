@@ -161,6 +161,7 @@ struct HttpEndpoint::Impl
     const MethodRegistry &registry;
     HttpServer server;
     std::atomic<bool> logging{true};
+    std::atomic<int> logLevel{int(LogLevel::Info)};
     std::atomic<bool> stopping{false};
     std::chrono::milliseconds callTimeLimit{15000};
     std::unordered_map<std::string, std::string> staticFiles;
@@ -593,6 +594,10 @@ HttpEndpoint::HttpEndpoint(std::string databasePath, const MethodRegistry &regis
                                   std::chrono::steady_clock::duration took) {
         if (!impl->logging.load(std::memory_order_relaxed))
             return;
+        const int level = impl->logLevel.load(std::memory_order_relaxed);
+        if ((level == int(LogLevel::Warn) && res.status < 400) ||
+            (level == int(LogLevel::Error) && res.status < 500))
+            return;
         const double ms = std::chrono::duration<double, std::milli>(took).count();
         const size_t slash = req.path.find_last_of('/');
         const std::string method =
@@ -658,6 +663,21 @@ void HttpEndpoint::stop()
 void HttpEndpoint::setLogging(bool enabled)
 {
     m_impl->logging = enabled;
+}
+
+void HttpEndpoint::setLogLevel(LogLevel level)
+{
+    m_impl->logLevel = int(level);
+}
+
+bool HttpEndpoint::reloadTls(const TlsFiles &tls, std::string &error)
+{
+    return m_impl->server.reloadTls(HttpTls{tls.certificate, tls.privateKey}, error);
+}
+
+void HttpEndpoint::setLimits(const HttpLimits &limits)
+{
+    m_impl->server.setLimits(limits);
 }
 
 void HttpEndpoint::setCallTimeLimit(std::chrono::milliseconds limit)

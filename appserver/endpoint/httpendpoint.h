@@ -53,6 +53,15 @@ public:
     void stop();
     // One line per call on stderr (method, status, milliseconds); on by default.
     void setLogging(bool enabled);
+    // Which calls get their line: every one (Info, the default), those answered 4xx or 5xx
+    // (Warn), those answered 5xx (Error). May change while serving.
+    enum class LogLevel { Error, Warn, Info };
+    void setLogLevel(LogLevel level);
+    // New TLS certificate and key for connections made from now on; false with the reason (the
+    // old ones kept) when they cannot be used. May be called while serving.
+    bool reloadTls(const TlsFiles &tls, std::string &error);
+    // New limits of the HTTP layer (the number of workers stays); may be called while serving.
+    void setLimits(const HttpLimits &limits);
     // The time one call may take in the database (15 s unless set); a call over it answers 503
     // with class EKervoZamanAsimi and changes nothing.
     void setCallTimeLimit(std::chrono::milliseconds limit);

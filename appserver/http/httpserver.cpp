@@ -184,6 +184,43 @@ std::string addressText(const sockaddr_storage &sa)
     return text;
 }
 
+// A server context with the suites and versions this server speaks and the given certificate
+// and key; nullptr with the reason in error when they cannot be used.
+SSL_CTX *makeTlsContext(const HttpTls &tls, std::string &error)
+{
+    SSL_CTX *ctx = SSL_CTX_new(TLS_server_method());
+    if (!ctx) {
+        error = "TLS bağlamı kurulamadı";
+        return nullptr;
+    }
+    // TLS 1.2 and 1.3 only. On 1.2 the AEAD suites with forward secrecy (ECDHE with AES-GCM
+    // or ChaCha20-Poly1305), for ECDSA and RSA keys alike; no CBC suite (Lucky 13 and its
+    // kin), no static RSA key exchange, no DHE (its parameters would be one more thing to
+    // get right). In the server's order, strongest first as current guidance has it.
+    SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
+    SSL_CTX_set_options(ctx, SSL_OP_NO_COMPRESSION | SSL_OP_NO_RENEGOTIATION |
+                                 SSL_OP_CIPHER_SERVER_PREFERENCE);
+    if (SSL_CTX_set_cipher_list(ctx, kTls12Suites) != 1 ||
+        SSL_CTX_set_ciphersuites(ctx, kTls13Suites) != 1 ||
+        SSL_CTX_set1_groups_list(ctx, "X25519:P-256:P-384") != 1) {
+        error = "TLS şifre takımları kurulamadı";
+        ERR_clear_error();
+        SSL_CTX_free(ctx);
+        return nullptr;
+    }
+    if (SSL_CTX_use_certificate_chain_file(ctx, tls.certificate.c_str()) != 1 ||
+        SSL_CTX_use_PrivateKey_file(ctx, tls.privateKey.c_str(), SSL_FILETYPE_PEM) != 1 ||
+        SSL_CTX_check_private_key(ctx) != 1) {
+        char text[256] = {};
+        ERR_error_string_n(ERR_get_error(), text, sizeof text);
+        error = text;
+        ERR_clear_error();
+        SSL_CTX_free(ctx);
+        return nullptr;
+    }
+    return ctx;
+}
+
 } // namespace
 
 void HttpResponse::setHeader(std::string name, std::string value)
@@ -199,6 +236,12 @@ void HttpResponse::setHeader(std::string name, std::string value)
 struct HttpServer::Impl
 {
     HttpLimits limits;
+    // Limits given while serving, taken over by the event loop at its next turn.
+    std::mutex limitsMutex;
+    std::optional<HttpLimits> pendingLimits;
+    int descriptorCap = std::numeric_limits<int>::max(); // what the process may open
+    // Replaced while serving by reloadTls (under tlsMutex; the loop reads it under it too).
+    std::mutex tlsMutex;
     SSL_CTX *ssl = nullptr;
     std::string tlsError;
     HttpHandler handler;
@@ -297,6 +340,16 @@ struct HttpServer::Impl
     {
         if (ssl)
             SSL_CTX_free(ssl);
+    }
+
+    void applyPendingLimits()
+    {
+        std::lock_guard lock(limitsMutex);
+        if (!pendingLimits)
+            return;
+        limits = *pendingLimits;
+        pendingLimits.reset();
+        connectionCap = std::min(limits.maxConnections, descriptorCap);
     }
 
     void wake()
@@ -530,7 +583,10 @@ struct HttpServer::Impl
             c->deadline = c->since + limits.headerTimeout;
             c->parser.setBodyBudget([this, conn = c.get()](size_t n) { return charge(*conn, n); });
             if (ssl) {
-                c->ssl = SSL_new(ssl);
+                {
+                    std::lock_guard lock(tlsMutex);
+                    c->ssl = SSL_new(ssl);
+                }
                 SSL_set_fd(c->ssl, fd);
                 SSL_set_accept_state(c->ssl);
                 SSL_set_mode(c->ssl,
@@ -924,6 +980,7 @@ struct HttpServer::Impl
         auto nextExpiry = Clock::now();
         while (!stopping.load()) {
             const int n = epoll_wait(epollFd, events, 256, 100);
+            applyPendingLimits();
             for (int i = 0; i < n; ++i) {
                 const uint64_t id = events[i].data.u64;
                 if (id == 0) {
@@ -1086,39 +1143,44 @@ HttpServer::HttpServer(HttpLimits limits, const std::optional<HttpTls> &tls)
     // OpenSSL writes to the socket without MSG_NOSIGNAL: a client gone mid-answer must not end
     // the process.
     std::signal(SIGPIPE, SIG_IGN);
-    if (tls) {
-        SSL_CTX *ctx = SSL_CTX_new(TLS_server_method());
-        if (!ctx) {
-            m_impl->tlsError = "TLS bağlamı kurulamadı";
-            return;
-        }
-        // TLS 1.2 and 1.3 only. On 1.2 the AEAD suites with forward secrecy (ECDHE with AES-GCM
-        // or ChaCha20-Poly1305), for ECDSA and RSA keys alike; no CBC suite (Lucky 13 and its
-        // kin), no static RSA key exchange, no DHE (its parameters would be one more thing to
-        // get right). In the server's order, strongest first as current guidance has it.
-        SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
-        SSL_CTX_set_options(ctx, SSL_OP_NO_COMPRESSION | SSL_OP_NO_RENEGOTIATION |
-                                     SSL_OP_CIPHER_SERVER_PREFERENCE);
-        if (SSL_CTX_set_cipher_list(ctx, kTls12Suites) != 1 ||
-            SSL_CTX_set_ciphersuites(ctx, kTls13Suites) != 1 ||
-            SSL_CTX_set1_groups_list(ctx, "X25519:P-256:P-384") != 1) {
-            m_impl->tlsError = "TLS şifre takımları kurulamadı";
-            ERR_clear_error();
-            SSL_CTX_free(ctx);
-            return;
-        }
-        if (SSL_CTX_use_certificate_chain_file(ctx, tls->certificate.c_str()) != 1 ||
-            SSL_CTX_use_PrivateKey_file(ctx, tls->privateKey.c_str(), SSL_FILETYPE_PEM) != 1 ||
-            SSL_CTX_check_private_key(ctx) != 1) {
-            char text[256] = {};
-            ERR_error_string_n(ERR_get_error(), text, sizeof text);
-            m_impl->tlsError = text;
-            ERR_clear_error();
-            SSL_CTX_free(ctx);
-            return;
-        }
-        m_impl->ssl = ctx;
+    if (tls)
+        m_impl->ssl = makeTlsContext(*tls, m_impl->tlsError);
+}
+
+bool HttpServer::reloadTls(const HttpTls &tls, std::string &error)
+{
+    Impl &d = *m_impl;
+    if (!d.ssl) {
+        error = "sunucu TLS konuşmuyor";
+        return false;
     }
+    SSL_CTX *fresh = makeTlsContext(tls, error);
+    if (!fresh)
+        return false;
+    SSL_CTX *old;
+    {
+        // Connections made from now on take the new context; those open keep theirs (each SSL
+        // holds a reference to its context).
+        std::lock_guard lock(d.tlsMutex);
+        old = d.ssl;
+        d.ssl = fresh;
+    }
+    SSL_CTX_free(old);
+    return true;
+}
+
+void HttpServer::setLimits(const HttpLimits &limits)
+{
+    Impl &d = *m_impl;
+    {
+        std::lock_guard lock(d.limitsMutex);
+        d.pendingLimits = limits;
+        d.pendingLimits->workers = d.limits.workers;
+    }
+    if (d.running)
+        d.wake();
+    else
+        d.applyPendingLimits();
 }
 
 HttpServer::~HttpServer()
@@ -1203,10 +1265,11 @@ bool HttpServer::start(const std::string &bindAddress, int port)
         setrlimit(RLIMIT_NOFILE, &rl);
         getrlimit(RLIMIT_NOFILE, &rl);
     }
-    d.connectionCap = d.limits.maxConnections;
+    d.descriptorCap = std::numeric_limits<int>::max();
     if (rl.rlim_cur != RLIM_INFINITY)
-        d.connectionCap = int(
-            std::min<rlim_t>(rlim_t(d.connectionCap), rl.rlim_cur > 128 ? rl.rlim_cur - 128 : 16));
+        d.descriptorCap = int(std::min<rlim_t>(rlim_t(std::numeric_limits<int>::max()),
+                                               rl.rlim_cur > 128 ? rl.rlim_cur - 128 : 16));
+    d.connectionCap = std::min(d.limits.maxConnections, d.descriptorCap);
 
     d.listenFd = fd;
     d.epollFd = epoll_create1(EPOLL_CLOEXEC);

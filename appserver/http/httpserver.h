@@ -88,6 +88,13 @@ public:
 
     // False when TLS was asked for and its files could not be used.
     bool isValid() const;
+    // New certificate and key for the connections made from now on (open ones keep theirs);
+    // false with the reason, the old ones kept, when they cannot be used or the server speaks
+    // no TLS.
+    bool reloadTls(const HttpTls &tls, std::string &error);
+    // New limits, taken over by the event loop at its next turn (the number of workers stays as
+    // it was started with); a connection open now keeps the request limits it was made with.
+    void setLimits(const HttpLimits &limits);
     const std::string &tlsError() const;
     const HttpLimits &limits() const;
 

@@ -1,0 +1,354 @@
+// Running the server as a service: its configuration file and reload.
+
+#include "testcertificate.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <httplib.h>
+
+using namespace kervo;
+
+namespace {
+
+struct Run
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+// A plain connection to the server, held open until destroyed.
+class Socket
+{
+public:
+    explicit Socket(int port)
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(quint16(port));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(m_fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~Socket()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    // What the server sends before it closes (or within its time).
+    std::string readAll()
+    {
+        timeval tv{5, 0};
+        setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        std::string out;
+        char buf[4096];
+        for (;;) {
+            const ssize_t n = ::recv(m_fd, buf, sizeof buf, 0);
+            if (n <= 0)
+                break;
+            out.append(buf, size_t(n));
+        }
+        return out;
+    }
+    bool open() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
+};
+
+} // namespace
+
+class TestOperations : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void checkConfig_data();
+    void checkConfig();
+    void shippedConfigIsValid();
+    void configFileUnderFlags();
+    void sighupReloadsLimitsAndLogLevel();
+    void sighupReloadsCertificate();
+
+private:
+    Run run(const QStringList &args);
+    // Starts serve with args; the port it listens on (0 on failure).
+    int startServer(QProcess &server, const QStringList &args, const char *scheme = "");
+    // Sends SIGHUP and waits for the server to say it read its configuration again (or not).
+    QString reload(QProcess &server);
+    QString m_exe;
+    QTemporaryDir m_dir;
+    QString m_db;
+};
+
+void TestOperations::initTestCase()
+{
+    m_exe = QCoreApplication::applicationDirPath() + QStringLiteral("/../kervo-appserver");
+    QVERIFY2(QFileInfo(m_exe).isExecutable(),
+             qPrintable(QStringLiteral("build kervo-appserver first: ") + m_exe));
+    m_db = m_dir.filePath(QStringLiteral("ops.sqlite"));
+    QCOMPARE(run({"init", "--db", m_db}).exitCode, 0);
+}
+
+Run TestOperations::run(const QStringList &args)
+{
+    QProcess p;
+    p.start(m_exe, args);
+    p.closeWriteChannel();
+    Run r;
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+        r.err = QStringLiteral("timed out");
+        return r;
+    }
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+int TestOperations::startServer(QProcess &server, const QStringList &args, const char *scheme)
+{
+    server.start(m_exe, QStringList{"serve"} + args);
+    if (!server.waitForStarted(10000))
+        return 0;
+    QString out;
+    for (int i = 0; i < 100 && !out.contains(u'\n'); ++i) {
+        server.waitForReadyRead(200);
+        out += QString::fromUtf8(server.readAllStandardOutput());
+    }
+    const auto m =
+        QRegularExpression(QLatin1String(scheme) + QStringLiteral("127\\.0\\.0\\.1:(\\d+)"))
+            .match(out);
+    if (!m.hasMatch())
+        qWarning() << out << server.readAllStandardError();
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
+
+QString TestOperations::reload(QProcess &server)
+{
+    ::kill(pid_t(server.processId()), SIGHUP);
+    QString said;
+    for (int i = 0; i < 100 && !said.contains(QStringLiteral("SIGHUP")); ++i) {
+        server.waitForReadyRead(200);
+        said += QString::fromUtf8(server.readAllStandardOutput()) +
+                QString::fromUtf8(server.readAllStandardError());
+    }
+    return said;
+}
+
+// check-config names every wrong line of a file at once, each with its line number, and
+// answers 1; a right file answers 0.
+void TestOperations::checkConfig_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QStringList>("reported"); // "LINE: words" each
+
+    QTest::newRow("right") << QByteArray("# comment\n; comment\n\ndb = x.sqlite\nport = 9093\n"
+                                         "log-format = \"logfmt\"\nmetrics-port = 9094\n")
+                           << QStringList();
+    QTest::newRow("every problem at once") << QByteArray("db = x.sqlite\n"
+                                                         "port = 99999\n"              // 2
+                                                         "colour = blue\n"             // 3
+                                                         "just words\n"                // 4
+                                                         "log-level = loud\n"          // 5
+                                                         "port = 1\n"                  // 6
+                                                         "tls-cert = /yok/cert.pem\n"  // 7
+                                                         "workers = 0\n"               // 8
+                                                         "idle-timeout = 2 minutes\n") // 9
+                                           << QStringList{"2: port",
+                                                          "3: bilinmeyen anahtar: colour",
+                                                          "4: \"anahtar = değer\" biçiminde değil",
+                                                          "5: log-level",
+                                                          "6: port ikinci kez",
+                                                          "7: tls-cert: dosya okunamıyor",
+                                                          "8: workers",
+                                                          "9: idle-timeout"};
+    QTest::newRow("half of TLS") << QByteArray("db = x.sqlite\ntls-key = KEY\n")
+                                 << QStringList{"2: tls-cert gerekli"};
+    QTest::newRow("no database") << QByteArray("port = 9093\n") << QStringList{"db verilmemiş"};
+    QTest::newRow("empty value") << QByteArray("db =\n") << QStringList{"1: db: boş olamaz"};
+}
+
+void TestOperations::checkConfig()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QStringList, reported);
+    const QString key = m_dir.filePath(QStringLiteral("key.pem"));
+    writeFile(key, "not read by check-config");
+    const QString file = m_dir.filePath(QStringLiteral("check.conf"));
+    writeFile(file, QByteArray(text).replace("KEY", key.toUtf8()));
+    const Run r = run({"check-config", "--config", file});
+    QCOMPARE(r.exitCode, reported.isEmpty() ? 0 : 1);
+    const QStringList lines = r.err.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), reported.size());
+    for (int i = 0; i < reported.size(); ++i)
+        QVERIFY2(lines[i].contains(reported[i]), qPrintable(lines[i] + " / " + reported[i]));
+    if (reported.isEmpty())
+        QVERIFY(r.out.contains(QStringLiteral("Yapılandırma doğru")));
+}
+
+// The example configuration the package installs is one the server takes.
+void TestOperations::shippedConfigIsValid()
+{
+    const QString source = qEnvironmentVariable("KERVO_TEST_SOURCE_DIR");
+    QVERIFY(!source.isEmpty());
+    const Run r =
+        run({"check-config", "--config", source + QStringLiteral("/deploy/appserver.conf")});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+}
+
+// serve takes its settings from the file, and a flag wins over the file's value: an address
+// that cannot be bound in the file, the loopback one on the command line.
+void TestOperations::configFileUnderFlags()
+{
+    const QString file = m_dir.filePath(QStringLiteral("flags.conf"));
+    writeFile(file, "db = " + m_db.toUtf8() + "\nbind = 192.0.2.1\nport = 0\nworkers = 2\n");
+    Run r = run({"serve", "--config", file});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("dinlenemiyor: 192.0.2.1")), qPrintable(r.err));
+
+    QProcess server;
+    const int port = startServer(server, {"--config", file, "--bind", "127.0.0.1"});
+    QVERIFY(port > 0);
+    httplib::Client client("127.0.0.1", port);
+    const auto res = client.Post("/datasnap/rest/TServerMethods1/EchoString",
+                                 R"({"_parameters":["conf"]})", "application/json");
+    server.terminate();
+    QVERIFY(server.waitForFinished(10000));
+    QVERIFY(res);
+    QCOMPARE(res->body, std::string(R"({"result":["conf"]})"));
+
+    // A wrong file stops serve before it starts, with the file's line.
+    writeFile(file, "db = " + m_db.toUtf8() + "\nport = many\n");
+    r = run({"serve", "--config", file});
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY2(r.err.contains(file + QStringLiteral(":2: port")), qPrintable(r.err));
+}
+
+// SIGHUP applies the file's new limits and log level to a running server; a file with a
+// problem changes nothing and the server goes on as it was.
+void TestOperations::sighupReloadsLimitsAndLogLevel()
+{
+    const QString file = m_dir.filePath(QStringLiteral("reload.conf"));
+    const QByteArray base = "db = " + m_db.toUtf8() + "\nbind = 127.0.0.1\nport = 0\n";
+    writeFile(file, base + "log-level = info\n");
+    QProcess server;
+    const int port = startServer(server, {"--config", file});
+    QVERIFY(port > 0);
+    const auto echo = [port] {
+        httplib::Client client("127.0.0.1", port);
+        const auto res = client.Post("/datasnap/rest/TServerMethods1/EchoString",
+                                     R"({"_parameters":["x"]})", "application/json");
+        return res ? res->status : -1;
+    };
+    const auto loggedEcho = [&] {
+        const int status = echo();
+        QTest::qWait(200);
+        const QString err = QString::fromUtf8(server.readAllStandardError());
+        return status == 200 && err.contains(QStringLiteral("EchoString"));
+    };
+    QVERIFY(loggedEcho());
+
+    writeFile(file, base + "log-level = error\nmax-connections-per-address = 2\n");
+    QString said = reload(server);
+    QVERIFY2(said.contains(QStringLiteral("yeniden okundu")), qPrintable(said));
+    QVERIFY(!loggedEcho());
+    {
+        Socket a(port), b(port), c(port);
+        QVERIFY(a.open() && b.open() && c.open());
+        const std::string refused = c.readAll();
+        QVERIFY2(refused.rfind("HTTP/1.1 429", 0) == 0, refused.c_str());
+    }
+
+    writeFile(file, base + "log-level = info\nmax-connections-per-address = none\n");
+    said = reload(server);
+    QVERIFY2(said.contains(QStringLiteral("yeniden okunmadı")), qPrintable(said));
+    QVERIFY2(said.contains(file + QStringLiteral(":5: max-connections-per-address")),
+             qPrintable(said));
+    QVERIFY(!loggedEcho()); // still at level error
+
+    writeFile(file, base + "log-level = info\n");
+    said = reload(server);
+    QVERIFY2(said.contains(QStringLiteral("yeniden okundu")), qPrintable(said));
+    QVERIFY(loggedEcho());
+    server.terminate();
+    QVERIFY(server.waitForFinished(10000));
+    QCOMPARE(server.exitCode(), 0);
+}
+
+// A renewed certificate is taken on SIGHUP: new connections are served with it, without a
+// restart. One that does not fit its key is refused and the old one kept.
+void TestOperations::sighupReloadsCertificate()
+{
+    const TestCertificate first = makeTestCertificate(m_dir.path(), QStringLiteral("first"));
+    const TestCertificate second = makeTestCertificate(m_dir.path(), QStringLiteral("second"));
+    const QString cert = m_dir.filePath(QStringLiteral("live-cert.pem"));
+    const QString key = m_dir.filePath(QStringLiteral("live-key.pem"));
+    const auto install = [&](const TestCertificate &c) {
+        QFile::remove(cert);
+        QFile::remove(key);
+        QVERIFY(QFile::copy(c.certificateFile, cert));
+        QVERIFY(QFile::copy(c.keyFile, key));
+    };
+    install(first);
+    const QString file = m_dir.filePath(QStringLiteral("tls.conf"));
+    writeFile(file, "db = " + m_db.toUtf8() + "\nbind = 127.0.0.1\nport = 0\ntls-cert = " +
+                        cert.toUtf8() + "\ntls-key = " + key.toUtf8() + "\n");
+    QProcess server;
+    const int port = startServer(server, {"--config", file}, "https://");
+    QVERIFY(port > 0);
+    // Whether a client that trusts only this authority is served.
+    const auto trusts = [port](const TestCertificate &authority) {
+        httplib::Client client("https://127.0.0.1:" + std::to_string(port));
+        client.set_ca_cert_path(authority.certificateFile.toStdString());
+        client.enable_server_certificate_verification(true);
+        const auto res = client.Post("/datasnap/rest/TServerMethods1/EchoString",
+                                     R"({"_parameters":["t"]})", "application/json");
+        return res && res->status == 200;
+    };
+    QVERIFY(trusts(first));
+    QVERIFY(!trusts(second));
+
+    install(second);
+    QString said = reload(server);
+    QVERIFY2(said.contains(QStringLiteral("TLS sertifikası yenilendi")), qPrintable(said));
+    QVERIFY(trusts(second));
+    QVERIFY(!trusts(first));
+
+    // A key of another certificate: refused, the second one stays.
+    QFile::remove(key);
+    QVERIFY(QFile::copy(first.keyFile, key));
+    said = reload(server);
+    QVERIFY2(said.contains(QStringLiteral("TLS sertifikası yenilenmedi")), qPrintable(said));
+    QVERIFY(trusts(second));
+    server.terminate();
+    QVERIFY(server.waitForFinished(10000));
+}
+
+QTEST_GUILESS_MAIN(TestOperations)
+#include "tst_operations.moc"
