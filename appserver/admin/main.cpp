@@ -467,6 +467,16 @@ int commandServe(const Options &o)
     }
     std::printf("Uygulama sunucusu dinliyor: %s%s:%d (veritabanı %s)\n", tls ? "https://" : "",
                 settings.bind.c_str(), endpoint.port(), path.c_str());
+    if (settings.metricsPort) {
+        if (!endpoint.startMetrics(settings.metricsBind, *settings.metricsPort)) {
+            error("ölçümler dinlenemiyor: " + settings.metricsBind + ":" +
+                  std::to_string(*settings.metricsPort));
+            endpoint.stop();
+            return Failed;
+        }
+        std::printf("Ölçümler dinliyor: http://%s:%d/metrics\n", settings.metricsBind.c_str(),
+                    endpoint.metricsPort());
+    }
     std::fflush(stdout);
 
     for (;;) {

@@ -37,7 +37,7 @@ struct ServeSettings
     std::string logFormat = "json";
     std::string logLevel = "info";
     std::string metricsBind = "127.0.0.1";
-    int metricsPort = 0; // 0: no metrics listener
+    std::optional<int> metricsPort; // none: no metrics listener; 0: any free port
     HttpLimits limits;
 };
 

@@ -14,6 +14,7 @@
 #include "storage/postgresstorage.h"
 
 #include <QByteArray>
+#include <QDateTime>
 
 #include <malloc.h>
 
@@ -169,6 +170,10 @@ struct HttpEndpoint::Impl
     MailQueue mails;
     // The large searches each account runs now.
     HeavyCallGate heavyCalls;
+    // Counts for /metrics, and the listener that answers it.
+    CallMetrics calls;
+    std::unique_ptr<HttpServer> metricsServer;
+    std::vector<std::function<void(MetricsText &)>> metricsSources;
 
     // Now and then, while serving: the write-ahead log folded into the database and cut back to
     // nothing (SQLite only resets it, so one busy hour would leave it at its largest for good),
@@ -335,6 +340,11 @@ struct HttpEndpoint::Impl
     };
 
     void serve(const HttpRequest &req, HttpResponse &res);
+    bool serveHealth(const HttpRequest &req, HttpResponse &res);
+    bool databaseAnswers();
+    // The name a call is counted under: its method's, or what else it asked for.
+    std::string callName(const HttpRequest &req) const;
+    void writeMetrics(MetricsText &out);
     void handle(const HttpRequest &req, const std::string &className, const std::string &methodName,
                 HttpResponse &res);
     void call(const MethodDef &def, const MethodHandler &handler, const AccessRule &rule,
@@ -342,8 +352,39 @@ struct HttpEndpoint::Impl
               HttpResponse &res);
 };
 
+// Whether the database answers now: a pooled connection and a statement on it.
+bool HttpEndpoint::Impl::databaseAnswers()
+{
+    const CallDeadline deadline(std::chrono::milliseconds(5000), &stopping);
+    try {
+        RequestConnection db(*this);
+        return database().scalarInt("SELECT 1").value_or(0) == 1;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "kervo-appserver: hazir: %s\n", e.what());
+        return false;
+    }
+}
+
+bool HttpEndpoint::Impl::serveHealth(const HttpRequest &req, HttpResponse &res)
+{
+    if (req.path != "/saglik" && req.path != "/hazir")
+        return false;
+    if (req.method != "GET" && req.method != "HEAD") {
+        answerError(res, 405, "EHTTPError", defaultMessage(405));
+        return true;
+    }
+    const bool ready = req.path == "/saglik" || (!stopping && databaseAnswers());
+    res.status = ready ? 200 : 503;
+    res.contentType = "text/plain; charset=utf-8";
+    res.body = ready ? "ok\n" : "veritabanı yanıt vermiyor / database not answering\n";
+    res.setHeader("Cache-Control", "no-store");
+    return true;
+}
+
 void HttpEndpoint::Impl::serve(const HttpRequest &req, HttpResponse &res)
 {
+    if (serveHealth(req, res))
+        return;
     if (req.method == "GET" || req.method == "HEAD") {
         if (const auto it = staticFiles.find(req.path); it != staticFiles.end()) {
             res.contentType = "application/octet-stream";
@@ -566,6 +607,93 @@ void HttpEndpoint::Impl::call(const MethodDef &def, const MethodHandler &handler
     }
 }
 
+std::string HttpEndpoint::Impl::callName(const HttpRequest &req) const
+{
+    if (req.path.compare(0, kRestPrefix.size(), kRestPrefix) == 0) {
+        const size_t slash = req.path.find_last_of('/');
+        const std::string name = req.path.substr(slash + 1);
+        // Only the catalogue's names: a client cannot make up series of its own.
+        return findMethod(name) ? name : std::string("unknown");
+    }
+    if (req.path == "/saglik" || req.path == "/hazir")
+        return req.path.substr(1);
+    if (staticFiles.count(req.path))
+        return "download";
+    return "other";
+}
+
+void HttpEndpoint::Impl::writeMetrics(MetricsText &out)
+{
+    calls.write(out);
+
+    out.family("kervo_http_connections_open", "gauge", "Client connections open now.");
+    out.sample("kervo_http_connections_open", server.connectionCount());
+    out.family("kervo_http_connections_accepted_total", "counter",
+               "Client connections taken in since the start.");
+    out.sample("kervo_http_connections_accepted_total", double(server.acceptedConnections()));
+    out.family("kervo_http_refusals_total", "counter",
+               "Connections and requests turned away or cut off by the server, by cause.");
+    for (int i = 0; i < int(HttpServer::Refusal::Count); ++i) {
+        const auto cause = HttpServer::Refusal(i);
+        out.sample("kervo_http_refusals_total", {{"cause", HttpServer::refusalName(cause)}},
+                   double(server.refusals(cause)));
+    }
+
+    size_t open = 0, idleNow = 0, size = 0;
+    {
+        std::lock_guard lock(poolMutex);
+        open = this->open;
+        idleNow = idle.size();
+        size = poolSize;
+    }
+    out.family("kervo_db_pool_connections", "gauge",
+               "Database connections of the pool: open (in use or idle), in use, and the most.");
+    out.sample("kervo_db_pool_connections", {{"state", "open"}}, double(open));
+    out.sample("kervo_db_pool_connections", {{"state", "in_use"}}, double(open - idleNow));
+    out.sample("kervo_db_pool_connections", {{"state", "max"}}, double(size));
+
+    // What the database holds: sessions and the mail queue. A database that does not answer
+    // leaves them out and says so.
+    bool answered = false;
+    try {
+        const CallDeadline deadline(std::chrono::milliseconds(5000), &stopping);
+        RequestConnection request(*this);
+        Database &db = database();
+        const QString now = nowIso();
+        Statement sessions = db.prepare("SELECT COUNT(*) FROM oturumlar WHERE BITIS > ?");
+        sessions.bind(1, now);
+        const double activeSessions = sessions.step() ? double(sessions.int64(0)) : 0;
+        const double waiting = double(
+            db.scalarInt("SELECT COUNT(*) FROM giden_mail WHERE DURUM = 'bekliyor'").value_or(0));
+        const double failed = double(
+            db.scalarInt("SELECT COUNT(*) FROM giden_mail WHERE DURUM = 'hata'").value_or(0));
+        double oldest = 0;
+        Statement first = db.prepare("SELECT MIN(TARIH) FROM giden_mail WHERE DURUM = 'bekliyor'");
+        if (first.step() && !first.isNull(0)) {
+            const QDateTime since = QDateTime::fromString(first.qstring(0), Qt::ISODate);
+            if (since.isValid())
+                oldest = double(std::max<qint64>(0, since.secsTo(serverNow())));
+        }
+        answered = true;
+        out.family("kervo_sessions_active", "gauge", "Sessions not expired.");
+        out.sample("kervo_sessions_active", activeSessions);
+        out.family("kervo_mail_queue_depth", "gauge", "Mails waiting to be sent.");
+        out.sample("kervo_mail_queue_depth", waiting);
+        out.family("kervo_mail_queue_oldest_seconds", "gauge",
+                   "Age of the oldest mail waiting to be sent (0 when none waits).");
+        out.sample("kervo_mail_queue_oldest_seconds", oldest);
+        out.family("kervo_mail_failed", "gauge", "Mails the relay refused or could not take.");
+        out.sample("kervo_mail_failed", failed);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "kervo-appserver: metrics: %s\n", e.what());
+    }
+    out.family("kervo_database_up", "gauge", "Whether the database answered this scrape.");
+    out.sample("kervo_database_up", answered ? 1 : 0);
+
+    for (const auto &source : metricsSources)
+        source(out);
+}
+
 thread_local HttpEndpoint::Impl::RequestConnection *HttpEndpoint::Impl::t_request = nullptr;
 
 HttpEndpoint::Impl::Connection &HttpEndpoint::Impl::connection()
@@ -592,6 +720,8 @@ HttpEndpoint::HttpEndpoint(std::string databasePath, const MethodRegistry &regis
     });
     impl->server.setLogger([impl](const HttpRequest &req, const HttpResponse &res,
                                   std::chrono::steady_clock::duration took) {
+        impl->calls.record(impl->callName(req), res.status,
+                           std::chrono::duration<double>(took).count());
         if (!impl->logging.load(std::memory_order_relaxed))
             return;
         const int level = impl->logLevel.load(std::memory_order_relaxed);
@@ -651,6 +781,10 @@ void HttpEndpoint::stop()
         impl.stopping = true;
     }
     impl.maintenanceWake.notify_all();
+    if (impl.metricsServer) {
+        impl.metricsServer->stop();
+        impl.metricsServer.reset();
+    }
     impl.server.stop();
     if (impl.maintenance.joinable())
         impl.maintenance.join();
@@ -699,6 +833,59 @@ void HttpEndpoint::setMaintenanceInterval(std::chrono::milliseconds interval)
 int HttpEndpoint::connectionCount() const
 {
     return m_impl->server.connectionCount();
+}
+
+bool HttpEndpoint::startMetrics(const std::string &bindAddress, int port)
+{
+    Impl &impl = *m_impl;
+    if (impl.metricsServer || !impl.server.isRunning())
+        return false;
+    HttpLimits limits;
+    limits.workers = 1;
+    limits.maxConnections = 64;
+    limits.maxConnectionsPerAddress = 16;
+    auto server = std::make_unique<HttpServer>(limits);
+    Impl *p = &impl;
+    server->setHandler([p](const HttpRequest &req, HttpResponse &res) {
+        if (p->serveHealth(req, res))
+            return;
+        if (req.path != "/metrics") {
+            answerError(res, 404, "EHTTPError", defaultMessage(404));
+            return;
+        }
+        if (req.method != "GET" && req.method != "HEAD") {
+            answerError(res, 405, "EHTTPError", defaultMessage(405));
+            return;
+        }
+        MetricsText out;
+        p->writeMetrics(out);
+        res.contentType = "text/plain; version=0.0.4; charset=utf-8";
+        res.body = out.take();
+    });
+    server->setErrorWriter([](HttpResponse &res) {
+        answerError(res, res.status, errorClass(res.status), defaultMessage(res.status));
+    });
+    if (!server->start(bindAddress, port))
+        return false;
+    impl.metricsServer = std::move(server);
+    return true;
+}
+
+int HttpEndpoint::metricsPort() const
+{
+    return m_impl->metricsServer ? m_impl->metricsServer->port() : 0;
+}
+
+std::string HttpEndpoint::metricsText()
+{
+    MetricsText out;
+    m_impl->writeMetrics(out);
+    return out.take();
+}
+
+void HttpEndpoint::addMetricsSource(std::function<void(MetricsText &)> source)
+{
+    m_impl->metricsSources.push_back(std::move(source));
 }
 
 void HttpEndpoint::addStaticFile(const std::string &urlPath, const std::string &filePath)

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "http/httpserver.h"
+#include "http/metrics.h"
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +29,9 @@ struct TlsFiles
 // it back when it is answered. The registry must outlive the endpoint and not change while it
 // serves. With TLS files it speaks HTTPS (OpenSSL), else plain HTTP (loopback: the demo and the
 // tests).
+//
+// GET /saglik answers 200 while the process serves (a liveness check) and GET /hazir 200 when the
+// database answers as well, else 503 (a readiness check: HAProxy, systemd, the package's test).
 class HttpEndpoint
 {
 public:
@@ -77,6 +82,18 @@ public:
     // 404 while the file is missing; a single byte range is honoured): the release download.
     // Call before start.
     void addStaticFile(const std::string &urlPath, const std::string &filePath);
+
+    // Also serves GET /metrics (Prometheus text), /saglik and /hazir on an address of its own
+    // (keep it on loopback or a management network); port 0 picks a free port. Call after
+    // start; false when the address cannot be bound.
+    bool startMetrics(const std::string &bindAddress, int port);
+    int metricsPort() const;
+    // The text of /metrics as it would answer now.
+    std::string metricsText();
+    // More of /metrics: source appends its families (MetricsText) when /metrics is asked for,
+    // on the metrics listener's thread with no database connection of the endpoint's. The
+    // import's results come in this way. Call before start.
+    void addMetricsSource(std::function<void(MetricsText &)> source);
 
     // Largest request body accepted; larger ones answer 413.
     static constexpr size_t kMaxBodyBytes = 8u * 1024u * 1024u;

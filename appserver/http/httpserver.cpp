@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
@@ -257,6 +258,9 @@ struct HttpServer::Impl
     std::atomic<bool> stopping{false};
     std::atomic<bool> running{false};
     std::atomic<int> openConnections{0};
+    std::array<std::atomic<std::uint64_t>, size_t(Refusal::Count)> refused{};
+    std::atomic<std::uint64_t> accepted{0};
+    void count(Refusal cause) { refused[size_t(cause)].fetch_add(1, std::memory_order_relaxed); }
     int connectionCap = 0;
 
     // Reading: between requests or inside one. Processing: a worker has the request. Writing:
@@ -548,6 +552,7 @@ struct HttpServer::Impl
         }
         if (!victim)
             return false;
+        count(Refusal::Evicted);
         closeConn(victim->id, Close::Reset);
         return true;
     }
@@ -565,13 +570,16 @@ struct HttpServer::Impl
             const auto found = perAddress.find(address);
             const int held = found == perAddress.end() ? 0 : found->second;
             if (held >= limits.maxConnectionsPerAddress) {
+                count(Refusal::PerAddress);
                 refuseAtAccept(fd, 429);
                 continue;
             }
             if (int(conns.size()) >= connectionCap && !makeRoom(held)) {
+                count(Refusal::Capacity);
                 refuseAtAccept(fd, 503);
                 continue;
             }
+            accepted.fetch_add(1, std::memory_order_relaxed);
             ++perAddress[address];
             int yes = 1;
             setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
@@ -695,6 +703,7 @@ struct HttpServer::Impl
             case HttpRequestParser::Step::NeedMore:
                 return;
             case HttpRequestParser::Step::Refused:
+                count(Refusal::InvalidRequest);
                 refuse(c, c.parser.refusal());
                 return;
             case HttpRequestParser::Step::Complete:
@@ -734,6 +743,7 @@ struct HttpServer::Impl
                 jobs.push_back(Job{c.id, std::move(req), c.keepAlive, c.received, c.address});
         }
         if (full) {
+            count(Refusal::QueueFull);
             refuse(c, 503);
             return;
         }
@@ -761,6 +771,7 @@ struct HttpServer::Impl
         for (const auto &[rate, id] : slowest) {
             if (bufferedAnswers + needed <= limits.maxBufferedAnswerBytes)
                 break;
+            count(Refusal::SlowReader);
             closeConn(id, Close::Reset);
         }
     }
@@ -940,6 +951,7 @@ struct HttpServer::Impl
                     if (c.state == State::Reading && !c.started)
                         c.deadline = now + limits.idleTimeout;
                 } else if (tooSlow(c, left, now)) {
+                    count(Refusal::SlowReader);
                     closing.emplace_back(id, Close::Reset);
                     continue;
                 }
@@ -950,12 +962,17 @@ struct HttpServer::Impl
                 break;
             case State::Reading:
                 // An idle connection still taking its last answer is not idle.
-                if (now > c.deadline && (c.started || !c.sending))
+                if (now > c.deadline && (c.started || !c.sending)) {
+                    if (c.started)
+                        count(Refusal::Timeout);
                     closing.emplace_back(id, c.started ? Close::Reset : Close::Graceful);
+                }
                 break;
             case State::Writing:
-                if (now > c.deadline)
+                if (now > c.deadline) {
+                    count(Refusal::SlowReader);
                     closing.emplace_back(id, Close::Reset);
+                }
                 break;
             case State::Draining:
                 if (now > c.deadline)
@@ -1333,6 +1350,39 @@ void HttpServer::stop()
 int HttpServer::connectionCount() const
 {
     return m_impl->openConnections.load(std::memory_order_relaxed);
+}
+
+const char *HttpServer::refusalName(Refusal cause)
+{
+    switch (cause) {
+    case Refusal::PerAddress:
+        return "per_address";
+    case Refusal::Capacity:
+        return "capacity";
+    case Refusal::Evicted:
+        return "evicted";
+    case Refusal::QueueFull:
+        return "queue_full";
+    case Refusal::InvalidRequest:
+        return "invalid_request";
+    case Refusal::Timeout:
+        return "timeout";
+    case Refusal::SlowReader:
+        return "slow_reader";
+    case Refusal::Count:
+        break;
+    }
+    return "other";
+}
+
+std::uint64_t HttpServer::refusals(Refusal cause) const
+{
+    return m_impl->refused[size_t(cause)].load(std::memory_order_relaxed);
+}
+
+std::uint64_t HttpServer::acceptedConnections() const
+{
+    return m_impl->accepted.load(std::memory_order_relaxed);
 }
 
 } // namespace kervo::appserver

@@ -1,6 +1,10 @@
-// Running the server as a service: its configuration file and reload.
+// Running the server as a service: its configuration file and reload, health checks and
+// metrics.
 
+#include "calls/methodregistry.h"
+#include "endpoint/httpendpoint.h"
 #include "testcertificate.h"
+#include "testserver.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,8 +20,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <httplib.h>
+#include <map>
+#include <mutex>
+#include <thread>
 
 using namespace kervo;
 
@@ -79,6 +87,23 @@ private:
     int m_fd = -1;
 };
 
+// The value of one sample of a /metrics text ("name{labels}" as written), -1 when absent.
+double metric(const std::string &text, const std::string &sample)
+{
+    const std::string key = "\n" + sample + " ";
+    const size_t at = ("\n" + text).find(key);
+    if (at == std::string::npos)
+        return -1;
+    return std::stod(text.substr(at + key.size() - 1));
+}
+
+std::string callsSample(const char *method, int code)
+{
+    const char *outcome = code < 400 ? "ok" : code < 500 ? "client_error" : "server_error";
+    return std::string("kervo_calls_total{method=\"") + method + "\",code=\"" +
+           std::to_string(code) + "\",outcome=\"" + outcome + "\"}";
+}
+
 } // namespace
 
 class TestOperations : public QObject
@@ -92,6 +117,10 @@ private slots:
     void configFileUnderFlags();
     void sighupReloadsLimitsAndLogLevel();
     void sighupReloadsCertificate();
+    void healthChecks_data();
+    void healthChecks();
+    void metricsAddUpUnderLoad();
+    void metricsListenerFromConfig();
 
 private:
     Run run(const QStringList &args);
@@ -100,6 +129,7 @@ private:
     // Sends SIGHUP and waits for the server to say it read its configuration again (or not).
     QString reload(QProcess &server);
     QString m_exe;
+    QString m_started; // what the last server started wrote on standard output
     QTemporaryDir m_dir;
     QString m_db;
 };
@@ -141,6 +171,7 @@ int TestOperations::startServer(QProcess &server, const QStringList &args, const
         server.waitForReadyRead(200);
         out += QString::fromUtf8(server.readAllStandardOutput());
     }
+    m_started = out;
     const auto m =
         QRegularExpression(QLatin1String(scheme) + QStringLiteral("127\\.0\\.0\\.1:(\\d+)"))
             .match(out);
@@ -348,6 +379,190 @@ void TestOperations::sighupReloadsCertificate()
     QVERIFY(trusts(second));
     server.terminate();
     QVERIFY(server.waitForFinished(10000));
+}
+
+// /saglik answers while the process serves, /hazir only while the database answers too; both on
+// the clients' address and on the metrics listener, which answers /metrics and nothing else of
+// the clients'.
+void TestOperations::healthChecks_data()
+{
+    QTest::addColumn<bool>("databaseThere");
+    QTest::addColumn<bool>("onMetricsListener");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("status");
+    for (const bool metricsListener : {false, true}) {
+        const char *where = metricsListener ? "metrics listener" : "clients' address";
+        QTest::addRow("alive, %s", where) << true << metricsListener << "/saglik" << 200;
+        QTest::addRow("ready, %s", where) << true << metricsListener << "/hazir" << 200;
+        QTest::addRow("alive without database, %s", where)
+            << false << metricsListener << "/saglik" << 200;
+        QTest::addRow("not ready without database, %s", where)
+            << false << metricsListener << "/hazir" << 503;
+    }
+    QTest::newRow("no calls on the metrics listener")
+        << true << true << "/datasnap/rest/TServerMethods1/EchoString" << 404;
+    QTest::newRow("no metrics on the clients' address") << true << false << "/metrics" << 404;
+}
+
+void TestOperations::healthChecks()
+{
+    QFETCH(bool, databaseThere);
+    QFETCH(bool, onMetricsListener);
+    QFETCH(QString, path);
+    QFETCH(int, status);
+    appserver::MethodRegistry registry;
+    appserver::HttpEndpoint endpoint(databaseThere ? m_db.toStdString()
+                                                   : m_dir.filePath("yok/yok.sqlite").toStdString(),
+                                     registry);
+    endpoint.setLogging(false);
+    QVERIFY(endpoint.start("127.0.0.1", 0));
+    QVERIFY(endpoint.startMetrics("127.0.0.1", 0));
+    httplib::Client client("127.0.0.1",
+                           onMetricsListener ? endpoint.metricsPort() : endpoint.port());
+    const auto res = client.Get(path.toStdString());
+    QVERIFY(res);
+    QCOMPARE(res->status, status);
+}
+
+// Eight clients call at once, a mix of answers (200, 400, 401, 404 of an unknown method, the
+// health checks) while /metrics is scraped: afterwards every counter is what the clients
+// were answered, call for call, and the latency histograms hold every call.
+void TestOperations::metricsAddUpUnderLoad()
+{
+    TestServer::Options options;
+    options.demoData = true;
+    options.logging = false;
+    options.limits.maxConnectionsPerAddress = 16;
+    TestServer server({}, options);
+    appserver::HttpEndpoint &endpoint = server.endpoint();
+    QVERIFY(endpoint.startMetrics("127.0.0.1", 0));
+    const std::string before = endpoint.metricsText();
+
+    constexpr int kClients = 8, kRounds = 40;
+    std::mutex mutex;
+    std::map<std::pair<std::string, int>, int> answered; // (method, status) -> calls
+    std::atomic<bool> done{false};
+    std::atomic<int> scrapes{0};
+    std::thread scraper([&] {
+        httplib::Client metrics("127.0.0.1", endpoint.metricsPort());
+        while (!done) {
+            if (const auto r = metrics.Get("/metrics"); r && r->status == 200)
+                ++scrapes;
+        }
+    });
+    std::vector<std::thread> clients;
+    for (int i = 0; i < kClients; ++i)
+        clients.emplace_back([&] {
+            httplib::Client c("127.0.0.1", server.port());
+            std::map<std::pair<std::string, int>, int> mine;
+            const auto post = [&](const std::string &method, const std::string &body,
+                                  const httplib::Headers &headers = {}) {
+                auto r = c.Post("/datasnap/rest/TServerMethods1/" + method, headers, body,
+                                "application/json");
+                ++mine[{method, r ? r->status : -1}];
+                return r;
+            };
+            const auto signedIn = post(
+                "BuyukGetir", R"({"_parameters":["DEMO-BAYI"]})",
+                {{"Authorization", "Basic " + QByteArray("BAYI:1234").toBase64().toStdString()}});
+            const std::string token =
+                signedIn ? signedIn->get_header_value("X-Kervo-Session") : std::string();
+            for (int round = 0; round < kRounds; ++round) {
+                post("EchoString", R"({"_parameters":["yük"]})");
+                post("EchoString", R"({"_parameters":)");   // 400
+                post("SepetVer", R"({"_parameters":[1]})"); // 401
+                post("SepetVer", R"({"_parameters":[1]})", {{"Authorization", "Bearer " + token}});
+                post("YokBoyleYontem", R"({"_parameters":[]})"); // 404, counted as unknown
+                for (const char *health : {"/saglik", "/hazir"}) {
+                    const auto r = c.Get(health);
+                    ++mine[{health + 1, r ? r->status : -1}];
+                }
+            }
+            std::lock_guard lock(mutex);
+            for (const auto &[key, n] : mine)
+                answered[key] += n;
+        });
+    for (std::thread &t : clients)
+        t.join();
+    done = true;
+    scraper.join();
+    QVERIFY(scrapes > 0);
+
+    QCOMPARE(answered[std::make_pair(std::string("BuyukGetir"), 200)], kClients);
+    QCOMPARE(answered[std::make_pair(std::string("SepetVer"), 200)], kClients * kRounds);
+    QCOMPARE(answered[std::make_pair(std::string("SepetVer"), 401)], kClients * kRounds);
+    QCOMPARE(answered[std::make_pair(std::string("EchoString"), 400)], kClients * kRounds);
+    QCOMPARE(answered[std::make_pair(std::string("hazir"), 200)], kClients * kRounds);
+
+    const std::string text = endpoint.metricsText();
+    std::map<std::string, int> perMethod;
+    int calls = 0;
+    for (const auto &[key, n] : answered) {
+        const std::string method = key.first == "YokBoyleYontem" ? "unknown" : key.first;
+        QVERIFY2(key.second > 0, key.first.c_str());
+        const double before_ =
+            std::max(0.0, metric(before, callsSample(method.c_str(), key.second)));
+        QCOMPARE(metric(text, callsSample(method.c_str(), key.second)) - before_, double(n));
+        perMethod[method] += n;
+        calls += n;
+    }
+    QCOMPARE(calls, kClients * (1 + kRounds * 7));
+    for (const auto &[method, n] : perMethod) {
+        const std::string count = "kervo_call_duration_seconds_count{method=\"" + method + "\"}";
+        const std::string inf =
+            "kervo_call_duration_seconds_bucket{method=\"" + method + "\",le=\"+Inf\"}";
+        QCOMPARE(metric(text, count) - std::max(0.0, metric(before, count)), double(n));
+        QCOMPARE(metric(text, inf), metric(text, count));
+    }
+    QCOMPARE(metric(text, "kervo_sessions_active"), double(kClients));
+    QCOMPARE(metric(text, "kervo_database_up"), 1.0);
+    QCOMPARE(metric(text, "kervo_mail_queue_depth"), 0.0);
+    QVERIFY(metric(text, "kervo_db_pool_connections{state=\"open\"}") >= 1);
+    QCOMPARE(metric(text, "kervo_http_refusals_total{cause=\"per_address\"}"), 0.0);
+
+    // Refusals by cause: one address over its connections.
+    {
+        std::vector<std::unique_ptr<Socket>> held;
+        for (int i = 0; i < 16; ++i)
+            held.push_back(std::make_unique<Socket>(server.port()));
+        Socket over(server.port());
+        QVERIFY(over.readAll().rfind("HTTP/1.1 429", 0) == 0);
+    }
+    QCOMPARE(metric(endpoint.metricsText(), "kervo_http_refusals_total{cause=\"per_address\"}"),
+             1.0);
+}
+
+// serve opens the metrics listener the configuration names (port 0: a free one) and says
+// where; without metrics-port there is none.
+void TestOperations::metricsListenerFromConfig()
+{
+    const QString file = m_dir.filePath(QStringLiteral("metrics.conf"));
+    writeFile(file,
+              "db = " + m_db.toUtf8() +
+                  "\nbind = 127.0.0.1\nport = 0\nmetrics-bind = 127.0.0.1\nmetrics-port = 0\n");
+    QProcess server;
+    QVERIFY(startServer(server, {"--config", file}) > 0);
+    QString out = m_started;
+    for (int i = 0; i < 50 && !out.contains(QStringLiteral("/metrics")); ++i) {
+        server.waitForReadyRead(200);
+        out += QString::fromUtf8(server.readAllStandardOutput());
+    }
+    const auto m = QRegularExpression(
+                       QStringLiteral("Ölçümler dinliyor: http://127\\.0\\.0\\.1:(\\d+)/metrics"))
+                       .match(out);
+    QVERIFY2(m.hasMatch(), qPrintable(out));
+    httplib::Client client("127.0.0.1", m.captured(1).toInt());
+    const auto res = client.Get("/metrics");
+    server.terminate();
+    QVERIFY(server.waitForFinished(10000));
+    QVERIFY(res);
+    QCOMPARE(res->status, 200);
+    QVERIFY(res->get_header_value("Content-Type").rfind("text/plain; version=0.0.4", 0) == 0);
+    for (const char *family :
+         {"# TYPE kervo_calls_total counter", "# TYPE kervo_call_duration_seconds histogram",
+          "# TYPE kervo_http_refusals_total counter", "kervo_sessions_active 0",
+          "kervo_database_up 1"})
+        QVERIFY2(res->body.find(family) != std::string::npos, family);
 }
 
 QTEST_GUILESS_MAIN(TestOperations)
