@@ -454,6 +454,8 @@ int commandServe(const Options &o)
     if (settings.pool)
         endpoint.setPoolSize(size_t(*settings.pool));
     endpoint.setLogLevel(logLevelOf(settings.logLevel));
+    endpoint.setLogFormat(settings.logFormat == "logfmt" ? HttpEndpoint::LogFormat::Logfmt
+                                                         : HttpEndpoint::LogFormat::Json);
     if (!endpoint.isValid()) {
         error("TLS sertifikası ya da anahtarı okunamadı ya da birbirine uymuyor: " +
               tls->certificate + ", " + tls->privateKey);

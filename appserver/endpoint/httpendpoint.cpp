@@ -29,6 +29,7 @@
 #include <limits>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <thread>
 #include <unordered_map>
 
@@ -154,6 +155,61 @@ std::string errorClass(int status)
     }
 }
 
+// What the log line of the call a worker serves names besides the request: who called, for
+// which customer. Set while the call is handled, read by the logger on the same thread.
+struct CallNote
+{
+    std::string user;
+    qint32 customer = 0;
+};
+thread_local CallNote t_note;
+
+// A request id the client sent that may be echoed and logged as it is: 1 to 64 letters, digits,
+// '-', '_' or '.'.
+bool plainRequestId(const std::string &id)
+{
+    return !id.empty() && id.size() <= 64 && std::all_of(id.begin(), id.end(), [](unsigned char c) {
+        return std::isalnum(c) || c == '-' || c == '_' || c == '.';
+    });
+}
+
+// A new request id: this process's random prefix and a running number.
+std::string newRequestId()
+{
+    static const std::string prefix = [] {
+        std::random_device random;
+        char text[16];
+        std::snprintf(text, sizeof text, "%08x", unsigned(random()));
+        return std::string(text);
+    }();
+    static std::atomic<std::uint64_t> next{1};
+    char text[40];
+    std::snprintf(text, sizeof text, "%s-%08llx", prefix.c_str(),
+                  static_cast<unsigned long long>(next.fetch_add(1, std::memory_order_relaxed)));
+    return text;
+}
+
+// A logfmt value: as it is when plain, else quoted with '"' and '\\' escaped (control
+// characters dropped).
+std::string logfmtValue(const std::string &value)
+{
+    const bool plain = !value.empty() && std::all_of(value.begin(), value.end(), [](char c) {
+        return c > ' ' && c != '"' && c != '=' && c != '\\' && c != 0x7f;
+    });
+    if (plain)
+        return value;
+    std::string out = "\"";
+    for (char c : value) {
+        if (static_cast<unsigned char>(c) < ' ' || c == 0x7f)
+            continue;
+        if (c == '"' || c == '\\')
+            out.push_back('\\');
+        out.push_back(c);
+    }
+    out.push_back('"');
+    return out;
+}
+
 } // namespace
 
 struct HttpEndpoint::Impl
@@ -163,6 +219,8 @@ struct HttpEndpoint::Impl
     HttpServer server;
     std::atomic<bool> logging{true};
     std::atomic<int> logLevel{int(LogLevel::Info)};
+    std::atomic<int> logFormat{int(LogFormat::Json)};
+    void writeLogLine(const HttpRequest &req, const HttpResponse &res, double ms);
     std::atomic<bool> stopping{false};
     std::chrono::milliseconds callTimeLimit{15000};
     std::unordered_map<std::string, std::string> staticFiles;
@@ -383,6 +441,9 @@ bool HttpEndpoint::Impl::serveHealth(const HttpRequest &req, HttpResponse &res)
 
 void HttpEndpoint::Impl::serve(const HttpRequest &req, HttpResponse &res)
 {
+    t_note = CallNote();
+    const std::string sent = req.header("x-request-id");
+    res.setHeader("X-Request-Id", plainRequestId(sent) ? sent : newRequestId());
     if (serveHealth(req, res))
         return;
     if (req.method == "GET" || req.method == "HEAD") {
@@ -483,6 +544,12 @@ void HttpEndpoint::Impl::handle(const HttpRequest &req, const std::string &class
             return;
         }
     }
+    // The log line names who called (the name a sign-in gives, for one without a session).
+    if (context.caller.signedIn())
+        t_note.user = context.caller.userName.toStdString();
+    else if (context.credentials)
+        t_note.user = context.credentials->name.left(60).toStdString();
+    t_note.customer = context.caller.customer;
     // What the call names is checked before the handler is looked for as well: a method this
     // server does not answer yet is refused like any other.
     qint32 customer = 0;
@@ -499,6 +566,8 @@ void HttpEndpoint::Impl::handle(const HttpRequest &req, const std::string &class
         return;
     }
     // A search that may answer tens of thousands of rows: a few of one account at once.
+    if (customer)
+        t_note.customer = customer;
     const HeavyCallGate::Pass pass = heavyCalls.enter(methodName, context.caller);
     if (!pass.admitted()) {
         answerError(res, 429, "EKervoSinir",
@@ -728,13 +797,48 @@ HttpEndpoint::HttpEndpoint(std::string databasePath, const MethodRegistry &regis
         if ((level == int(LogLevel::Warn) && res.status < 400) ||
             (level == int(LogLevel::Error) && res.status < 500))
             return;
-        const double ms = std::chrono::duration<double, std::milli>(took).count();
-        const size_t slash = req.path.find_last_of('/');
-        const std::string method =
-            slash == std::string::npos ? req.path : req.path.substr(slash + 1);
-        std::fprintf(stderr, "kervo-appserver: %s %d %.2f ms\n",
-                     method.empty() ? req.path.c_str() : method.c_str(), res.status, ms);
+        impl->writeLogLine(req, res, std::chrono::duration<double, std::milli>(took).count());
     });
+}
+
+void HttpEndpoint::Impl::writeLogLine(const HttpRequest &req, const HttpResponse &res, double ms)
+{
+    const std::string level = res.status >= 500 ? "error" : res.status >= 400 ? "warn" : "info";
+    std::string requestId;
+    for (const auto &[name, value] : res.headers)
+        if (name == "X-Request-Id")
+            requestId = value;
+    char msText[32];
+    std::snprintf(msText, sizeof msText, "%.2f", ms);
+    const std::string time =
+        QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString();
+    const std::string method = callName(req);
+    const CallNote &note = t_note;
+    std::string line;
+    if (logFormat.load(std::memory_order_relaxed) == int(LogFormat::Json)) {
+        nlohmann::ordered_json j = {{"time", time},
+                                    {"level", level},
+                                    {"request_id", requestId},
+                                    {"address", req.remoteAddress},
+                                    {"method", method},
+                                    {"status", res.status}};
+        j["ms"] = nlohmann::ordered_json::parse(msText);
+        if (!note.user.empty())
+            j["user"] = note.user;
+        if (note.customer)
+            j["customer"] = note.customer;
+        line = dumpJson(j);
+    } else {
+        line = "time=" + time + " level=" + level + " request_id=" + logfmtValue(requestId) +
+               " address=" + logfmtValue(req.remoteAddress) + " method=" + logfmtValue(method) +
+               " status=" + std::to_string(res.status) + " ms=" + msText;
+        if (!note.user.empty())
+            line += " user=" + logfmtValue(note.user);
+        if (note.customer)
+            line += " customer=" + std::to_string(note.customer);
+    }
+    line.push_back('\n');
+    std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
 HttpEndpoint::~HttpEndpoint()
@@ -797,6 +901,11 @@ void HttpEndpoint::stop()
 void HttpEndpoint::setLogging(bool enabled)
 {
     m_impl->logging = enabled;
+}
+
+void HttpEndpoint::setLogFormat(LogFormat format)
+{
+    m_impl->logFormat = int(format);
 }
 
 void HttpEndpoint::setLogLevel(LogLevel level)

@@ -62,6 +62,13 @@ public:
     // (Warn), those answered 5xx (Error). May change while serving.
     enum class LogLevel { Error, Warn, Info };
     void setLogLevel(LogLevel level);
+    // The form of a call's line: a JSON object (JSON lines, the default) or logfmt's key=value
+    // pairs. Each holds the time (UTC), the level, the request id (echoed to the client in
+    // X-Request-Id: its own when it sent a plain one, else one made here), the client's address,
+    // the method, the status, the milliseconds, and the caller's user name and customer when
+    // known; never a password, token or hash.
+    enum class LogFormat { Json, Logfmt };
+    void setLogFormat(LogFormat format);
     // New TLS certificate and key for connections made from now on; false with the reason (the
     // old ones kept) when they cannot be used. May be called while serving.
     bool reloadTls(const TlsFiles &tls, std::string &error);

@@ -3,6 +3,7 @@
 
 #include "calls/methodregistry.h"
 #include "endpoint/httpendpoint.h"
+#include "storage/database.h"
 #include "testcertificate.h"
 #include "testserver.h"
 
@@ -25,6 +26,7 @@
 #include <httplib.h>
 #include <map>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <thread>
 
 using namespace kervo;
@@ -121,6 +123,8 @@ private slots:
     void healthChecks();
     void metricsAddUpUnderLoad();
     void metricsListenerFromConfig();
+    void callLogHoldsNoSecret_data();
+    void callLogHoldsNoSecret();
 
 private:
     Run run(const QStringList &args);
@@ -563,6 +567,110 @@ void TestOperations::metricsListenerFromConfig()
           "# TYPE kervo_http_refusals_total counter", "kervo_sessions_active 0",
           "kervo_database_up 1"})
         QVERIFY2(res->body.find(family) != std::string::npos, family);
+}
+
+// One line per call in the form asked for, with the request id the client sees in X-Request-Id,
+// the user and the customer; the log of sign-ins (a right and a wrong password) and a call with
+// the session holds neither password, nor the token, nor the stored hash.
+void TestOperations::callLogHoldsNoSecret_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::newRow("json") << QStringLiteral("json");
+    QTest::newRow("logfmt") << QStringLiteral("logfmt");
+}
+
+void TestOperations::callLogHoldsNoSecret()
+{
+    QFETCH(QString, format);
+    const QString db = m_dir.filePath(QStringLiteral("log-%1.sqlite").arg(format));
+    Run r = run({"init", "--db", db, "--demo", "--demo-items", "50", "--demo-pictures", "1",
+                 "--demo-customers", "4"});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    const std::string password = "Gizli Şifre 77", wrong = "Yanlış Şifre 99";
+    r = run({"user", "set-password", "--db", db, "--name", "BAYI", "--password",
+             QString::fromStdString(password)});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+
+    QProcess server;
+    const int port = startServer(server, {"--db", db, "--port", "0", "--log-format", format});
+    QVERIFY(port > 0);
+    httplib::Client client("127.0.0.1", port);
+    const auto basic = [](const std::string &credentials) {
+        return "Basic " + QByteArray::fromStdString(credentials).toBase64().toStdString();
+    };
+    const std::string body = R"({"_parameters":["DEMO-BAYI"]})";
+    auto res = client.Post("/datasnap/rest/TServerMethods1/BuyukGetir",
+                           {{"Authorization", basic("BAYI:" + wrong)}}, body, "application/json");
+    QVERIFY(res && res->status == 200);
+    res = client.Post("/datasnap/rest/TServerMethods1/BuyukGetir",
+                      {{"Authorization", basic("BAYI:" + password)}, {"X-Request-Id", "giris-1"}},
+                      body, "application/json");
+    QVERIFY(res && res->status == 200);
+    QCOMPARE(res->get_header_value("X-Request-Id"), std::string("giris-1"));
+    const std::string token = res->get_header_value("X-Kervo-Session");
+    QVERIFY(token.size() >= 32);
+    res = client.Post("/datasnap/rest/TServerMethods1/SepetVer",
+                      {{"Authorization", "Bearer " + token}, {"X-Request-Id", "bad id\"x"}},
+                      R"({"_parameters":[1]})", "application/json");
+    QVERIFY(res && res->status == 200);
+    const std::string madeId = res->get_header_value("X-Request-Id");
+    QVERIFY(!madeId.empty() && madeId.find('"') == std::string::npos);
+    server.terminate();
+    QVERIFY(server.waitForFinished(10000));
+    const std::string log = server.readAllStandardError().toStdString();
+
+    std::string hash;
+    {
+        appserver::Database database(db.toStdString());
+        appserver::Statement st =
+            database.prepare("SELECT SIFREOZETI FROM kullanicilar WHERE ADI = 'BAYI'");
+        QVERIFY(st.step());
+        hash = std::string(st.text(0));
+    }
+    QVERIFY(hash.size() > 20);
+    for (const std::string &secret : {password, wrong, std::string("Gizli"), std::string("Yanlış"),
+                                      token, hash, basic("BAYI:" + password).substr(6)})
+        QVERIFY2(log.find(secret) == std::string::npos, secret.c_str());
+
+    // The lines of the three calls: request id, method, status, user and customer.
+    std::vector<std::map<std::string, std::string>> calls;
+    size_t pos = 0;
+    while (pos < log.size()) {
+        const size_t end = std::min(log.find('\n', pos), log.size());
+        const std::string line = log.substr(pos, end - pos);
+        pos = end + 1;
+        std::map<std::string, std::string> fields;
+        if (format == QStringLiteral("json")) {
+            if (line.empty() || line[0] != '{')
+                continue;
+            const auto j = nlohmann::json::parse(line);
+            for (const auto &[key, value] : j.items())
+                fields[key] = value.is_string() ? value.get<std::string>() : value.dump();
+        } else {
+            if (line.rfind("time=", 0) != 0)
+                continue;
+            static const QRegularExpression pair(QStringLiteral("(\\w+)=(\"[^\"]*\"|\\S+)"));
+            for (auto it = pair.globalMatch(QString::fromStdString(line)); it.hasNext();) {
+                const auto m = it.next();
+                QString value = m.captured(2);
+                if (value.startsWith(u'"'))
+                    value = value.mid(1, value.size() - 2);
+                fields[m.captured(1).toStdString()] = value.toStdString();
+            }
+        }
+        QVERIFY2(fields.count("time") && fields.count("level") && fields.count("ms"), line.c_str());
+        calls.push_back(fields);
+    }
+    QCOMPARE(calls.size(), size_t(3));
+    QCOMPARE(calls[0]["method"], std::string("BuyukGetir"));
+    QCOMPARE(calls[0]["user"], std::string("BAYI"));
+    QCOMPARE(calls[1]["request_id"], std::string("giris-1"));
+    QCOMPARE(calls[1]["status"], std::string("200"));
+    QCOMPARE(calls[2]["method"], std::string("SepetVer"));
+    QCOMPARE(calls[2]["request_id"], madeId);
+    QCOMPARE(calls[2]["user"], std::string("BAYI"));
+    QCOMPARE(calls[2]["customer"], std::string("1"));
+    QCOMPARE(calls[2]["address"], std::string("127.0.0.1"));
 }
 
 QTEST_GUILESS_MAIN(TestOperations)
