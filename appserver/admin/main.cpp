@@ -1,5 +1,6 @@
 // kervo-appserver: the application server and its administrative commands.
 
+#include "admin/backup.h"
 #include "admin/cli.h"
 #include "admin/copydatabase.h"
 #include "admin/ledger.h"
@@ -512,6 +513,34 @@ int commandServe(const Options &o)
     }
     endpoint.stop();
     return Ok;
+}
+
+int commandBackup(const Options &o)
+{
+    try {
+        const BackupSummary s = backupDatabase(o.text("db"), o.text("to"));
+        std::printf("Yedeklendi: %s (veritabanı %.1f MB, şema %d, %d belge)\n",
+                    o.text("to").c_str(), s.databaseBytes / 1e6, s.schemaVersion, s.documents);
+        return Ok;
+    } catch (const BackupError &e) {
+        error(std::string("yedeklenmedi: ") + e.what());
+    } catch (const DatabaseError &e) {
+        error(std::string("yedeklenmedi: veritabanı hatası: ") + e.what());
+    }
+    return Failed;
+}
+
+int commandRestore(const Options &o)
+{
+    try {
+        const BackupSummary s = restoreDatabase(o.text("from"), o.text("db"), o.has("force"));
+        std::printf("Geri yüklendi: %s (şema %d, %d belge; integrity_check: ok)\n",
+                    o.text("db").c_str(), s.schemaVersion, s.documents);
+        return Ok;
+    } catch (const BackupError &e) {
+        error(std::string("geri yüklenmedi: ") + e.what());
+    }
+    return Failed;
 }
 
 int commandCheckConfig(const Options &o)
@@ -1048,6 +1077,17 @@ void addCommands(CommandLine &cli)
                 "düzgünce durur; SIGHUP yapılandırmayı yeniden okur (TLS sertifikası, sınırlar, "
                 "günlük düzeyi). Dinlenen adres standart çıktıya yazılır.",
                 serveOptions, commandServe);
+    cli.command(root, "backup",
+                "Çalışan bir sunucunun SQLite veritabanının tutarlı bir kopyasını belgeleriyle "
+                "birlikte tek bir arşive yazar (PostgreSQL için pg_dump).",
+                {db, {"to", "ARŞİV", "yazılan yedek arşivi (tar)", true}}, commandBackup);
+    cli.command(root, "restore",
+                "Bir yedek arşivini denetleyip (integrity_check, şema sürümü) SQLite "
+                "veritabanı ve belgeleri olarak geri yükler; sunucu durmuş olmalı.",
+                {{"from", "ARŞİV", "backup ile yazılmış yedek arşivi", true},
+                 db,
+                 {"force", nullptr, "var olan veritabanının üzerine yazar"}},
+                commandRestore);
     cli.command(
         root, "check-config", "Yapılandırma dosyasını denetler; her hatayı satırıyla yazar.",
         {{"config", "DOSYA", "denetlenen dosya (varsayılan /etc/kervo-appserver/appserver.conf)"}},

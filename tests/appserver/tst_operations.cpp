@@ -21,6 +21,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <csignal>
 #include <httplib.h>
@@ -125,6 +126,9 @@ private slots:
     void metricsListenerFromConfig();
     void callLogHoldsNoSecret_data();
     void callLogHoldsNoSecret();
+    void backupWhileClientsWrite();
+    void restoreRefuses_data();
+    void restoreRefuses();
 
 private:
     Run run(const QStringList &args);
@@ -671,6 +675,219 @@ void TestOperations::callLogHoldsNoSecret()
     QCOMPARE(calls[2]["user"], std::string("BAYI"));
     QCOMPARE(calls[2]["customer"], std::string("1"));
     QCOMPARE(calls[2]["address"], std::string("127.0.0.1"));
+}
+
+// A backup made while eight clients add to their baskets, restored: every line a client was
+// answered for before the backup started is in the restored database, which passes its checks,
+// and the documents come back with it.
+void TestOperations::backupWhileClientsWrite()
+{
+    TestServer::Options options;
+    options.demoData = true;
+    options.logging = false;
+    options.backend = TestServer::Options::Backend::Sqlite;
+    TestServer server({}, options);
+    const QString db = server.databasePath();
+    const QString document = m_dir.filePath(QStringLiteral("liste.pdf"));
+    writeFile(document, QByteArray(100000, 'k'));
+    Run r =
+        run({"document", "add", "--db", db, "--description", "Fiyat listesi", "--file", document});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+
+    constexpr int kClients = 8;
+    std::array<std::atomic<int>, kClients> acknowledged{};
+    std::atomic<bool> stop{false};
+    std::atomic<int> failures{0};
+    std::vector<std::thread> clients;
+    for (int i = 0; i < kClients; ++i)
+        clients.emplace_back([&, i] {
+            httplib::Client c("127.0.0.1", server.port());
+            auto res = c.Post(
+                "/datasnap/rest/TServerMethods1/BuyukGetir",
+                {{"Authorization", "Basic " + QByteArray("BAYI:1234").toBase64().toStdString()}},
+                R"({"_parameters":["DEMO-BAYI"]})", "application/json");
+            if (!res || res->status != 200) {
+                ++failures;
+                return;
+            }
+            const auto record = nlohmann::ordered_json::parse(res->body)["result"][0];
+            const httplib::Headers auth{
+                {"Authorization", "Bearer " + res->get_header_value("X-Kervo-Session")}};
+            // Each client its own item, one piece a call: the item's quantity counts its
+            // answered calls whether the server adds lines or adds to one.
+            const nlohmann::ordered_json call = {
+                {"_parameters", {record, 1, i + 1, "", "", 1, 18, 0, 0, 0, 0}}};
+            while (!stop) {
+                res = c.Post("/datasnap/rest/TServerMethods1/SepetEkle", auth, call.dump(),
+                             "application/json");
+                if (res && res->status == 200)
+                    ++acknowledged[size_t(i)];
+                else
+                    ++failures;
+            }
+        });
+    while (acknowledged[kClients - 1] < 20 && failures == 0)
+        QTest::qWait(20);
+    std::array<int, kClients> beforeBackup{};
+    for (int i = 0; i < kClients; ++i)
+        beforeBackup[size_t(i)] = acknowledged[size_t(i)];
+    const QString archive = m_dir.filePath(QStringLiteral("yedek.tar"));
+    r = run({"backup", "--db", db, "--to", archive});
+    std::array<int, kClients> afterBackup{};
+    for (int i = 0; i < kClients; ++i)
+        afterBackup[size_t(i)] = acknowledged[size_t(i)];
+    stop = true;
+    for (std::thread &t : clients)
+        t.join();
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    const auto saved = QRegularExpression(QStringLiteral("(\\d+) belge")).match(r.out);
+    QVERIFY2(saved.hasMatch() && saved.captured(1).toInt() >= 1, qPrintable(r.out));
+    QCOMPARE(failures.load(), 0);
+
+    const QString restored = m_dir.filePath(QStringLiteral("geri/kervo.sqlite"));
+    QVERIFY(QDir().mkpath(QFileInfo(restored).path()));
+    r = run({"restore", "--from", archive, "--db", restored});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    {
+        appserver::Database copy(restored.toStdString());
+        for (int i = 0; i < kClients; ++i) {
+            appserver::Statement st = copy.prepare(
+                "SELECT COALESCE(SUM(MIKTAR), 0) FROM sepet WHERE CARINO = 1 AND STOKNO = ?");
+            st.bind(1, i + 1);
+            QVERIFY(st.step());
+            const int held = int(st.real(0));
+            QVERIFY2(held >= beforeBackup[size_t(i)] && held <= afterBackup[size_t(i)],
+                     qPrintable(QStringLiteral("client %1: %2 in the copy, %3 answered before "
+                                               "the backup, %4 by its end")
+                                    .arg(i)
+                                    .arg(held)
+                                    .arg(beforeBackup[size_t(i)])
+                                    .arg(afterBackup[size_t(i)])));
+        }
+    }
+    const QStringList files = QDir(restored + QStringLiteral("-belgeler")).entryList(QDir::Files);
+    QCOMPARE(files.size(), saved.captured(1).toInt());
+    int ours = 0;
+    for (const QString &name : files) {
+        QFile f(restored + QStringLiteral("-belgeler/") + name);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        ours += f.readAll() == QByteArray(100000, 'k');
+    }
+    QCOMPARE(ours, 1);
+
+    // The restored database serves: the server starts on it and a dealer signs in.
+    QProcess restoredServer;
+    QVERIFY(startServer(restoredServer, {"--db", restored, "--port", "0"}) > 0);
+    restoredServer.terminate();
+    QVERIFY(restoredServer.waitForFinished(10000));
+    QCOMPARE(restoredServer.exitCode(), 0);
+}
+
+// restore checks before it changes anything: an archive that is none, a damaged database, a
+// schema newer than this server's, a database in the way; PostgreSQL is left to pg_dump.
+void TestOperations::restoreRefuses_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("not an archive") << "garbage"
+                                    << "yedeği değil";
+    QTest::newRow("cut short") << "truncate"
+                               << "yarım kalmış";
+    QTest::newRow("damaged database") << "flip"
+                                      << "bozuk";
+    QTest::newRow("newer schema") << "newer"
+                                  << "daha yeni bir sunucuyla";
+    QTest::newRow("database in the way") << "exists"
+                                         << "--force";
+    QTest::newRow("PostgreSQL") << "postgres"
+                                << "pg_restore";
+    QTest::newRow("document outside its folder") << "escape"
+                                                 << "geçersiz belge adı";
+}
+
+void TestOperations::restoreRefuses()
+{
+    QFETCH(QString, damage);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("kaynak.sqlite"));
+    QVERIFY(QFile::copy(m_db, source));
+    if (damage == QStringLiteral("newer")) {
+        appserver::Database database(source.toStdString());
+        database.exec("UPDATE ayarlar SET DEGER = '99' WHERE ADI = 'schema'");
+    }
+    const QString archive = dir.filePath(QStringLiteral("yedek.tar"));
+    Run r = run({"backup", "--db", source, "--to", archive});
+    QVERIFY2(r.exitCode == 0 || damage == QStringLiteral("newer"), qPrintable(r.err));
+    if (damage == QStringLiteral("newer")) {
+        // backup itself refuses such a copy; an archive of it is made by hand here
+        QVERIFY(r.err.contains(QStringLiteral("daha yeni")));
+        appserver::Database database(source.toStdString());
+        database.exec("UPDATE ayarlar SET DEGER = '2' WHERE ADI = 'schema'");
+        QCOMPARE(run({"backup", "--db", source, "--to", archive}).exitCode, 0);
+        QFile f(archive);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QByteArray bytes = f.readAll();
+        // the setting's row as stored: DEGER "2" after ADI "schema"
+        const qsizetype at = bytes.indexOf("schema2");
+        QVERIFY(at > 0);
+        bytes[at + 6] = '9';
+        f.seek(0);
+        f.write(bytes);
+    }
+    QByteArray bytes;
+    {
+        QFile f(archive);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        bytes = f.readAll();
+    }
+    if (damage == QStringLiteral("garbage"))
+        bytes = QByteArray(4096, 'x');
+    else if (damage == QStringLiteral("truncate"))
+        bytes.truncate(bytes.size() / 2 + 7);
+    else if (damage == QStringLiteral("flip")) {
+        // a page of the database (past the archive's headers and the database's first page)
+        const qsizetype at = bytes.indexOf("SQLite format 3");
+        QVERIFY(at > 0);
+        for (qsizetype i = at + 4096 + 8; i < at + 4096 + 4000; ++i)
+            bytes[i] = char(0x5a);
+    } else if (damage == QStringLiteral("escape")) {
+        // an entry named "belgeler/../x" in place of the manifest
+        QByteArray name("belgeler/../x");
+        bytes.replace(0, name.size(), name);
+        unsigned sum = 0;
+        for (int i = 0; i < 512; ++i)
+            sum += (i >= 148 && i < 156) ? unsigned(' ') : uchar(bytes[i]);
+        const QByteArray text = QByteArray::number(sum, 8).rightJustified(6, '0');
+        bytes.replace(148, 6, text);
+    }
+    writeFile(archive, bytes);
+
+    const QString target = dir.filePath(QStringLiteral("hedef.sqlite"));
+    if (damage == QStringLiteral("exists"))
+        writeFile(target, "eski");
+    const QString db = damage == QStringLiteral("postgres")
+                           ? QStringLiteral("postgresql://kervo@127.0.0.1:1/kervo")
+                           : target;
+    r = run({"restore", "--from", archive, "--db", db});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains(message), qPrintable(r.err));
+    // Nothing changed: no database where there was none, the old one as it was.
+    if (damage == QStringLiteral("exists")) {
+        QFile f(target);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("eski"));
+    } else {
+        QVERIFY(!QFileInfo::exists(target));
+    }
+    QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("hedef*")}, QDir::AllEntries).size(),
+             damage == QStringLiteral("exists") ? 1 : 0);
+    // PostgreSQL's backup is pg_dump's.
+    if (damage == QStringLiteral("postgres")) {
+        r = run({"backup", "--db", db, "--to", archive});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("pg_dump")), qPrintable(r.err));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestOperations)
