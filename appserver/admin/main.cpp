@@ -417,10 +417,21 @@ int commandServe(const Options &o)
     if (settings.database.empty())
         return usageError("serve: --db gerekli (ya da yapılandırma dosyasında db = ...)");
     const std::string &path = settings.database;
+    if (o.has("check-upgrade"))
+        return withDatabase(path, [&](Database &db) {
+            const std::vector<std::string> plan = plannedUpgrade(db);
+            if (plan.empty())
+                std::printf("Şema güncel (sürüm %d); değişecek bir şey yok.\n", kSchemaVersion);
+            else
+                std::printf("Sunucu başlarken şunları yapacak:\n");
+            for (const std::string &line : plan)
+                std::printf("  %s\n", line.c_str());
+            return Ok;
+        });
     std::optional<TlsFiles> tls;
     if (!settings.tlsCertificate.empty())
         tls = TlsFiles{settings.tlsCertificate, settings.tlsKey};
-    // adds what a newer server needs to an older database
+    // adds what a newer server needs to an older database, in one transaction
     if (withDatabase(path, [&](Database &db) {
             createSchema(db);
             if (!settings.documentsFolder.empty() &&
@@ -1072,6 +1083,9 @@ void addCommands(CommandLine &cli)
          "seçenekler dosyadakilerin yerine geçer"}};
     for (const SettingDef &def : settingDefs())
         serveOptions.push_back({def.key, def.value, def.help});
+    serveOptions.push_back({"check-upgrade", nullptr,
+                            "başlamaz: eski bir veritabanında şema güncellemesinin ne "
+                            "yapacağını yazar, hiçbir şeyi değiştirmez"});
     cli.command(root, "serve",
                 "Sunucuyu başlatır; SIGINT (Ctrl+C) ya da SIGTERM gelene kadar çalışır, sonra "
                 "düzgünce durur; SIGHUP yapılandırmayı yeniden okur (TLS sertifikası, sınırlar, "

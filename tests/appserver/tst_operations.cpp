@@ -129,6 +129,7 @@ private slots:
     void backupWhileClientsWrite();
     void restoreRefuses_data();
     void restoreRefuses();
+    void upgradeFromPreviousSchema();
 
 private:
     Run run(const QStringList &args);
@@ -888,6 +889,79 @@ void TestOperations::restoreRefuses()
         QCOMPARE(r.exitCode, 1);
         QVERIFY2(r.err.contains(QStringLiteral("pg_dump")), qPrintable(r.err));
     }
+}
+
+// A database the server of schema 1 made (tests/appserver/fixtures/schema1.sql): --check-upgrade
+// says what the start will do and changes nothing; the start upgrades it (passwords in clear
+// become hashes, so the old password signs in and is stored nowhere in clear); a database of a
+// newer server is refused and left as it is.
+void TestOperations::upgradeFromPreviousSchema()
+{
+    QFile fixture(qEnvironmentVariable("KERVO_TEST_SOURCE_DIR") +
+                  QStringLiteral("/tests/appserver/fixtures/schema1.sql"));
+    QVERIFY(fixture.open(QIODevice::ReadOnly));
+    const QString db = m_dir.filePath(QStringLiteral("schema1.sqlite"));
+    const auto setting = [&db] {
+        appserver::Database database(db.toStdString());
+        return database.scalarInt("SELECT CAST(DEGER AS INTEGER) FROM ayarlar WHERE ADI = 'schema'")
+            .value_or(0);
+    };
+    const auto clearPasswords = [&db] {
+        appserver::Database database(db.toStdString());
+        return database
+            .scalarInt(
+                "SELECT COUNT(*) FROM pragma_table_info('kullanicilar') WHERE name = 'SIFRE'")
+            .value_or(-1);
+    };
+    {
+        appserver::Database database(db.toStdString());
+        database.exec(fixture.readAll().toStdString());
+    }
+    QCOMPARE(setting(), 1);
+
+    Run r = run({"serve", "--db", db, "--check-upgrade"});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    for (const char *line : {"şema sürümü 1 -> 2", "yeni tablo: oturumlar", "sürüm 2: şifreler"})
+        QVERIFY2(r.out.contains(QString::fromUtf8(line)), qPrintable(r.out));
+    QCOMPARE(setting(), 1);
+    QCOMPARE(clearPasswords(), 1);
+
+    QProcess server;
+    const int port = startServer(server, {"--db", db, "--port", "0"});
+    QVERIFY(port > 0);
+    httplib::Client client("127.0.0.1", port);
+    const auto res = client.Post(
+        "/datasnap/rest/TServerMethods1/BuyukGetir",
+        {{"Authorization", "Basic " + QByteArray("BAYI:1234").toBase64().toStdString()}},
+        R"({"_parameters":["ESKI-PC"]})", "application/json");
+    server.terminate();
+    QVERIFY(server.waitForFinished(10000));
+    QVERIFY(res && res->status == 200);
+    QVERIFY(!res->get_header_value("X-Kervo-Session").empty());
+    QCOMPARE(setting(), 2);
+    QCOMPARE(clearPasswords(), 0);
+    {
+        appserver::Database database(db.toStdString());
+        QCOMPARE(database.scalarInt("SELECT COUNT(*) FROM belge WHERE DEPOADI = ''").value_or(0),
+                 std::int64_t(1));
+        QCOMPARE(database.scalarInt("SELECT COUNT(*) FROM giden_mail WHERE SIFREOZETI <> ''")
+                     .value_or(0),
+                 std::int64_t(1));
+    }
+    r = run({"serve", "--db", db, "--check-upgrade"});
+    QVERIFY2(r.out.contains(QStringLiteral("Şema güncel")), qPrintable(r.out));
+
+    {
+        appserver::Database database(db.toStdString());
+        database.exec("UPDATE ayarlar SET DEGER = '3' WHERE ADI = 'schema'");
+    }
+    for (const QStringList &args : {QStringList{"serve", "--db", db, "--port", "0"},
+                                    QStringList{"serve", "--db", db, "--check-upgrade"}}) {
+        r = run(args);
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("daha yeni bir sunucunun")), qPrintable(r.err));
+    }
+    QCOMPARE(setting(), 3);
 }
 
 QTEST_GUILESS_MAIN(TestOperations)
