@@ -7,7 +7,7 @@ set(KERVO_APP_ID tr.com.kervo_otomotiv.kervo)
 
 # What Debian's packages hold besides the files: a changelog and the copyright, per package.
 function(kervo_package_docs component package)
-    set(changelog ${CMAKE_BINARY_DIR}/packaging/${package}/changelog.Debian)
+    set(changelog ${CMAKE_BINARY_DIR}/packaging/${package}/changelog)
     string(TIMESTAMP now "%a, %d %b %Y %H:%M:%S +0000" UTC)
     file(WRITE ${changelog}
         "${package} (${PROJECT_VERSION}) stable; urgency=medium\n\n"
@@ -67,7 +67,7 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://bayi.kervo-otomotiv.com.tr")
 set(CPACK_DEBIAN_CLIENT_PACKAGE_NAME kervo)
 set(CPACK_DEBIAN_CLIENT_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_CLIENT_PACKAGE_DEPENDS "qt6-translations-l10n, xdg-utils")
-string(CONCAT CPACK_COMPONENT_CLIENT_DESCRIPTION "KERVO Otomotiv ordering client\n"
+string(CONCAT CPACK_COMPONENT_CLIENT_DESCRIPTION "Parts ordering client of KERVO Otomotiv\n"
     "The desktop program KERVO Otomotiv gives to its dealers and salespeople: stock\n"
     "search, basket and orders, open balances, statements and invoices.")
 set(CPACK_DEBIAN_SERVER_PACKAGE_NAME kervo-appserver)
@@ -77,7 +77,7 @@ set(CPACK_DEBIAN_SERVER_PACKAGE_CONTROL_EXTRA
     ${CMAKE_BINARY_DIR}/packaging/server/postinst ${CMAKE_BINARY_DIR}/packaging/server/prerm
     ${CMAKE_BINARY_DIR}/packaging/server/postrm ${CMAKE_BINARY_DIR}/packaging/server/conffiles)
 set(CPACK_DEBIAN_SERVER_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-string(CONCAT CPACK_COMPONENT_SERVER_DESCRIPTION "KERVO Otomotiv application server\n"
+string(CONCAT CPACK_COMPONENT_SERVER_DESCRIPTION "Application server of the KERVO ordering client\n"
     "The server the KERVO ordering client talks to, with its data in SQLite or\n"
     "PostgreSQL, a systemd service, health checks and Prometheus metrics.")
 # CPack takes the maintainer scripts by their own names.
