@@ -473,8 +473,13 @@ int commandServe(const Options &o)
               tls->certificate + ", " + tls->privateKey);
         return Failed;
     }
-    if (!settings.releaseFile.empty())
+    if (!settings.releaseFile.empty()) {
+        if (!QFileInfo(QString::fromStdString(settings.releaseFile)).isFile()) {
+            error("sürüm dosyası bulunamadı: " + settings.releaseFile);
+            return Failed;
+        }
         endpoint.addStaticFile("/program/IKervoOtomotivSetup.exe", settings.releaseFile);
+    }
     if (!endpoint.start(settings.bind, settings.port)) {
         error("dinlenemiyor: " + settings.bind + ":" + std::to_string(settings.port));
         return Failed;
