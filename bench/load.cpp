@@ -423,7 +423,24 @@ int main(int argc, char **argv)
                     percentile(probed.ms, 0.99), refused, calls ? 100.0 * refused / calls : 0.0,
                     probed.busy, probed.tooMany, probed.other, probed.dropped, probed.silent);
     }
-    if (server)
+    int rc = 0;
+    if (server) {
         std::printf("process memory (server and clients): %ld MB\n", rssKb() / 1024);
-    return 0;
+        // What the server's /metrics counted for each method against the calls made here (an
+        // answer of any status counts on both sides; a call without an answer on neither).
+        const std::string text = server->endpoint().metricsText();
+        for (const char *m : kMethods) {
+            const std::string prefix = std::string("kervo_calls_total{method=\"") + m + "\",";
+            double counted = 0;
+            for (size_t at = text.find(prefix); at != std::string::npos;
+                 at = text.find(prefix, at + 1))
+                counted += std::stod(text.substr(text.find("} ", at) + 2));
+            const long made = long(samples.ms[m].size()) + samples.errors[m];
+            std::printf("metrics: %-16s made %8ld counted %8.0f%s\n", m, made, counted,
+                        double(made) == counted ? "" : "  DIFFER");
+            if (double(made) != counted)
+                rc = 1;
+        }
+    }
+    return rc;
 }

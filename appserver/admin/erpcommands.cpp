@@ -212,14 +212,8 @@ int commandWebhookSet(const Options &o, const WithDatabase &withDatabase)
 
 } // namespace
 
-std::vector<OptionDef> erpServeOptions()
-{
-    return {{"import-dir", "KLASÖR",
-             "ERP'nin bıraktığı dosyaları (stok-*.csv, cari-*.csv ...) içe aktarır; her biri "
-             "done/ ya da failed/ altına raporuyla taşınır"}};
-}
-
-std::optional<std::shared_ptr<void>> startErpServices(const std::string &db, const Options &o)
+std::optional<std::shared_ptr<void>> startErpServices(const std::string &db,
+                                                      const std::string &importFolder)
 {
     struct Services
     {
@@ -227,13 +221,13 @@ std::optional<std::shared_ptr<void>> startErpServices(const std::string &db, con
         std::unique_ptr<erp::DropFolderWatcher> folder;
     };
     auto services = std::make_shared<Services>();
-    if (const auto folder = o.value("import-dir"); folder && !folder->empty()) {
-        if (!QFileInfo(QString::fromStdString(*folder)).isDir()) {
-            error("klasör bulunamadı: " + *folder);
+    if (!importFolder.empty()) {
+        if (!QFileInfo(QString::fromStdString(importFolder)).isDir()) {
+            error("klasör bulunamadı: " + importFolder);
             return std::nullopt;
         }
         services->folder = std::make_unique<erp::DropFolderWatcher>(
-            db, QString::fromStdString(*folder), std::chrono::seconds(5));
+            db, QString::fromStdString(importFolder), std::chrono::seconds(5));
     }
     services->webhook = std::make_unique<erp::WebhookSender>(db, std::chrono::seconds(30));
     return std::shared_ptr<void>(services);

@@ -24,11 +24,10 @@ using WithDatabase =
 
 void addErpCommands(CommandLine &cli, const OptionDef &db, const WithDatabase &withDatabase);
 
-// The options "serve" takes for the ERP (--import-dir).
-std::vector<OptionDef> erpServeOptions();
-// What a serving server runs for the ERP: the webhook's sender and, with --import-dir, the drop
-// folder's watcher; they stop when the answer goes. Nothing, after a message, when the folder
-// does not exist.
-std::optional<std::shared_ptr<void>> startErpServices(const std::string &db, const Options &o);
+// What a serving server runs for the ERP: the webhook's sender and, with an import folder
+// (serve's import-dir), the drop folder's watcher; they stop when the answer goes. Nothing, after
+// a message, when the folder does not exist.
+std::optional<std::shared_ptr<void>> startErpServices(const std::string &db,
+                                                      const std::string &importFolder);
 
 } // namespace kervo::appserver::cli

@@ -1,9 +1,11 @@
 // kervo-appserver: the application server and its administrative commands.
 
+#include "admin/backup.h"
 #include "admin/cli.h"
 #include "admin/copydatabase.h"
 #include "admin/erpcommands.h"
 #include "admin/ledger.h"
+#include "admin/serverconfig.h"
 #include "calls/accounts.h"
 #include "calls/audit.h"
 #include "calls/methodregistry.h"
@@ -384,38 +386,82 @@ int commandSet(const Options &o)
     });
 }
 
+// The configuration file serve reads: --config, else the default one where it exists; empty
+// for none.
+std::string configPath(const Options &o)
+{
+    if (const auto v = o.value("config"))
+        return *v;
+    return QFileInfo::exists(QString::fromStdString(kDefaultConfigPath)) ? kDefaultConfigPath
+                                                                         : std::string();
+}
+
+// The settings of serve: its configuration file, then the flags over it. False after the
+// problems are printed (each of the file with its line).
+bool serveSettings(const Options &o, const std::string &config, ServeSettings &settings)
+{
+    std::vector<ConfigProblem> problems;
+    SettingValues values;
+    if (!config.empty())
+        values = SettingValues::read(config, problems);
+    std::vector<ConfigProblem> fileProblems = problems;
+    problems.clear();
+    for (const SettingDef &def : settingDefs())
+        if (const auto v = o.value(def.key))
+            values.set(def.key, *v, -1);
+    values.apply(settings, problems);
+    for (ConfigProblem &p : problems)
+        if (p.line != -1)
+            fileProblems.push_back(p);
+    std::string flags;
+    for (const ConfigProblem &p : problems)
+        if (p.line == -1)
+            flags += (flags.empty() ? "serve: --" : "\nserve: --") + p.message;
+    if (!fileProblems.empty())
+        error("yapılandırma dosyasında hata:\n" + describeProblems(config, fileProblems));
+    if (!flags.empty())
+        usageError(flags);
+    return fileProblems.empty() && flags.empty();
+}
+
+HttpEndpoint::LogLevel logLevelOf(const std::string &name)
+{
+    return name == "error"  ? HttpEndpoint::LogLevel::Error
+           : name == "warn" ? HttpEndpoint::LogLevel::Warn
+                            : HttpEndpoint::LogLevel::Info;
+}
+
 int commandServe(const Options &o)
 {
-    std::string message;
-    const std::string path = o.text("db");
+    const std::string config = configPath(o);
+    ServeSettings settings;
+    if (!serveSettings(o, config, settings))
+        return Usage;
+    if (settings.database.empty())
+        return usageError("serve: --db gerekli (ya da yapılandırma dosyasında db = ...)");
+    const std::string &path = settings.database;
+    if (o.has("check-upgrade"))
+        return withDatabase(path, [&](Database &db) {
+            const std::vector<std::string> plan = plannedUpgrade(db);
+            if (plan.empty())
+                std::printf("Şema güncel (sürüm %d); değişecek bir şey yok.\n", kSchemaVersion);
+            else
+                std::printf("Sunucu başlarken şunları yapacak:\n");
+            for (const std::string &line : plan)
+                std::printf("  %s\n", line.c_str());
+            return Ok;
+        });
     std::optional<TlsFiles> tls;
-    if (o.has("tls-cert") || o.has("tls-key")) {
-        TlsFiles files;
-        if (!requireValue(o, "tls-cert", files.certificate, message) ||
-            !requireValue(o, "tls-key", files.privateKey, message))
-            return usageError("serve: TLS için ikisi de gerekli: " + message);
-        tls = files;
-    }
-    const std::string portText = o.value("port").value_or("9093");
-    const auto port = parseInt(portText, 0, 65535);
-    if (!port)
-        return usageError("serve: --port 0 ile 65535 arasında bir sayı olmalı: " + portText);
-    const std::string bind = o.value("bind").value_or("127.0.0.1");
-    std::optional<int> pool;
-    if (const auto v = o.value("pool")) {
-        pool = parseInt(*v, 1, 1000);
-        if (!pool)
-            return usageError("serve: --pool 1 ile 1000 arasında bir sayı olmalı: " + *v);
-    }
-    HttpLimits limits;
-    if (const auto v = o.value("workers")) {
-        const auto workers = parseInt(*v, 1, 64);
-        if (!workers)
-            return usageError("serve: --workers 1 ile 64 arasında bir sayı olmalı: " + *v);
-        limits.workers = *workers;
-    }
-    // adds what a newer server needs to an older database
-    if (withDatabase(path, [](Database &db) { return createSchema(db), Ok; }) != Ok)
+    if (!settings.tlsCertificate.empty())
+        tls = TlsFiles{settings.tlsCertificate, settings.tlsKey};
+    // adds what a newer server needs to an older database, in one transaction
+    if (withDatabase(path, [&](Database &db) {
+            createSchema(db);
+            if (!settings.documentsFolder.empty() &&
+                documentsFolder(db) != QString::fromStdString(settings.documentsFolder))
+                setDocumentsFolder(db, QString::fromStdString(settings.documentsFolder));
+            return Ok;
+        }) != Ok)
         return Failed;
 
     // Each thread would get a malloc arena of its own, which keeps what a burst of requests
@@ -426,57 +472,142 @@ int commandServe(const Options &o)
     // largest block freed so far, and the next answers of that size stay in the heap for good.
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
 
-    // SIGINT and SIGTERM are blocked before any thread starts, so every server thread inherits
-    // the mask and the signals wait for sigwait below instead of interrupting a call.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    // SIGINT and SIGTERM (stop) and SIGHUP (reload) are blocked before any thread starts, so
+    // every server thread inherits the mask and the signals wait for sigwait below instead of
+    // interrupting a call.
+    sigset_t waited;
+    sigemptyset(&waited);
+    sigaddset(&waited, SIGINT);
+    sigaddset(&waited, SIGTERM);
+    sigaddset(&waited, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &waited, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
     MethodRegistry registry;
     registerAllMethods(registry);
+    HttpEndpoint endpoint(path, registry, tls, settings.limits);
     // The administration console answers under /yonetim/ on the same port.
     const AdminConsole console(ConsoleOptions{tls.has_value()});
-    HttpEndpoint endpoint(path, registry, tls, limits);
     endpoint.addPathHandler(AdminConsole::kPrefix,
                             [&console](const HttpRequest &req, HttpResponse &res, Database &db) {
                                 console.handle(req, res, db);
                             });
-    if (pool)
-        endpoint.setPoolSize(size_t(*pool));
+    if (settings.pool)
+        endpoint.setPoolSize(size_t(*settings.pool));
+    endpoint.setLogLevel(logLevelOf(settings.logLevel));
+    endpoint.setLogFormat(settings.logFormat == "logfmt" ? HttpEndpoint::LogFormat::Logfmt
+                                                         : HttpEndpoint::LogFormat::Json);
     if (!endpoint.isValid()) {
         error("TLS sertifikası ya da anahtarı okunamadı ya da birbirine uymuyor: " +
               tls->certificate + ", " + tls->privateKey);
         return Failed;
     }
-    if (const auto releaseFile = o.value("release-file")) {
-        if (!QFileInfo(QString::fromStdString(*releaseFile)).isFile()) {
-            error("sürüm dosyası bulunamadı: " + *releaseFile);
+    if (!settings.releaseFile.empty()) {
+        if (!QFileInfo(QString::fromStdString(settings.releaseFile)).isFile()) {
+            error("sürüm dosyası bulunamadı: " + settings.releaseFile);
             return Failed;
         }
-        endpoint.addStaticFile("/program/IKervoOtomotivSetup.exe", *releaseFile);
+        endpoint.addStaticFile("/program/IKervoOtomotivSetup.exe", settings.releaseFile);
     }
-    if (!endpoint.start(bind, *port)) {
-        error("dinlenemiyor: " + bind + ":" + portText);
+    if (!endpoint.start(settings.bind, settings.port)) {
+        error("dinlenemiyor: " + settings.bind + ":" + std::to_string(settings.port));
         return Failed;
     }
     // the ERP's webhook and drop folder
-    const auto erpServices = startErpServices(path, o);
+    const auto erpServices = startErpServices(path, settings.importFolder);
     if (!erpServices) {
         endpoint.stop();
         return Failed;
     }
     std::printf("Uygulama sunucusu dinliyor: %s%s:%d (veritabanı %s)\n", tls ? "https://" : "",
-                bind.c_str(), endpoint.port(), path.c_str());
+                settings.bind.c_str(), endpoint.port(), path.c_str());
+    if (settings.metricsPort) {
+        if (!endpoint.startMetrics(settings.metricsBind, *settings.metricsPort)) {
+            error("ölçümler dinlenemiyor: " + settings.metricsBind + ":" +
+                  std::to_string(*settings.metricsPort));
+            endpoint.stop();
+            return Failed;
+        }
+        std::printf("Ölçümler dinliyor: http://%s:%d/metrics\n", settings.metricsBind.c_str(),
+                    endpoint.metricsPort());
+    }
     std::fflush(stdout);
 
-    int received = 0;
-    sigwait(&stopSignals, &received);
-    std::printf("%s alındı, sunucu durduruluyor.\n", received == SIGINT ? "SIGINT" : "SIGTERM");
-    std::fflush(stdout);
+    for (;;) {
+        int received = 0;
+        sigwait(&waited, &received);
+        if (received != SIGHUP) {
+            std::printf("%s alındı, sunucu durduruluyor.\n",
+                        received == SIGINT ? "SIGINT" : "SIGTERM");
+            std::fflush(stdout);
+            break;
+        }
+        // What can change without a restart: the TLS certificate and key, the limits, the log
+        // level. A file with a problem changes nothing.
+        ServeSettings fresh;
+        if (!serveSettings(o, config, fresh)) {
+            error("SIGHUP: yapılandırma yeniden okunmadı, eski ayarlarla devam ediliyor");
+            continue;
+        }
+        std::string problem;
+        if (tls && (fresh.tlsCertificate.empty() ||
+                    !endpoint.reloadTls({fresh.tlsCertificate, fresh.tlsKey}, problem))) {
+            error("SIGHUP: TLS sertifikası yenilenmedi: " +
+                  (problem.empty() ? std::string("tls-cert ve tls-key gerekli") : problem));
+            continue;
+        }
+        endpoint.setLimits(fresh.limits);
+        endpoint.setLogLevel(logLevelOf(fresh.logLevel));
+        std::printf("SIGHUP alındı: yapılandırma yeniden okundu%s.\n",
+                    tls ? " (TLS sertifikası yenilendi)" : "");
+        std::fflush(stdout);
+    }
     endpoint.stop();
+    return Ok;
+}
+
+int commandBackup(const Options &o)
+{
+    try {
+        const BackupSummary s = backupDatabase(o.text("db"), o.text("to"));
+        std::printf("Yedeklendi: %s (veritabanı %.1f MB, şema %d, %d belge)\n",
+                    o.text("to").c_str(), s.databaseBytes / 1e6, s.schemaVersion, s.documents);
+        return Ok;
+    } catch (const BackupError &e) {
+        error(std::string("yedeklenmedi: ") + e.what());
+    } catch (const DatabaseError &e) {
+        error(std::string("yedeklenmedi: veritabanı hatası: ") + e.what());
+    }
+    return Failed;
+}
+
+int commandRestore(const Options &o)
+{
+    try {
+        const BackupSummary s = restoreDatabase(o.text("from"), o.text("db"), o.has("force"));
+        std::printf("Geri yüklendi: %s (şema %d, %d belge; integrity_check: ok)\n",
+                    o.text("db").c_str(), s.schemaVersion, s.documents);
+        return Ok;
+    } catch (const BackupError &e) {
+        error(std::string("geri yüklenmedi: ") + e.what());
+    }
+    return Failed;
+}
+
+int commandCheckConfig(const Options &o)
+{
+    const std::string path = o.value("config").value_or(kDefaultConfigPath);
+    std::vector<ConfigProblem> problems;
+    const SettingValues values = SettingValues::read(path, problems);
+    ServeSettings settings;
+    values.apply(settings, problems);
+    if (problems.empty() && settings.database.empty())
+        problems.push_back({0, "db verilmemiş (serve --db ile verilmeli)"});
+    if (!problems.empty()) {
+        std::fputs(describeProblems(path, problems).c_str(), stderr);
+        return Failed;
+    }
+    std::printf("Yapılandırma doğru: %s\n", path.c_str());
     return Ok;
 }
 
@@ -986,21 +1117,35 @@ void addCommands(CommandLine &cli)
                  {"demo-pictures", "N", nullptr},
                  {"demo-customers", "N", nullptr}},
                 commandInit);
+    std::vector<OptionDef> serveOptions{
+        {"config", "DOSYA",
+         "yapılandırma dosyası (varsayılan /etc/kervo-appserver/appserver.conf, varsa); "
+         "seçenekler dosyadakilerin yerine geçer"}};
+    for (const SettingDef &def : settingDefs())
+        serveOptions.push_back({def.key, def.value, def.help});
+    serveOptions.push_back({"check-upgrade", nullptr,
+                            "başlamaz: eski bir veritabanında şema güncellemesinin ne "
+                            "yapacağını yazar, hiçbir şeyi değiştirmez"});
     cli.command(root, "serve",
                 "Sunucuyu başlatır; SIGINT (Ctrl+C) ya da SIGTERM gelene kadar çalışır, sonra "
-                "düzgünce durur. Dinlenen adres standart çıktıya yazılır.",
-                {db,
-                 {"port", "PORT", "dinlenen port (varsayılan 9093; 0 boş bir port seçer)"},
-                 {"bind", "ADRES", "dinlenen adres (varsayılan 127.0.0.1)"},
-                 {"release-file", "DOSYA",
-                  "GET /program/IKervoOtomotivSetup.exe adresinde sunulan kurulum dosyası"},
-                 {"tls-cert", "DOSYA", "TLS sertifika zinciri (PEM; --tls-key ile birlikte)"},
-                 {"tls-key", "DOSYA", "TLS özel anahtarı (PEM; --tls-cert ile birlikte)"},
-                 {"pool", "N", "en çok veritabanı bağlantısı (1-1000; PostgreSQL'de 8)"},
-                 {"workers", "N", "çağrıları yürüten iş parçacığı sayısı (1-64, varsayılan 8)"},
-                 // the ERP's drop folder
-                 erpServeOptions().front()},
-                commandServe);
+                "düzgünce durur; SIGHUP yapılandırmayı yeniden okur (TLS sertifikası, sınırlar, "
+                "günlük düzeyi). Dinlenen adres standart çıktıya yazılır.",
+                serveOptions, commandServe);
+    cli.command(root, "backup",
+                "Çalışan bir sunucunun SQLite veritabanının tutarlı bir kopyasını belgeleriyle "
+                "birlikte tek bir arşive yazar (PostgreSQL için pg_dump).",
+                {db, {"to", "ARŞİV", "yazılan yedek arşivi (tar)", true}}, commandBackup);
+    cli.command(root, "restore",
+                "Bir yedek arşivini denetleyip (integrity_check, şema sürümü) SQLite "
+                "veritabanı ve belgeleri olarak geri yükler; sunucu durmuş olmalı.",
+                {{"from", "ARŞİV", "backup ile yazılmış yedek arşivi", true},
+                 db,
+                 {"force", nullptr, "var olan veritabanının üzerine yazar"}},
+                commandRestore);
+    cli.command(
+        root, "check-config", "Yapılandırma dosyasını denetler; her hatayı satırıyla yazar.",
+        {{"config", "DOSYA", "denetlenen dosya (varsayılan /etc/kervo-appserver/appserver.conf)"}},
+        commandCheckConfig);
     cli.command(
         root, "copy",
         "Bütün tabloları kaynaktan boş bir hedef veritabanına kopyalar ve satır "

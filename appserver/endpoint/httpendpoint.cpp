@@ -14,6 +14,7 @@
 #include "storage/postgresstorage.h"
 
 #include <QByteArray>
+#include <QDateTime>
 
 #include <malloc.h>
 
@@ -28,6 +29,7 @@
 #include <limits>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <thread>
 #include <unordered_map>
 
@@ -153,6 +155,61 @@ std::string errorClass(int status)
     }
 }
 
+// What the log line of the call a worker serves names besides the request: who called, for
+// which customer. Set while the call is handled, read by the logger on the same thread.
+struct CallNote
+{
+    std::string user;
+    qint32 customer = 0;
+};
+thread_local CallNote t_note;
+
+// A request id the client sent that may be echoed and logged as it is: 1 to 64 letters, digits,
+// '-', '_' or '.'.
+bool plainRequestId(const std::string &id)
+{
+    return !id.empty() && id.size() <= 64 && std::all_of(id.begin(), id.end(), [](unsigned char c) {
+        return std::isalnum(c) || c == '-' || c == '_' || c == '.';
+    });
+}
+
+// A new request id: this process's random prefix and a running number.
+std::string newRequestId()
+{
+    static const std::string prefix = [] {
+        std::random_device random;
+        char text[16];
+        std::snprintf(text, sizeof text, "%08x", unsigned(random()));
+        return std::string(text);
+    }();
+    static std::atomic<std::uint64_t> next{1};
+    char text[40];
+    std::snprintf(text, sizeof text, "%s-%08llx", prefix.c_str(),
+                  static_cast<unsigned long long>(next.fetch_add(1, std::memory_order_relaxed)));
+    return text;
+}
+
+// A logfmt value: as it is when plain, else quoted with '"' and '\\' escaped (control
+// characters dropped).
+std::string logfmtValue(const std::string &value)
+{
+    const bool plain = !value.empty() && std::all_of(value.begin(), value.end(), [](char c) {
+        return c > ' ' && c != '"' && c != '=' && c != '\\' && c != 0x7f;
+    });
+    if (plain)
+        return value;
+    std::string out = "\"";
+    for (char c : value) {
+        if (static_cast<unsigned char>(c) < ' ' || c == 0x7f)
+            continue;
+        if (c == '"' || c == '\\')
+            out.push_back('\\');
+        out.push_back(c);
+    }
+    out.push_back('"');
+    return out;
+}
+
 } // namespace
 
 struct HttpEndpoint::Impl
@@ -161,6 +218,9 @@ struct HttpEndpoint::Impl
     const MethodRegistry &registry;
     HttpServer server;
     std::atomic<bool> logging{true};
+    std::atomic<int> logLevel{int(LogLevel::Info)};
+    std::atomic<int> logFormat{int(LogFormat::Json)};
+    void writeLogLine(const HttpRequest &req, const HttpResponse &res, double ms);
     std::atomic<bool> stopping{false};
     std::chrono::milliseconds callTimeLimit{15000};
     std::unordered_map<std::string, std::string> staticFiles;
@@ -169,6 +229,10 @@ struct HttpEndpoint::Impl
     MailQueue mails;
     // The large searches each account runs now.
     HeavyCallGate heavyCalls;
+    // Counts for /metrics, and the listener that answers it.
+    CallMetrics calls;
+    std::unique_ptr<HttpServer> metricsServer;
+    std::vector<std::function<void(MetricsText &)>> metricsSources;
 
     // Now and then, while serving: the write-ahead log folded into the database and cut back to
     // nothing (SQLite only resets it, so one busy hour would leave it at its largest for good),
@@ -335,6 +399,11 @@ struct HttpEndpoint::Impl
     };
 
     void serve(const HttpRequest &req, HttpResponse &res);
+    bool serveHealth(const HttpRequest &req, HttpResponse &res);
+    bool databaseAnswers();
+    // The name a call is counted under: its method's, or what else it asked for.
+    std::string callName(const HttpRequest &req) const;
+    void writeMetrics(MetricsText &out);
     void handle(const HttpRequest &req, const std::string &className, const std::string &methodName,
                 HttpResponse &res);
     void call(const MethodDef &def, const MethodHandler &handler, const AccessRule &rule,
@@ -342,8 +411,42 @@ struct HttpEndpoint::Impl
               HttpResponse &res);
 };
 
+// Whether the database answers now: a pooled connection and a statement on it.
+bool HttpEndpoint::Impl::databaseAnswers()
+{
+    const CallDeadline deadline(std::chrono::milliseconds(5000), &stopping);
+    try {
+        RequestConnection db(*this);
+        return database().scalarInt("SELECT 1").value_or(0) == 1;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "kervo-appserver: hazir: %s\n", e.what());
+        return false;
+    }
+}
+
+bool HttpEndpoint::Impl::serveHealth(const HttpRequest &req, HttpResponse &res)
+{
+    if (req.path != "/saglik" && req.path != "/hazir")
+        return false;
+    if (req.method != "GET" && req.method != "HEAD") {
+        answerError(res, 405, "EHTTPError", defaultMessage(405));
+        return true;
+    }
+    const bool ready = req.path == "/saglik" || (!stopping && databaseAnswers());
+    res.status = ready ? 200 : 503;
+    res.contentType = "text/plain; charset=utf-8";
+    res.body = ready ? "ok\n" : "veritabanı yanıt vermiyor / database not answering\n";
+    res.setHeader("Cache-Control", "no-store");
+    return true;
+}
+
 void HttpEndpoint::Impl::serve(const HttpRequest &req, HttpResponse &res)
 {
+    t_note = CallNote();
+    const std::string sent = req.header("x-request-id");
+    res.setHeader("X-Request-Id", plainRequestId(sent) ? sent : newRequestId());
+    if (serveHealth(req, res))
+        return;
     if (req.method == "GET" || req.method == "HEAD") {
         if (const auto it = staticFiles.find(req.path); it != staticFiles.end()) {
             res.contentType = "application/octet-stream";
@@ -458,6 +561,12 @@ void HttpEndpoint::Impl::handle(const HttpRequest &req, const std::string &class
             return;
         }
     }
+    // The log line names who called (the name a sign-in gives, for one without a session).
+    if (context.caller.signedIn())
+        t_note.user = context.caller.userName.toStdString();
+    else if (context.credentials)
+        t_note.user = context.credentials->name.left(60).toStdString();
+    t_note.customer = context.caller.customer;
     // What the call names is checked before the handler is looked for as well: a method this
     // server does not answer yet is refused like any other.
     qint32 customer = 0;
@@ -474,6 +583,8 @@ void HttpEndpoint::Impl::handle(const HttpRequest &req, const std::string &class
         return;
     }
     // A search that may answer tens of thousands of rows: a few of one account at once.
+    if (customer)
+        t_note.customer = customer;
     const HeavyCallGate::Pass pass = heavyCalls.enter(methodName, context.caller);
     if (!pass.admitted()) {
         answerError(res, 429, "EKervoSinir",
@@ -582,6 +693,93 @@ void HttpEndpoint::Impl::call(const MethodDef &def, const MethodHandler &handler
     }
 }
 
+std::string HttpEndpoint::Impl::callName(const HttpRequest &req) const
+{
+    if (req.path.compare(0, kRestPrefix.size(), kRestPrefix) == 0) {
+        const size_t slash = req.path.find_last_of('/');
+        const std::string name = req.path.substr(slash + 1);
+        // Only the catalogue's names: a client cannot make up series of its own.
+        return findMethod(name) ? name : std::string("unknown");
+    }
+    if (req.path == "/saglik" || req.path == "/hazir")
+        return req.path.substr(1);
+    if (staticFiles.count(req.path))
+        return "download";
+    return "other";
+}
+
+void HttpEndpoint::Impl::writeMetrics(MetricsText &out)
+{
+    calls.write(out);
+
+    out.family("kervo_http_connections_open", "gauge", "Client connections open now.");
+    out.sample("kervo_http_connections_open", server.connectionCount());
+    out.family("kervo_http_connections_accepted_total", "counter",
+               "Client connections taken in since the start.");
+    out.sample("kervo_http_connections_accepted_total", double(server.acceptedConnections()));
+    out.family("kervo_http_refusals_total", "counter",
+               "Connections and requests turned away or cut off by the server, by cause.");
+    for (int i = 0; i < int(HttpServer::Refusal::Count); ++i) {
+        const auto cause = HttpServer::Refusal(i);
+        out.sample("kervo_http_refusals_total", {{"cause", HttpServer::refusalName(cause)}},
+                   double(server.refusals(cause)));
+    }
+
+    size_t open = 0, idleNow = 0, size = 0;
+    {
+        std::lock_guard lock(poolMutex);
+        open = this->open;
+        idleNow = idle.size();
+        size = poolSize;
+    }
+    out.family("kervo_db_pool_connections", "gauge",
+               "Database connections of the pool: open (in use or idle), in use, and the most.");
+    out.sample("kervo_db_pool_connections", {{"state", "open"}}, double(open));
+    out.sample("kervo_db_pool_connections", {{"state", "in_use"}}, double(open - idleNow));
+    out.sample("kervo_db_pool_connections", {{"state", "max"}}, double(size));
+
+    // What the database holds: sessions and the mail queue. A database that does not answer
+    // leaves them out and says so.
+    bool answered = false;
+    try {
+        const CallDeadline deadline(std::chrono::milliseconds(5000), &stopping);
+        RequestConnection request(*this);
+        Database &db = database();
+        const QString now = nowIso();
+        Statement sessions = db.prepare("SELECT COUNT(*) FROM oturumlar WHERE BITIS > ?");
+        sessions.bind(1, now);
+        const double activeSessions = sessions.step() ? double(sessions.int64(0)) : 0;
+        const double waiting = double(
+            db.scalarInt("SELECT COUNT(*) FROM giden_mail WHERE DURUM = 'bekliyor'").value_or(0));
+        const double failed = double(
+            db.scalarInt("SELECT COUNT(*) FROM giden_mail WHERE DURUM = 'hata'").value_or(0));
+        double oldest = 0;
+        Statement first = db.prepare("SELECT MIN(TARIH) FROM giden_mail WHERE DURUM = 'bekliyor'");
+        if (first.step() && !first.isNull(0)) {
+            const QDateTime since = QDateTime::fromString(first.qstring(0), Qt::ISODate);
+            if (since.isValid())
+                oldest = double(std::max<qint64>(0, since.secsTo(serverNow())));
+        }
+        answered = true;
+        out.family("kervo_sessions_active", "gauge", "Sessions not expired.");
+        out.sample("kervo_sessions_active", activeSessions);
+        out.family("kervo_mail_queue_depth", "gauge", "Mails waiting to be sent.");
+        out.sample("kervo_mail_queue_depth", waiting);
+        out.family("kervo_mail_queue_oldest_seconds", "gauge",
+                   "Age of the oldest mail waiting to be sent (0 when none waits).");
+        out.sample("kervo_mail_queue_oldest_seconds", oldest);
+        out.family("kervo_mail_failed", "gauge", "Mails the relay refused or could not take.");
+        out.sample("kervo_mail_failed", failed);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "kervo-appserver: metrics: %s\n", e.what());
+    }
+    out.family("kervo_database_up", "gauge", "Whether the database answered this scrape.");
+    out.sample("kervo_database_up", answered ? 1 : 0);
+
+    for (const auto &source : metricsSources)
+        source(out);
+}
+
 thread_local HttpEndpoint::Impl::RequestConnection *HttpEndpoint::Impl::t_request = nullptr;
 
 HttpEndpoint::Impl::Connection &HttpEndpoint::Impl::connection()
@@ -608,15 +806,56 @@ HttpEndpoint::HttpEndpoint(std::string databasePath, const MethodRegistry &regis
     });
     impl->server.setLogger([impl](const HttpRequest &req, const HttpResponse &res,
                                   std::chrono::steady_clock::duration took) {
+        impl->calls.record(impl->callName(req), res.status,
+                           std::chrono::duration<double>(took).count());
         if (!impl->logging.load(std::memory_order_relaxed))
             return;
-        const double ms = std::chrono::duration<double, std::milli>(took).count();
-        const size_t slash = req.path.find_last_of('/');
-        const std::string method =
-            slash == std::string::npos ? req.path : req.path.substr(slash + 1);
-        std::fprintf(stderr, "kervo-appserver: %s %d %.2f ms\n",
-                     method.empty() ? req.path.c_str() : method.c_str(), res.status, ms);
+        const int level = impl->logLevel.load(std::memory_order_relaxed);
+        if ((level == int(LogLevel::Warn) && res.status < 400) ||
+            (level == int(LogLevel::Error) && res.status < 500))
+            return;
+        impl->writeLogLine(req, res, std::chrono::duration<double, std::milli>(took).count());
     });
+}
+
+void HttpEndpoint::Impl::writeLogLine(const HttpRequest &req, const HttpResponse &res, double ms)
+{
+    const std::string level = res.status >= 500 ? "error" : res.status >= 400 ? "warn" : "info";
+    std::string requestId;
+    for (const auto &[name, value] : res.headers)
+        if (name == "X-Request-Id")
+            requestId = value;
+    char msText[32];
+    std::snprintf(msText, sizeof msText, "%.2f", ms);
+    const std::string time =
+        QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString();
+    const std::string method = callName(req);
+    const CallNote &note = t_note;
+    std::string line;
+    if (logFormat.load(std::memory_order_relaxed) == int(LogFormat::Json)) {
+        nlohmann::ordered_json j = {{"time", time},
+                                    {"level", level},
+                                    {"request_id", requestId},
+                                    {"address", req.remoteAddress},
+                                    {"method", method},
+                                    {"status", res.status}};
+        j["ms"] = nlohmann::ordered_json::parse(msText);
+        if (!note.user.empty())
+            j["user"] = note.user;
+        if (note.customer)
+            j["customer"] = note.customer;
+        line = dumpJson(j);
+    } else {
+        line = "time=" + time + " level=" + level + " request_id=" + logfmtValue(requestId) +
+               " address=" + logfmtValue(req.remoteAddress) + " method=" + logfmtValue(method) +
+               " status=" + std::to_string(res.status) + " ms=" + msText;
+        if (!note.user.empty())
+            line += " user=" + logfmtValue(note.user);
+        if (note.customer)
+            line += " customer=" + std::to_string(note.customer);
+    }
+    line.push_back('\n');
+    std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
 HttpEndpoint::~HttpEndpoint()
@@ -663,6 +902,10 @@ void HttpEndpoint::stop()
         impl.stopping = true;
     }
     impl.maintenanceWake.notify_all();
+    if (impl.metricsServer) {
+        impl.metricsServer->stop();
+        impl.metricsServer.reset();
+    }
     impl.server.stop();
     if (impl.maintenance.joinable())
         impl.maintenance.join();
@@ -675,6 +918,26 @@ void HttpEndpoint::stop()
 void HttpEndpoint::setLogging(bool enabled)
 {
     m_impl->logging = enabled;
+}
+
+void HttpEndpoint::setLogFormat(LogFormat format)
+{
+    m_impl->logFormat = int(format);
+}
+
+void HttpEndpoint::setLogLevel(LogLevel level)
+{
+    m_impl->logLevel = int(level);
+}
+
+bool HttpEndpoint::reloadTls(const TlsFiles &tls, std::string &error)
+{
+    return m_impl->server.reloadTls(HttpTls{tls.certificate, tls.privateKey}, error);
+}
+
+void HttpEndpoint::setLimits(const HttpLimits &limits)
+{
+    m_impl->server.setLimits(limits);
 }
 
 void HttpEndpoint::setCallTimeLimit(std::chrono::milliseconds limit)
@@ -696,6 +959,59 @@ void HttpEndpoint::setMaintenanceInterval(std::chrono::milliseconds interval)
 int HttpEndpoint::connectionCount() const
 {
     return m_impl->server.connectionCount();
+}
+
+bool HttpEndpoint::startMetrics(const std::string &bindAddress, int port)
+{
+    Impl &impl = *m_impl;
+    if (impl.metricsServer || !impl.server.isRunning())
+        return false;
+    HttpLimits limits;
+    limits.workers = 1;
+    limits.maxConnections = 64;
+    limits.maxConnectionsPerAddress = 16;
+    auto server = std::make_unique<HttpServer>(limits);
+    Impl *p = &impl;
+    server->setHandler([p](const HttpRequest &req, HttpResponse &res) {
+        if (p->serveHealth(req, res))
+            return;
+        if (req.path != "/metrics") {
+            answerError(res, 404, "EHTTPError", defaultMessage(404));
+            return;
+        }
+        if (req.method != "GET" && req.method != "HEAD") {
+            answerError(res, 405, "EHTTPError", defaultMessage(405));
+            return;
+        }
+        MetricsText out;
+        p->writeMetrics(out);
+        res.contentType = "text/plain; version=0.0.4; charset=utf-8";
+        res.body = out.take();
+    });
+    server->setErrorWriter([](HttpResponse &res) {
+        answerError(res, res.status, errorClass(res.status), defaultMessage(res.status));
+    });
+    if (!server->start(bindAddress, port))
+        return false;
+    impl.metricsServer = std::move(server);
+    return true;
+}
+
+int HttpEndpoint::metricsPort() const
+{
+    return m_impl->metricsServer ? m_impl->metricsServer->port() : 0;
+}
+
+std::string HttpEndpoint::metricsText()
+{
+    MetricsText out;
+    m_impl->writeMetrics(out);
+    return out.take();
+}
+
+void HttpEndpoint::addMetricsSource(std::function<void(MetricsText &)> source)
+{
+    m_impl->metricsSources.push_back(std::move(source));
 }
 
 void HttpEndpoint::addStaticFile(const std::string &urlPath, const std::string &filePath)

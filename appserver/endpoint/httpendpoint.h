@@ -1,6 +1,7 @@
 #pragma once
 
 #include "http/httpserver.h"
+#include "http/metrics.h"
 
 #include <chrono>
 #include <functional>
@@ -33,6 +34,9 @@ struct TlsFiles
 // it back when it is answered. The registry must outlive the endpoint and not change while it
 // serves. With TLS files it speaks HTTPS (OpenSSL), else plain HTTP (loopback: the demo and the
 // tests).
+//
+// GET /saglik answers 200 while the process serves (a liveness check) and GET /hazir 200 when the
+// database answers as well, else 503 (a readiness check: HAProxy, systemd, the package's test).
 class HttpEndpoint
 {
 public:
@@ -59,6 +63,22 @@ public:
     void stop();
     // One line per call on stderr (method, status, milliseconds); on by default.
     void setLogging(bool enabled);
+    // Which calls get their line: every one (Info, the default), those answered 4xx or 5xx
+    // (Warn), those answered 5xx (Error). May change while serving.
+    enum class LogLevel { Error, Warn, Info };
+    void setLogLevel(LogLevel level);
+    // The form of a call's line: a JSON object (JSON lines, the default) or logfmt's key=value
+    // pairs. Each holds the time (UTC), the level, the request id (echoed to the client in
+    // X-Request-Id: its own when it sent a plain one, else one made here), the client's address,
+    // the method, the status, the milliseconds, and the caller's user name and customer when
+    // known; never a password, token or hash.
+    enum class LogFormat { Json, Logfmt };
+    void setLogFormat(LogFormat format);
+    // New TLS certificate and key for connections made from now on; false with the reason (the
+    // old ones kept) when they cannot be used. May be called while serving.
+    bool reloadTls(const TlsFiles &tls, std::string &error);
+    // New limits of the HTTP layer (the number of workers stays); may be called while serving.
+    void setLimits(const HttpLimits &limits);
     // The time one call may take in the database (15 s unless set); a call over it answers 503
     // with class EKervoZamanAsimi and changes nothing.
     void setCallTimeLimit(std::chrono::milliseconds limit);
@@ -78,6 +98,18 @@ public:
     // database connection, under the same time limit as a remote call; an exception it lets out
     // answers 500 and is logged. Call before start.
     void addPathHandler(const std::string &prefix, PathHandler handler);
+
+    // Also serves GET /metrics (Prometheus text), /saglik and /hazir on an address of its own
+    // (keep it on loopback or a management network); port 0 picks a free port. Call after
+    // start; false when the address cannot be bound.
+    bool startMetrics(const std::string &bindAddress, int port);
+    int metricsPort() const;
+    // The text of /metrics as it would answer now.
+    std::string metricsText();
+    // More of /metrics: source appends its families (MetricsText) when /metrics is asked for,
+    // on the metrics listener's thread with no database connection of the endpoint's. The
+    // import's results come in this way. Call before start.
+    void addMetricsSource(std::function<void(MetricsText &)> source);
 
     // Largest request body accepted; larger ones answer 413.
     static constexpr size_t kMaxBodyBytes = 8u * 1024u * 1024u;

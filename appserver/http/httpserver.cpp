@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
@@ -186,6 +187,43 @@ std::string addressText(const sockaddr_storage &sa)
     return text;
 }
 
+// A server context with the suites and versions this server speaks and the given certificate
+// and key; nullptr with the reason in error when they cannot be used.
+SSL_CTX *makeTlsContext(const HttpTls &tls, std::string &error)
+{
+    SSL_CTX *ctx = SSL_CTX_new(TLS_server_method());
+    if (!ctx) {
+        error = "TLS bağlamı kurulamadı";
+        return nullptr;
+    }
+    // TLS 1.2 and 1.3 only. On 1.2 the AEAD suites with forward secrecy (ECDHE with AES-GCM
+    // or ChaCha20-Poly1305), for ECDSA and RSA keys alike; no CBC suite (Lucky 13 and its
+    // kin), no static RSA key exchange, no DHE (its parameters would be one more thing to
+    // get right). In the server's order, strongest first as current guidance has it.
+    SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
+    SSL_CTX_set_options(ctx, SSL_OP_NO_COMPRESSION | SSL_OP_NO_RENEGOTIATION |
+                                 SSL_OP_CIPHER_SERVER_PREFERENCE);
+    if (SSL_CTX_set_cipher_list(ctx, kTls12Suites) != 1 ||
+        SSL_CTX_set_ciphersuites(ctx, kTls13Suites) != 1 ||
+        SSL_CTX_set1_groups_list(ctx, "X25519:P-256:P-384") != 1) {
+        error = "TLS şifre takımları kurulamadı";
+        ERR_clear_error();
+        SSL_CTX_free(ctx);
+        return nullptr;
+    }
+    if (SSL_CTX_use_certificate_chain_file(ctx, tls.certificate.c_str()) != 1 ||
+        SSL_CTX_use_PrivateKey_file(ctx, tls.privateKey.c_str(), SSL_FILETYPE_PEM) != 1 ||
+        SSL_CTX_check_private_key(ctx) != 1) {
+        char text[256] = {};
+        ERR_error_string_n(ERR_get_error(), text, sizeof text);
+        error = text;
+        ERR_clear_error();
+        SSL_CTX_free(ctx);
+        return nullptr;
+    }
+    return ctx;
+}
+
 } // namespace
 
 void HttpResponse::setHeader(std::string name, std::string value)
@@ -201,6 +239,12 @@ void HttpResponse::setHeader(std::string name, std::string value)
 struct HttpServer::Impl
 {
     HttpLimits limits;
+    // Limits given while serving, taken over by the event loop at its next turn.
+    std::mutex limitsMutex;
+    std::optional<HttpLimits> pendingLimits;
+    int descriptorCap = std::numeric_limits<int>::max(); // what the process may open
+    // Replaced while serving by reloadTls (under tlsMutex; the loop reads it under it too).
+    std::mutex tlsMutex;
     SSL_CTX *ssl = nullptr;
     std::string tlsError;
     HttpHandler handler;
@@ -216,6 +260,9 @@ struct HttpServer::Impl
     std::atomic<bool> stopping{false};
     std::atomic<bool> running{false};
     std::atomic<int> openConnections{0};
+    std::array<std::atomic<std::uint64_t>, size_t(Refusal::Count)> refused{};
+    std::atomic<std::uint64_t> accepted{0};
+    void count(Refusal cause) { refused[size_t(cause)].fetch_add(1, std::memory_order_relaxed); }
     int connectionCap = 0;
 
     // Reading: between requests or inside one. Processing: a worker has the request. Writing:
@@ -299,6 +346,16 @@ struct HttpServer::Impl
     {
         if (ssl)
             SSL_CTX_free(ssl);
+    }
+
+    void applyPendingLimits()
+    {
+        std::lock_guard lock(limitsMutex);
+        if (!pendingLimits)
+            return;
+        limits = *pendingLimits;
+        pendingLimits.reset();
+        connectionCap = std::min(limits.maxConnections, descriptorCap);
     }
 
     void wake()
@@ -497,6 +554,7 @@ struct HttpServer::Impl
         }
         if (!victim)
             return false;
+        count(Refusal::Evicted);
         closeConn(victim->id, Close::Reset);
         return true;
     }
@@ -514,13 +572,16 @@ struct HttpServer::Impl
             const auto found = perAddress.find(address);
             const int held = found == perAddress.end() ? 0 : found->second;
             if (held >= limits.maxConnectionsPerAddress) {
+                count(Refusal::PerAddress);
                 refuseAtAccept(fd, 429);
                 continue;
             }
             if (int(conns.size()) >= connectionCap && !makeRoom(held)) {
+                count(Refusal::Capacity);
                 refuseAtAccept(fd, 503);
                 continue;
             }
+            accepted.fetch_add(1, std::memory_order_relaxed);
             ++perAddress[address];
             int yes = 1;
             setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
@@ -532,7 +593,10 @@ struct HttpServer::Impl
             c->deadline = c->since + limits.headerTimeout;
             c->parser.setBodyBudget([this, conn = c.get()](size_t n) { return charge(*conn, n); });
             if (ssl) {
-                c->ssl = SSL_new(ssl);
+                {
+                    std::lock_guard lock(tlsMutex);
+                    c->ssl = SSL_new(ssl);
+                }
                 SSL_set_fd(c->ssl, fd);
                 SSL_set_accept_state(c->ssl);
                 SSL_set_mode(c->ssl,
@@ -641,6 +705,7 @@ struct HttpServer::Impl
             case HttpRequestParser::Step::NeedMore:
                 return;
             case HttpRequestParser::Step::Refused:
+                count(Refusal::InvalidRequest);
                 refuse(c, c.parser.refusal());
                 return;
             case HttpRequestParser::Step::Complete:
@@ -680,6 +745,7 @@ struct HttpServer::Impl
                 jobs.push_back(Job{c.id, std::move(req), c.keepAlive, c.received, c.address});
         }
         if (full) {
+            count(Refusal::QueueFull);
             refuse(c, 503);
             return;
         }
@@ -707,6 +773,7 @@ struct HttpServer::Impl
         for (const auto &[rate, id] : slowest) {
             if (bufferedAnswers + needed <= limits.maxBufferedAnswerBytes)
                 break;
+            count(Refusal::SlowReader);
             closeConn(id, Close::Reset);
         }
     }
@@ -886,6 +953,7 @@ struct HttpServer::Impl
                     if (c.state == State::Reading && !c.started)
                         c.deadline = now + limits.idleTimeout;
                 } else if (tooSlow(c, left, now)) {
+                    count(Refusal::SlowReader);
                     closing.emplace_back(id, Close::Reset);
                     continue;
                 }
@@ -896,12 +964,17 @@ struct HttpServer::Impl
                 break;
             case State::Reading:
                 // An idle connection still taking its last answer is not idle.
-                if (now > c.deadline && (c.started || !c.sending))
+                if (now > c.deadline && (c.started || !c.sending)) {
+                    if (c.started)
+                        count(Refusal::Timeout);
                     closing.emplace_back(id, c.started ? Close::Reset : Close::Graceful);
+                }
                 break;
             case State::Writing:
-                if (now > c.deadline)
+                if (now > c.deadline) {
+                    count(Refusal::SlowReader);
                     closing.emplace_back(id, Close::Reset);
+                }
                 break;
             case State::Draining:
                 if (now > c.deadline)
@@ -926,6 +999,7 @@ struct HttpServer::Impl
         auto nextExpiry = Clock::now();
         while (!stopping.load()) {
             const int n = epoll_wait(epollFd, events, 256, 100);
+            applyPendingLimits();
             for (int i = 0; i < n; ++i) {
                 const uint64_t id = events[i].data.u64;
                 if (id == 0) {
@@ -1088,39 +1162,44 @@ HttpServer::HttpServer(HttpLimits limits, const std::optional<HttpTls> &tls)
     // OpenSSL writes to the socket without MSG_NOSIGNAL: a client gone mid-answer must not end
     // the process.
     std::signal(SIGPIPE, SIG_IGN);
-    if (tls) {
-        SSL_CTX *ctx = SSL_CTX_new(TLS_server_method());
-        if (!ctx) {
-            m_impl->tlsError = "TLS bağlamı kurulamadı";
-            return;
-        }
-        // TLS 1.2 and 1.3 only. On 1.2 the AEAD suites with forward secrecy (ECDHE with AES-GCM
-        // or ChaCha20-Poly1305), for ECDSA and RSA keys alike; no CBC suite (Lucky 13 and its
-        // kin), no static RSA key exchange, no DHE (its parameters would be one more thing to
-        // get right). In the server's order, strongest first as current guidance has it.
-        SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
-        SSL_CTX_set_options(ctx, SSL_OP_NO_COMPRESSION | SSL_OP_NO_RENEGOTIATION |
-                                     SSL_OP_CIPHER_SERVER_PREFERENCE);
-        if (SSL_CTX_set_cipher_list(ctx, kTls12Suites) != 1 ||
-            SSL_CTX_set_ciphersuites(ctx, kTls13Suites) != 1 ||
-            SSL_CTX_set1_groups_list(ctx, "X25519:P-256:P-384") != 1) {
-            m_impl->tlsError = "TLS şifre takımları kurulamadı";
-            ERR_clear_error();
-            SSL_CTX_free(ctx);
-            return;
-        }
-        if (SSL_CTX_use_certificate_chain_file(ctx, tls->certificate.c_str()) != 1 ||
-            SSL_CTX_use_PrivateKey_file(ctx, tls->privateKey.c_str(), SSL_FILETYPE_PEM) != 1 ||
-            SSL_CTX_check_private_key(ctx) != 1) {
-            char text[256] = {};
-            ERR_error_string_n(ERR_get_error(), text, sizeof text);
-            m_impl->tlsError = text;
-            ERR_clear_error();
-            SSL_CTX_free(ctx);
-            return;
-        }
-        m_impl->ssl = ctx;
+    if (tls)
+        m_impl->ssl = makeTlsContext(*tls, m_impl->tlsError);
+}
+
+bool HttpServer::reloadTls(const HttpTls &tls, std::string &error)
+{
+    Impl &d = *m_impl;
+    if (!d.ssl) {
+        error = "sunucu TLS konuşmuyor";
+        return false;
     }
+    SSL_CTX *fresh = makeTlsContext(tls, error);
+    if (!fresh)
+        return false;
+    SSL_CTX *old;
+    {
+        // Connections made from now on take the new context; those open keep theirs (each SSL
+        // holds a reference to its context).
+        std::lock_guard lock(d.tlsMutex);
+        old = d.ssl;
+        d.ssl = fresh;
+    }
+    SSL_CTX_free(old);
+    return true;
+}
+
+void HttpServer::setLimits(const HttpLimits &limits)
+{
+    Impl &d = *m_impl;
+    {
+        std::lock_guard lock(d.limitsMutex);
+        d.pendingLimits = limits;
+        d.pendingLimits->workers = d.limits.workers;
+    }
+    if (d.running)
+        d.wake();
+    else
+        d.applyPendingLimits();
 }
 
 HttpServer::~HttpServer()
@@ -1205,10 +1284,11 @@ bool HttpServer::start(const std::string &bindAddress, int port)
         setrlimit(RLIMIT_NOFILE, &rl);
         getrlimit(RLIMIT_NOFILE, &rl);
     }
-    d.connectionCap = d.limits.maxConnections;
+    d.descriptorCap = std::numeric_limits<int>::max();
     if (rl.rlim_cur != RLIM_INFINITY)
-        d.connectionCap = int(
-            std::min<rlim_t>(rlim_t(d.connectionCap), rl.rlim_cur > 128 ? rl.rlim_cur - 128 : 16));
+        d.descriptorCap = int(std::min<rlim_t>(rlim_t(std::numeric_limits<int>::max()),
+                                               rl.rlim_cur > 128 ? rl.rlim_cur - 128 : 16));
+    d.connectionCap = std::min(d.limits.maxConnections, d.descriptorCap);
 
     d.listenFd = fd;
     d.epollFd = epoll_create1(EPOLL_CLOEXEC);
@@ -1272,6 +1352,39 @@ void HttpServer::stop()
 int HttpServer::connectionCount() const
 {
     return m_impl->openConnections.load(std::memory_order_relaxed);
+}
+
+const char *HttpServer::refusalName(Refusal cause)
+{
+    switch (cause) {
+    case Refusal::PerAddress:
+        return "per_address";
+    case Refusal::Capacity:
+        return "capacity";
+    case Refusal::Evicted:
+        return "evicted";
+    case Refusal::QueueFull:
+        return "queue_full";
+    case Refusal::InvalidRequest:
+        return "invalid_request";
+    case Refusal::Timeout:
+        return "timeout";
+    case Refusal::SlowReader:
+        return "slow_reader";
+    case Refusal::Count:
+        break;
+    }
+    return "other";
+}
+
+std::uint64_t HttpServer::refusals(Refusal cause) const
+{
+    return m_impl->refused[size_t(cause)].load(std::memory_order_relaxed);
+}
+
+std::uint64_t HttpServer::acceptedConnections() const
+{
+    return m_impl->accepted.load(std::memory_order_relaxed);
 }
 
 } // namespace kervo::appserver

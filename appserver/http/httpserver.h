@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -88,6 +89,13 @@ public:
 
     // False when TLS was asked for and its files could not be used.
     bool isValid() const;
+    // New certificate and key for the connections made from now on (open ones keep theirs);
+    // false with the reason, the old ones kept, when they cannot be used or the server speaks
+    // no TLS.
+    bool reloadTls(const HttpTls &tls, std::string &error);
+    // New limits, taken over by the event loop at its next turn (the number of workers stays as
+    // it was started with); a connection open now keeps the request limits it was made with.
+    void setLimits(const HttpLimits &limits);
     const std::string &tlsError() const;
     const HttpLimits &limits() const;
 
@@ -110,6 +118,22 @@ public:
 
     // Connections open now (for tests and the load bench).
     int connectionCount() const;
+
+    // Why the server turned a client away or cut it off, for the metrics.
+    enum class Refusal {
+        PerAddress,     // 429 at accept: the address holds its most connections
+        Capacity,       // 503 at accept: the process holds its most connections
+        Evicted,        // closed to make room for an address that holds few
+        QueueFull,      // 503: too many complete requests wait for a worker
+        InvalidRequest, // the request parser's refusals (400, 413, 415, 431, 501, 505...)
+        Timeout,        // headers or body not in time
+        SlowReader,     // an answer not taken at the minimum rate, or beyond the answers' budget
+        Count
+    };
+    static const char *refusalName(Refusal cause);
+    std::uint64_t refusals(Refusal cause) const;
+    // Connections taken in since the start.
+    std::uint64_t acceptedConnections() const;
 
 private:
     struct Impl;

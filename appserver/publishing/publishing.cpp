@@ -237,6 +237,11 @@ QString documentsFolder(Database &db)
            QStringLiteral("-belgeler");
 }
 
+void setDocumentsFolder(Database &db, const QString &folder)
+{
+    writeSetting(db, kSettingDocumentsFolder, folder);
+}
+
 bool documentsInDatabase(Database &db)
 {
     return isPostgresLocation(db.path());

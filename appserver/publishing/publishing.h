@@ -72,6 +72,9 @@ void removeDocument(Database &db, int number);
 // The folder the documents' files are kept in on SQLite: the setting belge_klasoru, else the
 // database file's path followed by "-belgeler" ("kervo.sqlite-belgeler").
 QString documentsFolder(Database &db);
+// Names the documents folder (the configuration's "documents"); files already kept in another
+// folder are not moved.
+void setDocumentsFolder(Database &db, const QString &folder);
 // Whether documents added to this database keep their bytes in it (PostgreSQL) rather than in
 // the documents folder (SQLite).
 bool documentsInDatabase(Database &db);

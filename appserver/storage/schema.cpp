@@ -575,8 +575,8 @@ constexpr std::array kFixedRows = {
     " (2, 'Alındı'), (3, 'Onaylandı'), (4, 'Görüldü'), (5, 'Parçalı Hazırlandı'),"
     " (6, 'Hazırlandı'), (7, 'Sevk Edildi'), (8, 'Tamamlandı'), (9, 'İptal Edildi')"
     " ON CONFLICT (DURUMNO) DO NOTHING",
-    "INSERT INTO ayarlar (ADI, DEGER) VALUES ('release', '19'), ('kayanyazi', ''),"
-    " ('schema', '2') ON CONFLICT (ADI) DO NOTHING",
+    "INSERT INTO ayarlar (ADI, DEGER) VALUES ('release', '19'), ('kayanyazi', '')"
+    " ON CONFLICT (ADI) DO NOTHING",
 };
 
 // The table's statement with the dialect's column types in place of {KEY}, {KEY_NEVER_REUSED}
@@ -649,15 +649,16 @@ void hashClearPasswords(Database &db, const char *table, const char *key)
     db.exec("ALTER TABLE " + t + " DROP COLUMN SIFRE");
 }
 
-// What a database of an earlier schema lacks; nothing for a database of this one.
-void migrate(Database &db)
+// Schema 2: passwords kept as their hashes (in accounts and account requests), and the columns
+// added with it (a mail's account and acceptance, a failed sign-in's address, a document's
+// stored name and size).
+void upgradeTo2(Database &db)
 {
     hashClearPasswords(db, "kullanicilar", "SIRANO");
     hashClearPasswords(db, "giden_mail", "SIRANO");
     for (const auto &[column, definition] :
          {std::pair{"KULLANICINO", "INTEGER REFERENCES kullanicilar(SIRANO) ON DELETE SET NULL"},
-          std::pair{"KABULTARIHI", "VARCHAR(19) NOT NULL DEFAULT ''"},
-          std::pair{"RETTARIHI", "VARCHAR(19) NOT NULL DEFAULT ''"}})
+          std::pair{"KABULTARIHI", "VARCHAR(19) NOT NULL DEFAULT ''"}})
         if (!hasColumn(db, "giden_mail", column))
             db.exec(std::string("ALTER TABLE giden_mail ADD COLUMN ") + column + ' ' + definition);
     if (!hasColumn(db, "giris_hatalari", "ADRES"))
@@ -667,16 +668,102 @@ void migrate(Database &db)
           std::pair{"BOYUT", "BIGINT NOT NULL DEFAULT 0"}})
         if (!hasColumn(db, "belge", column))
             db.exec(std::string("ALTER TABLE belge ADD COLUMN ") + column + ' ' + definition);
-    writeSetting(db, kSettingSchemaVersion, QString::number(kSchemaVersion));
+}
+
+// Schema 3: the administration console's and the ERP's tables (made as every missing table is),
+// and a refused account request's date.
+void upgradeTo3(Database &db)
+{
+    if (!hasColumn(db, "giden_mail", "RETTARIHI"))
+        db.exec("ALTER TABLE giden_mail ADD COLUMN RETTARIHI VARCHAR(19) NOT NULL DEFAULT ''");
+}
+
+// The steps from each schema version to the next, in order; the last one's version is
+// kSchemaVersion. A later version adds its line here and raises kSchemaVersion. A new table
+// needs no work of its own (every table of kTables is made where it is missing): its line is
+// {3, "yeni tablo: ...", nullptr}. A step must be safe on a database that has part of it
+// already (instances of an older server may have run against it meanwhile).
+struct SchemaUpgrade
+{
+    int version;
+    const char *what;
+    void (*apply)(Database &db);
+};
+constexpr SchemaUpgrade kUpgrades[] = {
+    {2,
+     "şifreler yalnızca özetleriyle (argon2id) saklanır; giden_mail KULLANICINO ve KABULTARIHI, "
+     "giris_hatalari ADRES, belge DEPOADI ve BOYUT sütunları",
+     upgradeTo2},
+    {3,
+     "yönetim konsolu (yoneticiler, yonetim_oturumlari) ve ERP (erp_giden, erp_parti, "
+     "erp_webhook) tabloları; giden_mail RETTARIHI sütunu",
+     upgradeTo3},
+};
+static_assert(kUpgrades[std::size(kUpgrades) - 1].version == kSchemaVersion,
+              "every schema version has its upgrade step");
+
+bool tableExists(Database &db, const std::string &table)
+{
+    Statement st = db.prepare(db.dialect().tableExists());
+    st.bind(1, table);
+    return st.step();
+}
+
+// The version the database holds: none for a database without the server's tables (a new one),
+// 1 for one of the first server, which wrote no version.
+std::optional<int> storedVersion(Database &db)
+{
+    if (!tableExists(db, "ayarlar")) {
+        if (!tableExists(db, "kullanicilar"))
+            return std::nullopt;
+        return 1;
+    }
+    const QString text = readSetting(db, kSettingSchemaVersion).value_or(QStringLiteral("1"));
+    bool ok = false;
+    const int v = text.toInt(&ok);
+    return ok && v > 0 ? v : 1;
+}
+
+void refuseNewer(std::optional<int> version)
+{
+    if (version && *version > kSchemaVersion)
+        throw DatabaseError("veritabanı daha yeni bir sunucunun (şema sürümü " +
+                            std::to_string(*version) + ", bu sunucu " +
+                            std::to_string(kSchemaVersion) +
+                            "): bu sunucu onu açmaz / the database is of a newer server");
 }
 
 } // namespace
 
+std::vector<std::string> plannedUpgrade(Database &db)
+{
+    const std::optional<int> version = storedVersion(db);
+    refuseNewer(version);
+    std::vector<std::string> plan;
+    if (!version) {
+        plan.push_back("yeni veritabanı: şema " + std::to_string(kSchemaVersion) + " kurulur");
+        return plan;
+    }
+    for (const char *sql : kTables)
+        if (const std::string table = generatedKeyOf(sql).first; !tableExists(db, table))
+            plan.push_back("yeni tablo: " + table);
+    for (const SchemaUpgrade &step : kUpgrades)
+        if (step.version > *version)
+            plan.push_back("sürüm " + std::to_string(step.version) + ": " + step.what);
+    if (!plan.empty() || *version < kSchemaVersion)
+        plan.insert(plan.begin(), "şema sürümü " + std::to_string(*version) + " -> " +
+                                      std::to_string(kSchemaVersion) + " (tek işlemde)");
+    return plan;
+}
+
 void createSchema(Database &db)
 {
-    static_assert(kDefaultRelease == 19 && kSchemaVersion == 2, "keep the fixed rows in step");
+    static_assert(kDefaultRelease == 19, "keep the fixed rows in step");
     const SqlDialect &dialect = db.dialect();
+    // One transaction: a database is upgraded whole or not at all.
     db.transaction([&] {
+        const std::optional<int> version = storedVersion(db);
+        refuseNewer(version);
         execAll(db, dialect.compatibilityFunctions());
         for (const char *sql : kTables) {
             db.exec(withColumnTypes(sql, dialect));
@@ -690,7 +777,11 @@ void createSchema(Database &db)
         execAll(db, dialect.createStockSearchIndex());
         for (const char *sql : kFixedRows)
             db.exec(sql);
-        migrate(db);
+        for (const SchemaUpgrade &step : kUpgrades)
+            if (step.version > version.value_or(0)) // harmless on a new database
+                step.apply(db);
+        if (version != kSchemaVersion)
+            writeSetting(db, kSettingSchemaVersion, QString::number(kSchemaVersion));
     });
 }
 

@@ -17,12 +17,17 @@ inline constexpr std::string_view kSettingSchemaVersion = "schema"; // version o
 inline constexpr std::string_view kSettingDemoSeed = "demo";        // seed of loaded demo data
 inline constexpr std::string_view kSettingCompanyName = "firmaadi"; // heading of printed reports
 inline constexpr int kDefaultRelease = 19;
-inline constexpr int kSchemaVersion = 2; // 2: passwords kept as hashes
+inline constexpr int kSchemaVersion = 3; // 2: passwords kept as hashes; 3: console, ERP
 
 // Creates every table, index, view and trigger of the server's database and the default
 // settings (idempotent: existing objects and values are left as they are), and brings a database
-// of an earlier schema up to this one (passwords kept in clear become their hashes).
+// of an earlier schema up to this one (passwords kept in clear become their hashes), all in one
+// transaction. A database of a newer schema is refused (DatabaseError) and left as it is.
 void createSchema(Database &db);
+
+// What createSchema would do to this database, one line each (the versions, new tables, each
+// version's step); empty when nothing. Changes nothing; throws DatabaseError for a newer schema.
+std::vector<std::string> plannedUpgrade(Database &db);
 
 // Loading many stock items at once, inside the caller's transaction: begin stops keeping the
 // stock search index current row by row (on SQLite each statement would flush it on its own), end

@@ -102,7 +102,8 @@ void TestSchema::settingsAndRelease()
 {
     createSchema(*m_db);
     QCOMPARE(releaseNumber(*m_db), 19);
-    QCOMPARE(readSetting(*m_db, kSettingSchemaVersion).value_or(QString()), QStringLiteral("2"));
+    QCOMPARE(readSetting(*m_db, kSettingSchemaVersion).value_or(QString()),
+             QString::number(kSchemaVersion));
     QVERIFY(!readSetting(*m_db, "yok"));
     writeSetting(*m_db, kSettingRelease, QStringLiteral("20"));
     QCOMPARE(releaseNumber(*m_db), 20);
@@ -245,7 +246,7 @@ void TestSchema::clearPasswordsBecomeHashes()
         QVERIFY2(!clear.step(), table);
     }
     QCOMPARE(readSetting(*m_db, kSettingSchemaVersion),
-             std::optional<QString>(QStringLiteral("2")));
+             std::optional<QString>(QString::number(kSchemaVersion)));
     // Again: nothing left to change.
     createSchema(*m_db);
     QCOMPARE(hashOf("SELECT SIFREOZETI FROM kullanicilar WHERE SIRANO = 1"), bayi);
