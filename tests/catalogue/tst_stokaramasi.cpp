@@ -6,6 +6,7 @@
 #include "calls/methodregistry.h"
 #include "catalogue/orjinalfiyatlar.h"
 #include "catalogue/stokaramasi.h"
+#include "catalogue/urunsecimi.h"
 #include "common/genislikdagit.h"
 #include "demo/demodata.h"
 #include "platform/grid/datagrid.h"
@@ -17,6 +18,7 @@
 #include "platform/widgets/busyindicator.h"
 #include "platform/widgets/uppercaselineedit.h"
 #include "server/servermethods1client.h"
+#include "testkabuk.h"
 #include "testserver.h"
 #include "wire/sonucbilgisi.h"
 
@@ -148,6 +150,7 @@ private slots:
     void basariliArama();
     void sonucsuzArama();
     void aramaSurerkenTuslar();
+    void kabuktaArama();
     void basarisizArama_data();
     void basarisizArama();
     void temizle();
@@ -329,6 +332,47 @@ void TestStokAramasi::aramaSurerkenTuslar()
     QCOMPARE(m_form->araedit()->text(), QStringLiteral("BALATA"));
     // The widths were set when the search ended.
     QVERIFY(agirliklaDagitilmis(*grid, grid->stockListWidthMargin()));
+}
+
+// The stock list alone in a test shell: the search is made with the text that comes with the
+// request, not with what the box holds; the shell's busy state locks the search bar while it
+// runs (a second request and "Temizle" do nothing), and the end gives the box the keyboard.
+void TestStokAramasi::kabuktaArama()
+{
+    TestKabuk kabuk;
+    kabuk.girisYap(QStringLiteral("BAYI"));
+    auto *secim = new UrunSecimi(kabuk.oturum(), kabuk, &kabuk);
+    auto *s = new StokAramasi(kabuk.oturum(), kabuk, *secim, kabuk.sayfa(Sekme::StokListesi));
+    kabuk.sekmeyeGec(Sekme::Sepet);
+    kabuk.araedit()->setText(QStringLiteral("KUTUDAKI"));
+    QSignalSpy bitti(s, &StokAramasi::aramaBitti);
+    m_kayit.tut = true;
+    emit kabuk.aramaIstendi(QStringLiteral("BALATA"));
+    QCOMPARE(kabuk.etkin(), Sekme::StokListesi);
+    QVERIFY(s->araniyor());
+    QVERIFY(kabuk.aramaSuruyor());
+    QVERIFY(!kabuk.araedit()->isEnabled());
+    emit kabuk.aramaIstendi(QStringLiteral("FREN"));
+    emit kabuk.temizlemeIstendi();
+    kabuk.araeditAra(QStringLiteral("FREN"));
+    QCOMPARE(kabuk.araedit()->text(), QStringLiteral("KUTUDAKI"));
+    m_kayit.tut = false;
+    m_kayit.serbest.release();
+    QVERIFY(bitti.wait(30000));
+    QCOMPARE(bitti.first().first().toBool(), false);
+    QCOMPARE(m_kayit.al(m_kayit.stokAramalari), QStringList{QStringLiteral("BALATA")});
+    QVERIFY(!s->araniyor());
+    QVERIFY(!kabuk.aramaSuruyor());
+    QVERIFY(kabuk.araedit()->isEnabled());
+    QVERIFY(s->stok()->rowCount() > 0);
+    QCOMPARE(kabuk.rozet(Sekme::StokListesi), s->stok()->rowCount());
+    QCOMPARE(kabuk.araedit()->selectedText(), QStringLiteral("KUTUDAKI"));
+    QVERIFY(m_fake->messages.isEmpty());
+
+    // Now "Temizle" acts: the list and the box are emptied.
+    emit kabuk.temizlemeIstendi();
+    QCOMPARE(s->stok()->rowCount(), 0);
+    QVERIFY(kabuk.araedit()->text().isEmpty());
 }
 
 void TestStokAramasi::basarisizArama_data()
