@@ -21,8 +21,8 @@ void SekmeYukle(QObject *baglam, const std::function<void()> &once, std::functio
                 std::function<void(bool hata)> bitti);
 
 // The background load of one tab's list, as every such tab makes it:
-//   - the busy animation on (the shell's busy state), the grid disabled and detached from its
-//     list;
+//   - the busy animation on (the shell's busy state), the grid disabled (unless the screen says
+//     otherwise) and detached from its list;
 //   - the call on the thread pool, filling a table of its own (the list is not touched there);
 //   - on the UI thread: on success the result takes the place of the list and the tab's badge
 //     shows its row count (a failed load keeps the rows the list held), the screen's own step
@@ -31,7 +31,7 @@ void SekmeYukle(QObject *baglam, const std::function<void()> &once, std::functio
 //     SekmeYukle.
 // A load asked for while one runs is made once more after it (Tekrar::SonraYeniden, for lists
 // that show the server's state when the tab is shown again) or is not made (Tekrar::Yoksay, for
-// searches whose input is locked while they run).
+// searches whose input is locked while they run and for the files list, loaded once).
 class SekmeYukleyici : public QObject
 {
     Q_OBJECT
