@@ -120,7 +120,7 @@ struct Pencere
         form.araedit()->setText(text);
         form.Ara();
         loop.exec();
-        return form.stok()->rowCount();
+        return form.stokAramasi()->stok()->rowCount();
     }
 };
 

@@ -6,6 +6,7 @@
 #include "common/mesajgoster.h"
 #include "common/oturum.h"
 #include "common/parabicimle.h"
+#include "common/sekmeyukleyici.h"
 #include "platform/grid/datagrid.h"
 #include "platform/rpc/connection.h"
 #include "platform/table/localtable.h"
@@ -163,6 +164,15 @@ CariEkstre::CariEkstre(Oturum &oturum, Kabuk &kabuk, QWidget *page)
     faturaGoster = [](Tayrinti_fatura &w) { w.exec(); };
     tahsilatGoster = [](Tayrinti_tahsilat &w) { w.exec(); };
 
+    // A failed load keeps the previous statement; the balances and formats are made before the
+    // grid shows the rows again.
+    m_yukleyici = new SekmeYukleyici(kabuk, Mesgul::Ekstre, *m_grid, m_EKSTRE, this);
+    connect(m_yukleyici, &SekmeYukleyici::yerlesiyor, this, [this] {
+        EkstreBakiyeHesapla(*m_EKSTRE);
+        ParaBicimle(*m_EKSTRE);
+    });
+    connect(m_yukleyici, &SekmeYukleyici::bitti, this, &CariEkstre::yuklemeBitti);
+
     connect(m_grid, &DataGrid::rowDoubleClicked, this, &CariEkstre::HareketIncele1Click);
     connect(m_incele, &QAction::triggered, this, &CariEkstre::HareketIncele1Click);
     connect(&kabuk, &Kabuk::sekmeDegisti, this, [this](Sekme sekme) {
@@ -180,45 +190,22 @@ void CariEkstre::sccariekstreShow()
 
 void CariEkstre::yukle()
 {
-    if (m_yukleniyor) {
-        m_yeniden = true;
-        return;
-    }
-    // The task fills a table of its own; the end step puts it in the place of EKSTRE, so a
-    // failed load keeps the previous statement.
-    std::shared_ptr<const Connection> sablon = m_oturum.bagc().cloneConnection();
-    const qint32 carino = m_oturum.sbilgi().CARINO();
-    auto sonuc = std::make_shared<LocalTable>();
-    SekmeYukle(
-        this,
-        [this] {
-            m_yukleniyor = true;
-            m_kabuk.mesgulGoster(Mesgul::Ekstre, true);
-            m_grid->setEnabled(false);
-            m_grid->beginLoad();
-        },
-        [sablon, carino, sonuc] {
+    m_yukleyici->yukle([this]() -> SekmeYukleyici::Cagri {
+        std::shared_ptr<const Connection> sablon = m_oturum.bagc().cloneConnection();
+        const qint32 carino = m_oturum.sbilgi().CARINO();
+        return [sablon, carino](LocalTable &sonuc) {
             auto cagri = [&](TServerMethods1Client &client) {
                 return client.CariEkstreVer(carino);
             };
             // No display format in the task: the end step formats after the balances.
-            return SunucuCagrisi(*sablon, 0, cagri, sonuc.get());
-        },
-        [this, sonuc](bool hata) {
-            if (!hata)
-                m_EKSTRE->swapContents(*sonuc);
-            EkstreBakiyeHesapla(*m_EKSTRE);
-            ParaBicimle(*m_EKSTRE);
-            m_grid->endLoad(m_EKSTRE);
-            m_grid->setEnabled(true);
-            m_kabuk.mesgulGoster(Mesgul::Ekstre, false);
-            m_yukleniyor = false;
-            if (m_yeniden) {
-                m_yeniden = false;
-                QMetaObject::invokeMethod(this, &CariEkstre::yukle, Qt::QueuedConnection);
-            }
-            emit yuklemeBitti(hata);
-        });
+            return SunucuCagrisi(*sablon, 0, cagri, &sonuc);
+        };
+    });
+}
+
+bool CariEkstre::yukleniyor() const
+{
+    return m_yukleyici->yukleniyor();
 }
 
 void CariEkstre::HareketIncele1Click()

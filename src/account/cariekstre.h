@@ -10,6 +10,7 @@ class QMenu;
 namespace kervo {
 
 class DataGrid;
+class SekmeYukleyici;
 class Kabuk;
 class LocalTable;
 class Oturum;
@@ -48,7 +49,7 @@ public:
 
     // The tab was shown: loads the statement in the background.
     void sccariekstreShow();
-    bool yukleniyor() const { return m_yukleniyor; }
+    bool yukleniyor() const;
 
     // "Hareket İncele" and a double click: the document of the focused row.
     void HareketIncele1Click();
@@ -79,8 +80,7 @@ private:
     DataGrid *m_grid;
     QMenu *m_popup;
     QAction *m_incele;
-    bool m_yukleniyor = false;
-    bool m_yeniden = false;
+    SekmeYukleyici *m_yukleyici;
 };
 
 } // namespace kervo

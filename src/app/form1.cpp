@@ -151,10 +151,6 @@ public:
     {
         m_form.setSekmeBasligi(sayfa(sekme), baslik);
     }
-    void mesgulGoster(Mesgul hangi, bool gorunur) override
-    {
-        m_form.m_gif[int(hangi)]->setVisible(gorunur);
-    }
     UpperCaseLineEdit *araedit() override { return m_form.m_araedit; }
     void araeditAra(const QString &metin) override { m_form.araeditAra(metin); }
     void SepetYukle() override { m_form.SepetYukle(); }
@@ -237,8 +233,16 @@ void TForm1::ekranlariKur()
                 emit m_kabuk->sekmeDegisti(Sekme(i));
         }
     });
-    connect(this, &TForm1::aramaIstendi, m_kabuk, &Kabuk::aramaIstendi);
+    // The search text travels with the request; a running search shows in the search bar and
+    // takes the box's input until it ends.
+    connect(this, &TForm1::aramaIstendi, m_kabuk,
+            [this] { emit m_kabuk->aramaIstendi(m_araedit->text()); });
     connect(this, &TForm1::temizlemeIstendi, m_kabuk, &Kabuk::temizlemeIstendi);
+    connect(m_kabuk, &Kabuk::mesgulDegisti, this, [this](Mesgul hangi, bool mesgul) {
+        m_gif[int(hangi)]->setVisible(mesgul);
+        if (hangi == Mesgul::StokAra)
+            m_araedit->setEnabled(!mesgul);
+    });
 }
 
 Kabuk &TForm1::kabuk() const
@@ -259,56 +263,6 @@ TSonucBilgisi &TForm1::sbilgi() const
 const HesapTuruKurallari &TForm1::hesapKurallari() const
 {
     return m_oturum->hesapKurallari();
-}
-
-LocalTable *TForm1::stok() const
-{
-    return m_stokAramasi->stok();
-}
-
-LocalTable *TForm1::EKSTRE() const
-{
-    return m_cariEkstre->EKSTRE();
-}
-
-LocalTable *TForm1::ONCEKILER() const
-{
-    return m_siparisDurumlari->ONCEKILER();
-}
-
-LocalTable *TForm1::KERVOLISTE() const
-{
-    return m_orjinalFiyatlar->KERVOLISTE();
-}
-
-LocalTable *TForm1::YENILER() const
-{
-    return m_yeniler->tablo();
-}
-
-LocalTable *TForm1::kampstok() const
-{
-    return m_kampanyalilar->tablo();
-}
-
-LocalTable *TForm1::duyurular() const
-{
-    return m_duyuruEkrani->duyurular();
-}
-
-LocalTable *TForm1::dosyatable() const
-{
-    return m_dosyalar->dosyatable();
-}
-
-LocalTable *TForm1::sepet() const
-{
-    return &m_sepetEkrani->sepet();
-}
-
-LocalTable *TForm1::kargo() const
-{
-    return &m_sepetEkrani->kargo();
 }
 
 void TForm1::baslangicAdimlari()
@@ -395,7 +349,7 @@ void TForm1::CariSecimiSonrasi()
     SepetYukle();
     // Every badge of the customer now in use ("Bakiyeler" among them).
     m_bildirimler->BalonlarAl();
-    if (LocalTable *liste = stok(); liste->isActive())
+    if (LocalTable *liste = m_stokAramasi->stok(); liste->isActive())
         liste->emptyTable();
     setRozet(sstoklistesi(), 0);
     sekmeyeGec(sstoklistesi());
@@ -473,19 +427,21 @@ bool TForm1::bannerGoster(const QByteArray &gif)
 
 void TForm1::araeditAra(const QString &text)
 {
+    if (m_kabuk->aramaSuruyor())
+        return;
     m_araedit->setText(text);
     Ara();
 }
 
 void TForm1::Ara()
 {
-    if (m_araedit->isEnabled())
+    if (!m_kabuk->aramaSuruyor())
         emit aramaIstendi();
 }
 
 void TForm1::Temizle()
 {
-    if (m_araedit->isEnabled())
+    if (!m_kabuk->aramaSuruyor())
         emit temizlemeIstendi();
 }
 

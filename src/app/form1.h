@@ -27,7 +27,6 @@ class Connection;
 class Dosyalar;
 class Duyurular;
 class KalemListesi;
-class LocalTable;
 class MarqueeLine;
 class OrjinalFiyatlar;
 class Oturum;
@@ -84,18 +83,6 @@ public:
     // The open-balances window while it is embedded in the "Bakiyeler" tab.
     QPointer<QWidget> benimbakiyesiparisler;
 
-    // --- local tables of the tabs (all but EKSTRE belong to their screens)
-    LocalTable *stok() const;
-    LocalTable *KERVOLISTE() const;
-    LocalTable *sepet() const;
-    LocalTable *kargo() const;
-    LocalTable *ONCEKILER() const;
-    LocalTable *EKSTRE() const;
-    LocalTable *YENILER() const;
-    LocalTable *kampstok() const;
-    LocalTable *duyurular() const;
-    LocalTable *dosyatable() const;
-
     // --- header band
     QLabel *kullanicilbl() const { return m_kullanicilbl; }
     QLabel *cariadilbl() const { return m_cariadilbl; }
@@ -113,16 +100,8 @@ public:
     QToolButton *SpeedButton1() const { return m_temizle; } // "Temizle"
     QPushButton *musteritus() const { return m_musteritus; }
     QLabel *kurlar() const { return m_kurlar; }
-    BusyIndicator *gifstokara() const { return m_gif[0]; }
-    BusyIndicator *gifyeniler() const { return m_gif[1]; }
-    BusyIndicator *gifkampanyali() const { return m_gif[2]; }
-    BusyIndicator *gifduyuru() const { return m_gif[3]; }
-    BusyIndicator *gifekstre() const { return m_gif[4]; }
-    BusyIndicator *gifoncekiler() const { return m_gif[5]; }
-    BusyIndicator *gifsanalpos() const { return m_gif[6]; }
-    BusyIndicator *gifdosyalar() const { return m_gif[7]; }
-    BusyIndicator *gifkervoara() const { return m_gif[8]; }
-    // Puts a text into the search box and starts the stock search as "Ara" does.
+    // Puts a text into the search box and starts the stock search as "Ara" does (nothing while a
+    // search runs).
     void araeditAra(const QString &text);
 
     // --- tabs
@@ -175,9 +154,10 @@ public:
     const QPixmap &Image1() const { return m_image1; }
 
 public slots:
-    // "Ara" and Enter in the search box: asks for the stock search while the box is enabled.
+    // "Ara" and Enter in the search box: asks for the stock search unless one runs (the shell's
+    // busy state, which also disables the box).
     void Ara();
-    // "Temizle": asks for clearing the stock list while the box is enabled.
+    // "Temizle": asks for clearing the stock list unless a search runs.
     void Temizle();
     // "Şifre Değiştirme İsteği": the password change request form, modal (wired after login).
     void N4Click();

@@ -16,7 +16,6 @@
 #include "platform/system/systemservices.h"
 #include "platform/table/localtable.h"
 #include "platform/widgets/artwork.h"
-#include "platform/widgets/uppercaselineedit.h"
 #include "server/cagridesenleri.h"
 #include "server/servermethods1client.h"
 #include "wire/sonucbilgisi.h"
@@ -567,10 +566,8 @@ void SepetEkrani::secimleriAyarla(int deger)
             SecimGuncelle(int(t.asInt(t.recNo(), siranoSutunu)), deger);
         }
         SepetToplamHesapla();
-        if (UpperCaseLineEdit *ara = m_kabuk.araedit(); ara && ara->isEnabled()) {
-            ara->selectAll();
-            ara->setFocus(Qt::OtherFocusReason);
-        }
+        if (!m_kabuk.aramaSuruyor())
+            m_kabuk.aramaKutusunaDon();
     });
 }
 

@@ -6,6 +6,7 @@
 #include "common/mesajgoster.h"
 #include "common/oturum.h"
 #include "common/parabicimle.h"
+#include "common/sekmeyukleyici.h"
 #include "platform/grid/datagrid.h"
 #include "platform/rpc/connection.h"
 #include "platform/table/localtable.h"
@@ -125,6 +126,16 @@ SiparisDurumlari::SiparisDurumlari(Oturum &oturum, Kabuk &kabuk, QWidget *page)
         if (sekme == Sekme::Oncekiler)
             soncekiShow();
     });
+    // A failed load keeps the previous list.
+    m_yukleyici = new SekmeYukleyici(kabuk, Mesgul::Oncekiler, *m_grid, m_ONCEKILER, this);
+    connect(m_yukleyici, &SekmeYukleyici::bitti, this, [this](bool hata) {
+        if (!hata)
+            m_grid->bestFit(); // dates and amounts whole; the notes get their fixed width
+        m_grid->setColumnWidth(QStringLiteral("VERENINNOTU"), kNotGenisligi);
+        m_grid->setColumnWidth(QStringLiteral("ALANNOTU"), kNotGenisligi);
+        saticiNotuKurali();
+        emit yuklemeBitti(hata);
+    });
     saticiNotuKurali();
 }
 
@@ -137,47 +148,21 @@ void SiparisDurumlari::soncekiShow()
 
 void SiparisDurumlari::yukle()
 {
-    if (m_yukleniyor) {
-        m_yeniden = true;
-        return;
-    }
-    // The task works on copies (connection, customer number, a table of its own); its table
-    // replaces ONCEKILER in the end step, so a failed load keeps the previous list.
-    std::shared_ptr<const Connection> sablon = m_oturum.bagc().cloneConnection();
-    const qint32 carino = m_oturum.sbilgi().CARINO();
-    auto sonuc = std::make_shared<LocalTable>();
-    SekmeYukle(
-        this,
-        [this] {
-            m_yukleniyor = true;
-            m_kabuk.mesgulGoster(Mesgul::Oncekiler, true);
-            m_grid->setEnabled(false);
-            m_grid->beginLoad();
-        },
-        [sablon, carino, sonuc] {
+    m_yukleyici->yukle([this]() -> SekmeYukleyici::Cagri {
+        std::shared_ptr<const Connection> sablon = m_oturum.bagc().cloneConnection();
+        const qint32 carino = m_oturum.sbilgi().CARINO();
+        return [sablon, carino](LocalTable &sonuc) {
             return SunucuCagrisi(
                 *sablon, 0,
                 [&](TServerMethods1Client &client) { return client.OncekiSiparisler2(carino); },
-                sonuc.get());
-        },
-        [this, sonuc](bool hata) {
-            if (!hata)
-                m_ONCEKILER->swapContents(*sonuc);
-            m_grid->endLoad(m_ONCEKILER);
-            m_grid->setEnabled(true);
-            if (!hata)
-                m_grid->bestFit(); // dates and amounts whole; the notes get their fixed width
-            m_grid->setColumnWidth(QStringLiteral("VERENINNOTU"), kNotGenisligi);
-            m_grid->setColumnWidth(QStringLiteral("ALANNOTU"), kNotGenisligi);
-            saticiNotuKurali();
-            m_kabuk.mesgulGoster(Mesgul::Oncekiler, false);
-            m_yukleniyor = false;
-            if (m_yeniden) {
-                m_yeniden = false;
-                QMetaObject::invokeMethod(this, &SiparisDurumlari::yukle, Qt::QueuedConnection);
-            }
-            emit yuklemeBitti(hata);
-        });
+                &sonuc);
+        };
+    });
+}
+
+bool SiparisDurumlari::yukleniyor() const
+{
+    return m_yukleyici->yukleniyor();
 }
 
 void SiparisDurumlari::saticiNotuKurali()

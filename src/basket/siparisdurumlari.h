@@ -10,6 +10,7 @@ class QMenu;
 namespace kervo {
 
 class DataGrid;
+class SekmeYukleyici;
 class Kabuk;
 class LocalTable;
 class Oturum;
@@ -35,7 +36,7 @@ public:
     // The tab was shown: loads the order list in the background.
     void soncekiShow();
     // True while a load runs.
-    bool yukleniyor() const { return m_yukleniyor; }
+    bool yukleniyor() const;
 
     // "Siparişi İncele" and a double click: the detail window of the focused order; nothing
     // without a focused row.
@@ -74,8 +75,7 @@ private:
     QAction *m_incele;
     QAction *m_bakiyeler;
     QAction *m_tumu;
-    bool m_yukleniyor = false;
-    bool m_yeniden = false;
+    SekmeYukleyici *m_yukleyici;
 };
 
 } // namespace kervo

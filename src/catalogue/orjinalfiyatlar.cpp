@@ -3,6 +3,7 @@
 #include "common/kabuk.h"
 #include "common/metin.h"
 #include "common/oturum.h"
+#include "common/sekmeyukleyici.h"
 #include "platform/grid/datagrid.h"
 #include "platform/rpc/connection.h"
 #include "platform/table/localtable.h"
@@ -97,6 +98,23 @@ OrjinalFiyatlar::OrjinalFiyatlar(Oturum &oturum, Kabuk &kabuk, QWidget *page)
     m_grid->installEventFilter(this);
     dikey->addWidget(m_grid, 1);
 
+    // KERVOLISTE keeps its rows unless the search succeeds; the box takes no input while it runs.
+    m_yukleyici = new SekmeYukleyici(kabuk, Mesgul::KervoAra, *m_grid, m_KERVOLISTE, this);
+    m_yukleyici->setTekrar(SekmeYukleyici::Tekrar::Yoksay);
+    connect(m_yukleyici, &SekmeYukleyici::basliyor, this,
+            [this] { m_kervoedit->setEnabled(false); });
+    connect(m_yukleyici, &SekmeYukleyici::yerlesiyor, this, [this](bool hata) {
+        if (!hata)
+            m_KERVOLISTE->first();
+    });
+    connect(m_yukleyici, &SekmeYukleyici::bitti, this, [this](bool hata) {
+        m_kervoedit->setEnabled(true);
+        m_kervoedit->setFocus(Qt::OtherFocusReason);
+        m_kervoedit->selectAll();
+        m_grid->distributeWidths();
+        emit aramaBitti(hata);
+    });
+
     connect(&kabuk, &Kabuk::sekmeDegisti, this, [this](Sekme sekme) {
         if (sekme == Sekme::OrjinalFiyatlar) {
             m_kervoedit->selectAll();
@@ -111,38 +129,14 @@ void OrjinalFiyatlar::Ara()
 {
     if (!m_kervoedit->isEnabled() || kirp(m_kervoedit->text()).isEmpty())
         return;
-    const QString text = m_kervoedit->text();
-    // The task fills a table of its own; KERVOLISTE keeps its rows unless the search succeeds.
-    std::shared_ptr<const Connection> sablon = m_oturum.bagc().cloneConnection();
-    auto sonuc = std::make_shared<LocalTable>();
-    SekmeYukle(
-        this,
-        [this] {
-            m_kabuk.mesgulGoster(Mesgul::KervoAra, true);
-            m_grid->setEnabled(false);
-            m_grid->beginLoad();
-            m_kervoedit->setEnabled(false);
-        },
-        [sablon, text, sonuc] {
+    m_yukleyici->yukle([this]() -> SekmeYukleyici::Cagri {
+        std::shared_ptr<const Connection> sablon = m_oturum.bagc().cloneConnection();
+        return [sablon, text = m_kervoedit->text()](LocalTable &sonuc) {
             return SunucuCagrisi(
                 *sablon, 0, [&](TServerMethods1Client &client) { return client.KervodeAra(text); },
-                sonuc.get(), [](LocalTable &t) { t.first(); });
-        },
-        [this, sonuc](bool hata) {
-            LocalTable *liste = m_KERVOLISTE;
-            if (!hata) {
-                liste->swapContents(*sonuc);
-                liste->first();
-            }
-            m_grid->endLoad(liste);
-            m_grid->setEnabled(true);
-            m_kabuk.mesgulGoster(Mesgul::KervoAra, false);
-            m_kervoedit->setEnabled(true);
-            m_kervoedit->setFocus(Qt::OtherFocusReason);
-            m_kervoedit->selectAll();
-            m_grid->distributeWidths();
-            emit aramaBitti(hata);
-        });
+                &sonuc, [](LocalTable &t) { t.first(); });
+        };
+    });
 }
 
 void OrjinalFiyatlar::Temizle()

@@ -10,6 +10,7 @@ class DataGrid;
 class Kabuk;
 class LocalTable;
 class Oturum;
+class SekmeYukleyici;
 class UpperCaseLineEdit;
 
 // The "Orjinal Fiyatlar" tab: a text looked up in the price list of original parts (no minimum
@@ -47,6 +48,7 @@ private:
     UpperCaseLineEdit *m_kervoedit;
     QToolButton *m_temizle;
     DataGrid *m_grid;
+    SekmeYukleyici *m_yukleyici;
 };
 
 } // namespace kervo

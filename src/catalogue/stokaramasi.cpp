@@ -6,6 +6,7 @@
 #include "common/mesajgoster.h"
 #include "common/metin.h"
 #include "common/oturum.h"
+#include "common/sekmeyukleyici.h"
 #include "platform/grid/datagrid.h"
 #include "platform/rpc/connection.h"
 #include "platform/table/localtable.h"
@@ -203,6 +204,25 @@ StokAramasi::StokAramasi(Oturum &oturum, Kabuk &kabuk, UrunSecimi &secim, QWidge
     kabuk.araedit()->setTypedCharacterMap(&StokAramasi::harfDegistir);
     // Down in the search box goes to the list, as in a search field with its results.
     kabuk.araedit()->installEventFilter(this);
+    // The search locks the search bar (the shell's busy state), not the grid; the search box
+    // gets the keyboard back when it ends.
+    m_yukleyici = new SekmeYukleyici(kabuk, Mesgul::StokAra, *m_grid, m_stok, this);
+    m_yukleyici->setTekrar(SekmeYukleyici::Tekrar::Yoksay);
+    m_yukleyici->setIzgaraKapanir(false);
+    m_yukleyici->setRozet(Sekme::StokListesi);
+    connect(m_yukleyici, &SekmeYukleyici::basliyor, m_grid, &DataGrid::clearFilter);
+    connect(m_yukleyici, &SekmeYukleyici::bitti, this, [this](bool hata) {
+        m_kabuk.aramaKutusunaDon();
+        if (hata) {
+            // A failed search leaves the list open and empty, the first one as any other.
+            if (!m_stok->isActive())
+                m_stok->defineFields(bosListeSutunlari(*m_grid));
+            m_stok->emptyTable();
+            m_kabuk.setSekmeBasligi(Sekme::StokListesi, kBaslik);
+        }
+        GenislikleriDagit();
+        emit aramaBitti(hata);
+    });
     connect(&kabuk, &Kabuk::aramaIstendi, this, &StokAramasi::Ara);
     connect(&kabuk, &Kabuk::temizlemeIstendi, this, &StokAramasi::Temizle);
     connect(&oturum, &Oturum::hesapKurallariDegisti, this, &StokAramasi::hesapKurallariniUygula);
@@ -227,70 +247,41 @@ void StokAramasi::hesapKurallariniUygula(const HesapTuruKurallari &kurallar)
     }
 }
 
-void StokAramasi::Ara()
+void StokAramasi::Ara(const QString &metin)
 {
-    UpperCaseLineEdit *araedit = m_kabuk.araedit();
-    if (!araedit->isEnabled())
+    if (m_kabuk.aramaSuruyor())
         return;
     m_kabuk.sekmeyeGec(Sekme::StokListesi);
-    if (kirp(araedit->text()).size() < 3) {
+    if (kirp(metin).size() < 3) {
         MesajGoster(QStringLiteral("Lütfen en az 3 harf giriniz !"), MessageKind::Warning,
                     MessageButton::Ok, MessageButton::Ok);
         return;
     }
-    // The text goes to the server as it stands, blanks included.
-    const QString text = araedit->text();
     // The task works on copies only (connection, session record, a table of its own), so it
-    // touches nothing of the window; its table replaces stok in the end step.
-    std::shared_ptr<const Connection> sablon = m_oturum.bagc().cloneConnection();
-    std::shared_ptr<const TSonucBilgisi> oturum = kopya(m_oturum.sbilgi());
-    auto sonuc = std::make_shared<LocalTable>();
-
-    SekmeYukle(
-        this,
-        [this, araedit] {
-            m_araniyor = true;
-            araedit->setEnabled(false);
-            m_kabuk.mesgulGoster(Mesgul::StokAra, true);
-            m_grid->beginLoad();
-            m_grid->clearFilter();
-        },
-        [sablon, oturum, text, sonuc] {
+    // touches nothing of the window; its table replaces stok in the end step. The text goes to
+    // the server as it stands, blanks included.
+    m_yukleyici->yukle([this, metin]() -> SekmeYukleyici::Cagri {
+        std::shared_ptr<const Connection> sablon = m_oturum.bagc().cloneConnection();
+        std::shared_ptr<const TSonucBilgisi> oturum = kopya(m_oturum.sbilgi());
+        return [sablon, oturum, metin](LocalTable &sonuc) {
             return SunucuCagrisi(
                 *sablon, 0,
                 [&](TServerMethods1Client &client) {
-                    return client.StokAraKervo(text, kopya(*oturum));
+                    return client.StokAraKervo(metin, kopya(*oturum));
                 },
-                sonuc.get());
-        },
-        [this, araedit, sonuc](bool hata) {
-            LocalTable *stok = m_stok;
-            araedit->setEnabled(true);
-            if (!hata) {
-                stok->swapContents(*sonuc);
-                m_kabuk.setRozet(Sekme::StokListesi, stok->rowCount());
-            }
-            m_grid->endLoad(stok);
-            araedit->selectAll();
-            araedit->setFocus(Qt::OtherFocusReason);
-            m_kabuk.mesgulGoster(Mesgul::StokAra, false);
-            if (hata) {
-                // A failed search leaves the list open and empty, the first one as any other.
-                if (!stok->isActive())
-                    stok->defineFields(bosListeSutunlari(*m_grid));
-                stok->emptyTable();
-                m_kabuk.setSekmeBasligi(Sekme::StokListesi, kBaslik);
-            }
-            m_araniyor = false;
-            GenislikleriDagit();
-            emit aramaBitti(hata);
-        });
+                &sonuc);
+        };
+    });
+}
+
+bool StokAramasi::araniyor() const
+{
+    return m_yukleyici->yukleniyor();
 }
 
 void StokAramasi::Temizle()
 {
-    UpperCaseLineEdit *araedit = m_kabuk.araedit();
-    if (!araedit->isEnabled())
+    if (m_kabuk.aramaSuruyor())
         return;
     LocalTable *stok = m_stok;
     if (stok->isActive()) {
@@ -299,8 +290,7 @@ void StokAramasi::Temizle()
     }
     m_kabuk.sekmeyeGec(Sekme::StokListesi);
     m_grid->clearFilter();
-    araedit->clear();
-    araedit->setFocus(Qt::OtherFocusReason);
+    m_kabuk.aramaKutusunuBosalt();
 }
 
 void StokAramasi::GenislikleriDagit()
@@ -312,8 +302,7 @@ void StokAramasi::sekmeGosterildi()
 {
     if (!m_kabuk.pencere()->isActiveWindow())
         return;
-    m_kabuk.araedit()->selectAll();
-    m_kabuk.araedit()->setFocus(Qt::OtherFocusReason);
+    m_kabuk.aramaKutusunaDon();
 }
 
 int StokAramasi::odakStokNo() const
@@ -332,7 +321,7 @@ bool StokAramasi::eventFilter(QObject *watched, QEvent *event)
             m_grid->focusFirstRow();
         return true;
     }
-    if (watched == m_grid && event->type() == QEvent::Resize && m_kabuk.araedit()->isEnabled())
+    if (watched == m_grid && event->type() == QEvent::Resize && !m_kabuk.aramaSuruyor())
         GenislikleriDagit();
     return QWidget::eventFilter(watched, event);
 }

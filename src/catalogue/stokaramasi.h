@@ -12,6 +12,7 @@ class HesapTuruKurallari;
 class Kabuk;
 class LocalTable;
 class Oturum;
+class SekmeYukleyici;
 class UrunSecimi;
 
 // The "Stok Listesi" tab: the stock search started from the main window's search box (letters
@@ -26,16 +27,17 @@ public:
     StokAramasi(Oturum &oturum, Kabuk &kabuk, UrunSecimi &secim, QWidget *page);
     ~StokAramasi() override;
 
-    // Enter in araedit and "Ara": the search of the box's text.
-    void Ara();
-    // "Temizle": empties the list and the box.
+    // Enter in the search box and "Ara": the search of metin, the box's text (nothing while a
+    // search runs).
+    void Ara(const QString &metin);
+    // "Temizle": empties the list and the box (nothing while a search runs).
     void Temizle();
     // Column widths by weight (margin: a scroll bar's height + 10).
     void GenislikleriDagit();
     // Applies the account kind to the grid's columns (shown, offered in the chooser).
     void hesapKurallariniUygula(const HesapTuruKurallari &kurallar);
     // True while a search runs.
-    bool araniyor() const { return m_araniyor; }
+    bool araniyor() const;
 
     DataGrid *grid() const { return m_grid; }
     LocalTable *stok() const { return m_stok; }
@@ -70,7 +72,7 @@ private:
     QAction *m_sepeteEkle;
     QAction *m_bakiyeler;
     QAction *m_siparisler;
-    bool m_araniyor = false;
+    SekmeYukleyici *m_yukleyici;
 };
 
 } // namespace kervo

@@ -4,6 +4,7 @@
 #include "common/kabuk.h"
 #include "common/mesajgoster.h"
 #include "common/oturum.h"
+#include "common/sekmeyukleyici.h"
 #include "common/tarayici.h"
 #include "platform/grid/datagrid.h"
 #include "platform/rpc/connection.h"
@@ -163,28 +164,30 @@ Dosyalar::Dosyalar(Oturum &oturum, Kabuk &kabuk, QWidget *page)
         if (s == Sekme::Dosyalar)
             tabdosyalarShow();
     });
+    // Loaded once; a failed load is made again the next time the tab is shown, not while one
+    // runs.
+    m_yukleyici = new SekmeYukleyici(kabuk, Mesgul::Dosyalar, *m_grid, m_tablo, this);
+    m_yukleyici->setTekrar(SekmeYukleyici::Tekrar::Yoksay);
+    m_yukleyici->setRozet(Sekme::Dosyalar);
+    connect(m_yukleyici, &SekmeYukleyici::yerlesiyor, this, [this](bool hata) {
+        if (!hata)
+            m_yuklendi = true;
+    });
+    connect(m_yukleyici, &SekmeYukleyici::bitti, this, &Dosyalar::yuklemeBitti);
 }
 
 Dosyalar::~Dosyalar() = default;
 
 void Dosyalar::tabdosyalarShow()
 {
-    if (_indirmeyapiliyormu || m_yuklendi || m_yukleniyor)
+    if (_indirmeyapiliyormu || m_yuklendi)
         return;
-    std::shared_ptr<const Connection> sablon = m_oturum.bagc().cloneConnection();
-    auto sonuc = std::make_shared<LocalTable>();
-    SekmeYukle(
-        this,
-        [this] {
-            m_yukleniyor = true;
-            m_kabuk.mesgulGoster(Mesgul::Dosyalar, true);
-            m_grid->setEnabled(false);
-            m_grid->beginLoad();
-        },
-        [sablon, sonuc] {
+    m_yukleyici->yukle([this]() -> SekmeYukleyici::Cagri {
+        std::shared_ptr<const Connection> sablon = m_oturum.bagc().cloneConnection();
+        return [sablon](LocalTable &sonuc) {
             return SunucuCagrisi(
                 *sablon, 0, [](TServerMethods1Client &client) { return client.DosyaListesi2(); },
-                sonuc.get(),
+                &sonuc,
                 [](LocalTable &t) {
                     const int yol = t.fieldIndex(QStringLiteral("DOSYAYOL"));
                     const int tur = t.fieldIndex(QStringLiteral("TUR"));
@@ -197,19 +200,13 @@ void Dosyalar::tabdosyalarShow()
                             t.setValue(r, ileri, 0);
                     }
                 });
-        },
-        [this, sonuc](bool hata) {
-            if (!hata) {
-                m_tablo->swapContents(*sonuc);
-                m_kabuk.setRozet(Sekme::Dosyalar, m_tablo->rowCount());
-                m_yuklendi = true;
-            }
-            m_grid->endLoad(m_tablo);
-            m_grid->setEnabled(true);
-            m_kabuk.mesgulGoster(Mesgul::Dosyalar, false);
-            m_yukleniyor = false;
-            emit yuklemeBitti(hata);
-        });
+        };
+    });
+}
+
+bool Dosyalar::yukleniyor() const
+{
+    return m_yukleyici->yukleniyor();
 }
 
 void Dosyalar::indirTiklandi(int tabloSatiri)

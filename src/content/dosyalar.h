@@ -7,6 +7,7 @@
 namespace kervo {
 
 class DataGrid;
+class SekmeYukleyici;
 class Kabuk;
 class LocalTable;
 class Oturum;
@@ -44,7 +45,7 @@ public:
 
     void tabdosyalarShow();
     bool yuklendi() const { return m_yuklendi; }
-    bool yukleniyor() const { return m_yukleniyor; }
+    bool yukleniyor() const;
     // "İndir" of a table row: asks, then downloads; nothing while a download runs.
     void indirTiklandi(int tabloSatiri);
     // Downloads document n into the desktop folder.
@@ -66,7 +67,7 @@ private:
     LocalTable *m_tablo;
     DataGrid *m_grid;
     bool m_yuklendi = false;
-    bool m_yukleniyor = false;
+    SekmeYukleyici *m_yukleyici;
 };
 
 } // namespace kervo

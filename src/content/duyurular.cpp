@@ -4,11 +4,11 @@
 #include "common/mesajgoster.h"
 #include "common/metin.h"
 #include "common/oturum.h"
+#include "common/sekmeyukleyici.h"
 #include "content/hexcoz.h"
 #include "platform/grid/datagrid.h"
 #include "platform/rpc/connection.h"
 #include "platform/table/localtable.h"
-#include "platform/widgets/uppercaselineedit.h"
 #include "server/cagridesenleri.h"
 #include "server/servermethods1client.h"
 #include "wire/acilisekranlar.h"
@@ -21,16 +21,12 @@
 
 namespace kervo {
 
-namespace {
-
-struct Ekran
+struct Duyurular::Ekran
 {
     QString resim;
     QString baslik;
     QString arama;
 };
-
-} // namespace
 
 AramaIstegi aramaIstegi(const QString &arama)
 {
@@ -55,9 +51,8 @@ void aramayiUygula(Kabuk &kabuk, const QString &arama)
         kabuk.sekmeyeGec(Sekme::Yeniler);
         break;
     case AramaIstegi::StokArama:
-        // As "Ara" does: nothing while the search box is disabled (a search runs).
-        if (kabuk.araedit()->isEnabled())
-            kabuk.araeditAra(arama);
+        // As "Ara" does: nothing while a search runs.
+        kabuk.araeditAra(arama);
         break;
     }
 }
@@ -112,6 +107,19 @@ Duyurular::Duyurular(Oturum &oturum, Kabuk &kabuk, QWidget *page)
         if (s == Sekme::Duyurular)
             sTabSheetduyuruShow();
     });
+    // The list is filled in the end step (its pictures decoded there), the grid kept attached
+    // with its repainting held meanwhile.
+    m_yukleyici = new SekmeYukleyici(kabuk, Mesgul::Duyuru, *m_grid, nullptr, this);
+    connect(m_yukleyici, &SekmeYukleyici::yerlesiyor, this, [this](bool hata) {
+        if (!hata)
+            tabloyaYaz();
+    });
+    connect(m_yukleyici, &SekmeYukleyici::bitti, this, [this](bool hata) {
+        m_gelen.reset();
+        if (const std::optional<HexCozHatasi> cozulemedi = std::exchange(m_cozulemedi, {}))
+            HataRaporu(*cozulemedi);
+        emit yuklemeBitti(hata);
+    });
 }
 
 Duyurular::~Duyurular() = default;
@@ -123,21 +131,11 @@ void Duyurular::sTabSheetduyuruShow()
 
 void Duyurular::yukle()
 {
-    if (m_yukleniyor) {
-        m_yeniden = true;
-        return;
-    }
-    std::shared_ptr<const Connection> sablon = m_oturum.bagc().cloneConnection();
-    auto ekranlar = std::make_shared<std::vector<Ekran>>();
-    SekmeYukle(
-        this,
-        [this] {
-            m_yukleniyor = true;
-            m_kabuk.mesgulGoster(Mesgul::Duyuru, true);
-            m_grid->setEnabled(false);
-            m_grid->beginUpdate();
-        },
-        [sablon, ekranlar] {
+    m_yukleyici->yukle([this]() -> SekmeYukleyici::Cagri {
+        std::shared_ptr<const Connection> sablon = m_oturum.bagc().cloneConnection();
+        auto ekranlar = std::make_shared<std::vector<Ekran>>();
+        m_gelen = ekranlar;
+        return [sablon, ekranlar](LocalTable &) {
             return SunucuCagrisi(*sablon, 0, [&](TServerMethods1Client &client) -> LocalTable * {
                 if (const TAcilisEkranlar *liste = client.AcilisEkranlarVer()) {
                     for (int i = 0; i < liste->Count(); ++i) {
@@ -147,42 +145,36 @@ void Duyurular::yukle()
                 }
                 return nullptr;
             });
-        },
-        [this, ekranlar](bool hata) {
-            std::optional<HexCozHatasi> cozulemedi;
-            if (!hata) {
-                const int resim = m_tablo->fieldIndex(QStringLiteral("RESIM"));
-                const int baslik = m_tablo->fieldIndex(QStringLiteral("BASLIK"));
-                const int arama = m_tablo->fieldIndex(QStringLiteral("ARAMA"));
-                m_tablo->emptyTable();
-                for (const Ekran &e : *ekranlar) {
-                    const int r = m_tablo->appendRow();
-                    if (!e.resim.isEmpty()) {
-                        try {
-                            m_tablo->setValue(r, resim, HexCoz(e.resim));
-                        } catch (const HexCozHatasi &h) {
-                            // The rows before this one stay.
-                            m_tablo->removeRow(r);
-                            cozulemedi = h;
-                            break;
-                        }
-                    }
-                    m_tablo->setValue(r, arama, e.arama);
-                    m_tablo->setValue(r, baslik, e.baslik);
-                }
+        };
+    });
+}
+
+bool Duyurular::yukleniyor() const
+{
+    return m_yukleyici->yukleniyor();
+}
+
+void Duyurular::tabloyaYaz()
+{
+    const int resim = m_tablo->fieldIndex(QStringLiteral("RESIM"));
+    const int baslik = m_tablo->fieldIndex(QStringLiteral("BASLIK"));
+    const int arama = m_tablo->fieldIndex(QStringLiteral("ARAMA"));
+    m_tablo->emptyTable();
+    for (const Ekran &e : *m_gelen) {
+        const int r = m_tablo->appendRow();
+        if (!e.resim.isEmpty()) {
+            try {
+                m_tablo->setValue(r, resim, HexCoz(e.resim));
+            } catch (const HexCozHatasi &h) {
+                // The rows before this one stay.
+                m_tablo->removeRow(r);
+                m_cozulemedi = h;
+                break;
             }
-            m_grid->endUpdate();
-            m_grid->setEnabled(true);
-            m_kabuk.mesgulGoster(Mesgul::Duyuru, false);
-            m_yukleniyor = false;
-            if (m_yeniden) {
-                m_yeniden = false;
-                QMetaObject::invokeMethod(this, &Duyurular::yukle, Qt::QueuedConnection);
-            }
-            if (cozulemedi)
-                HataRaporu(*cozulemedi);
-            emit yuklemeBitti(hata);
-        });
+        }
+        m_tablo->setValue(r, arama, e.arama);
+        m_tablo->setValue(r, baslik, e.baslik);
+    }
 }
 
 void Duyurular::cxGridduyuruBandedDuyuruDblClick()

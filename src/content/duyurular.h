@@ -1,6 +1,12 @@
 #pragma once
 
+#include "content/hexcoz.h"
+
 #include <QWidget>
+
+#include <memory>
+#include <optional>
+#include <vector>
 
 namespace kervo {
 
@@ -8,6 +14,7 @@ class DataGrid;
 class Kabuk;
 class LocalTable;
 class Oturum;
+class SekmeYukleyici;
 
 // What a search text of an announcement or an opening advert asks for: the campaign tab
 // ("#KAMPANYA#"), the new items tab ("#YENİ#", with the dotted capital İ), a stock search with
@@ -33,7 +40,7 @@ public:
     void sTabSheetduyuruShow();
     // Double click: acts on the focused row's search text; nothing without a focused row.
     void cxGridduyuruBandedDuyuruDblClick();
-    bool yukleniyor() const { return m_yukleniyor; }
+    bool yukleniyor() const;
 
     LocalTable *duyurular() const { return m_tablo; }
     DataGrid *grid() const { return m_grid; }
@@ -43,13 +50,18 @@ signals:
 
 private:
     void yukle();
+    // The announcements as the server sent them, in the table in the end step.
+    void tabloyaYaz();
+    struct Ekran;
 
     Oturum &m_oturum;
     Kabuk &m_kabuk;
     LocalTable *m_tablo;
     DataGrid *m_grid;
-    bool m_yukleniyor = false;
-    bool m_yeniden = false;
+    SekmeYukleyici *m_yukleyici;
+    // What the running load receives, and the error its pictures gave in the end step.
+    std::shared_ptr<std::vector<Ekran>> m_gelen;
+    std::optional<HexCozHatasi> m_cozulemedi;
 };
 
 } // namespace kervo

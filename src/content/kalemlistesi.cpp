@@ -5,6 +5,7 @@
 #include "common/hesapturu.h"
 #include "common/kabuk.h"
 #include "common/oturum.h"
+#include "common/sekmeyukleyici.h"
 #include "platform/grid/datagrid.h"
 #include "platform/rpc/connection.h"
 #include "platform/table/localtable.h"
@@ -173,6 +174,11 @@ KalemListesi::KalemListesi(Tur tur, Oturum &oturum, Kabuk &kabuk, UrunSecimi &se
             [this, liste] { m_secim.StokSec(*m_grid, liste); });
     connect(&oturum, &Oturum::hesapKurallariDegisti, this, &KalemListesi::hesapKurallariniUygula);
     const Sekme sekme = kampanya ? Sekme::Kampanyali : Sekme::Yeniler;
+    // A failed load keeps the rows the list held.
+    m_yukleyici = new SekmeYukleyici(kabuk, kampanya ? Mesgul::Kampanyali : Mesgul::Yeniler,
+                                     *m_grid, m_tablo, this);
+    m_yukleyici->setRozet(sekme);
+    connect(m_yukleyici, &SekmeYukleyici::bitti, this, &KalemListesi::yuklemeBitti);
     connect(&kabuk, &Kabuk::sekmeDegisti, this, [this, sekme](Sekme s) {
         if (s == sekme)
             sekmeGosterildi();
@@ -201,54 +207,29 @@ void KalemListesi::sekmeGosterildi()
 
 void KalemListesi::yukle()
 {
-    // An account without the campaign list never asks for it.
-    if (m_tur == Tur::Kampanyali && !kampanyaListesiGorur(m_oturum.sbilgi().MusteriTipi()))
-        return;
-    if (m_yukleniyor) {
-        m_yeniden = true;
-        return;
-    }
-    // The task works on copies; its table replaces the list in the end step, so a failed load
-    // keeps the rows the list held.
-    std::shared_ptr<const Connection> sablon = m_oturum.bagc().cloneConnection();
-    const qint32 carino = m_oturum.sbilgi().CARINO();
-    const qint32 musteriTipi = m_oturum.sbilgi().MusteriTipi();
-    const bool kampanya = m_tur == Tur::Kampanyali;
-    const Mesgul mesgul = kampanya ? Mesgul::Kampanyali : Mesgul::Yeniler;
-    auto sonuc = std::make_shared<LocalTable>();
-    SekmeYukle(
-        this,
-        [this, mesgul] {
-            m_yukleniyor = true;
-            m_kabuk.mesgulGoster(mesgul, true);
-            m_grid->setEnabled(false);
-            m_grid->beginLoad();
-        },
-        [sablon, carino, musteriTipi, kampanya, sonuc] {
+    m_yukleyici->yukle([this]() -> SekmeYukleyici::Cagri {
+        // An account without the campaign list never asks for it.
+        if (m_tur == Tur::Kampanyali && !kampanyaListesiGorur(m_oturum.sbilgi().MusteriTipi()))
+            return {};
+        std::shared_ptr<const Connection> sablon = m_oturum.bagc().cloneConnection();
+        const qint32 carino = m_oturum.sbilgi().CARINO();
+        const qint32 musteriTipi = m_oturum.sbilgi().MusteriTipi();
+        const bool kampanya = m_tur == Tur::Kampanyali;
+        return [sablon, carino, musteriTipi, kampanya](LocalTable &sonuc) {
             return SunucuCagrisi(
                 *sablon, 0,
                 [&](TServerMethods1Client &client) {
                     return kampanya ? client.KervoKampanyaliVer(carino, musteriTipi)
                                     : client.KervoYenilerVer(carino);
                 },
-                sonuc.get());
-        },
-        [this, sonuc, mesgul, kampanya](bool hata) {
-            if (!hata) {
-                m_tablo->swapContents(*sonuc);
-                m_kabuk.setRozet(kampanya ? Sekme::Kampanyali : Sekme::Yeniler,
-                                 m_tablo->rowCount());
-            }
-            m_grid->endLoad(m_tablo);
-            m_grid->setEnabled(true);
-            m_kabuk.mesgulGoster(mesgul, false);
-            m_yukleniyor = false;
-            if (m_yeniden) {
-                m_yeniden = false;
-                QMetaObject::invokeMethod(this, &KalemListesi::yukle, Qt::QueuedConnection);
-            }
-            emit yuklemeBitti(hata);
-        });
+                &sonuc);
+        };
+    });
+}
+
+bool KalemListesi::yukleniyor() const
+{
+    return m_yukleyici->yukleniyor();
 }
 
 void KalemListesi::SutunlariSigdir()

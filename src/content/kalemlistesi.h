@@ -7,6 +7,7 @@
 namespace kervo {
 
 class DataGrid;
+class SekmeYukleyici;
 class HesapTuruKurallari;
 class Kabuk;
 class LocalTable;
@@ -34,7 +35,7 @@ public:
     Tur tur() const { return m_tur; }
     // The tab was shown: loads the list in the background.
     void sekmeGosterildi();
-    bool yukleniyor() const { return m_yukleniyor; }
+    bool yukleniyor() const;
     // Column widths for the grid's size: by weight (margin 30) on a screen wider than 1152
     // pixels, else every column to its content. Runs on each resize of the enabled grid.
     void SutunlariSigdir();
@@ -63,8 +64,7 @@ private:
     UrunSecimi &m_secim;
     LocalTable *m_tablo;
     DataGrid *m_grid;
-    bool m_yukleniyor = false;
-    bool m_yeniden = false;
+    SekmeYukleyici *m_yukleyici;
 };
 
 } // namespace kervo

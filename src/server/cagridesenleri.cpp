@@ -5,7 +5,6 @@
 #include "common/parabicimle.h"
 #include "platform/rpc/connection.h"
 #include "platform/table/localtable.h"
-#include "platform/tasks/backgroundtask.h"
 #include "server/servermethods1client.h"
 #include "wire/sonucbilgisi.h"
 
@@ -61,31 +60,6 @@ bool SunucuCagrisi(const Connection &sablon, int mesajBayragi, const UzakCagri &
     } catch (...) {
         return false;
     }
-}
-
-void SekmeYukle(QObject *baglam, const std::function<void()> &once, std::function<bool()> cagri,
-                std::function<void(bool hata)> bitti)
-{
-    if (once)
-        once();
-    auto hata = std::make_shared<bool>(true);
-    runInBackground(
-        baglam,
-        [hata, cagri = std::move(cagri)] {
-            // An exception must not leave the pool thread; it is a failed load like any other.
-            try {
-                *hata = !(cagri && cagri());
-            } catch (...) {
-                *hata = true;
-            }
-        },
-        [hata, bitti = std::move(bitti)] {
-            if (bitti)
-                bitti(*hata);
-            if (*hata)
-                MesajGoster(baglantiKurulamiyorMesaji(), MessageKind::Error, MessageButton::Ok,
-                            MessageButton::Ok);
-        });
 }
 
 bool AnaBaglantidaCagir(Connection &bagc, int mesajBayragi, const BaglantidaCagri &cagri)

@@ -1,5 +1,8 @@
 #pragma once
 
+// SekmeYukle, the background load of a tab, lives with the tab loader of the common layer.
+#include "common/sekmeyukleyici.h"
+
 #include <QObject>
 
 #include <functional>
@@ -28,15 +31,6 @@ using TabloAdimi = std::function<void(LocalTable &table)>;
 // when it runs off the UI thread.
 bool SunucuCagrisi(const Connection &sablon, int mesajBayragi, const UzakCagri &cagri,
                    LocalTable *hedef = nullptr, const TabloAdimi &sonra = {}, bool guarded = true);
-
-// Loads a tab's data in the background: once runs now on the UI thread (the caller shows the
-// busy animation, disables the grid and detaches it from its table), cagri runs on the global
-// thread pool (typically a SunucuCagrisi; false or an exception counts as failure), then on the
-// thread of baglam the caller's bitti step runs with the failure flag, and after it, on failure,
-// the message "Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!". Nothing runs afterwards when
-// baglam is gone by then.
-void SekmeYukle(QObject *baglam, const std::function<void()> &once, std::function<bool()> cagri,
-                std::function<void(bool hata)> bitti);
 
 // The body of one call on an open connection.
 using BaglantidaCagri = std::function<void(TServerMethods1Client &client)>;

@@ -6,7 +6,6 @@
 #include "common/metin.h"
 #include "common/oturum.h"
 #include "common/tarayici.h"
-#include "platform/widgets/uppercaselineedit.h"
 #include "server/cagridesenleri.h"
 #include "server/servermethods1client.h"
 #include "wire/sonucbilgisi.h"
@@ -142,9 +141,7 @@ void SanalPos::sanalkartShow()
 void SanalPos::webSitesiAc()
 {
     DisaridaAc(webSitesiAdresi());
-    UpperCaseLineEdit *ara = m_kabuk.araedit();
-    ara->selectAll();
-    ara->setFocus();
+    m_kabuk.aramaKutusunaDon();
 }
 
 } // namespace kervo

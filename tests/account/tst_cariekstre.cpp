@@ -10,8 +10,8 @@
 #include "platform/rpc/connection.h"
 #include "platform/system/fakesystemservices.h"
 #include "platform/table/localtable.h"
-#include "platform/widgets/busyindicator.h"
 #include "storage/database.h"
+#include "testkabuk.h"
 #include "testserver.h"
 #include "wire/sonucbilgisi.h"
 
@@ -33,7 +33,29 @@ namespace {
 
 const QString kBaglantiMesaji = QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!");
 
-// A main window whose login is done: BAYI, the dealer of customer 1.
+// The statement screen alone in a test shell, signed in as BAYI, the dealer of customer 1.
+struct GirisliEkran
+{
+    GirisliEkran()
+    {
+        kabuk.girisYap(QStringLiteral("BAYI"));
+        TSonucBilgisi &b = kabuk.sbilgi();
+        b.SetCARINO(1);
+        b.SetMusteriTipi(0);
+        kabuk.oturum().hesapKurallariniBelirle();
+    }
+    Connection &bagc() const { return kabuk.oturum().bagc(); }
+    CariEkstre &ekran() const { return *m_ekran; }
+
+    TestKabuk kabuk;
+
+private:
+    // In its page, as the main window places it.
+    CariEkstre *m_ekran = new CariEkstre(kabuk.oturum(), kabuk, kabuk.sayfa(Sekme::CariEkstre));
+};
+
+// A main window whose login is done: BAYI, the dealer of customer 1 (for the pictures of the
+// tab in the window).
 class GirisliForm : public TForm1
 {
 public:
@@ -52,6 +74,13 @@ public:
     bool GirisGoster() override { return true; }
     CariEkstre &ekran() const { return *cariEkstre(); }
 };
+
+bool sekmeyiYukle(GirisliEkran &sekme)
+{
+    QSignalSpy bitti(&sekme.ekran(), &CariEkstre::yuklemeBitti);
+    sekme.kabuk.sekmeyeGec(Sekme::CariEkstre);
+    return bitti.wait(30000);
+}
 
 bool sekmeyiYukle(GirisliForm &form)
 {
@@ -231,10 +260,10 @@ void TestCariEkstre::ornekEkstre()
     QFETCH(QStringList, altBilgi);
     FakeSystemServices fake;
     hareketler(satirlar);
-    GirisliForm form;
-    QVERIFY(sekmeyiYukle(form));
+    GirisliEkran sekme;
+    QVERIFY(sekmeyiYukle(sekme));
     QVERIFY(fake.messages.isEmpty());
-    const DataGrid &g = *form.ekran().cxGridDBTableView4();
+    const DataGrid &g = *sekme.ekran().cxGridDBTableView4();
     QCOMPARE(sutun(g, "BAKIYE"), bakiyeler);
     QCOMPARE(sutun(g, "D"), isaretler);
     QCOMPARE(::altBilgi(g), altBilgi);
@@ -245,12 +274,11 @@ void TestCariEkstre::ornekEkstre()
 void TestCariEkstre::gercekEkstre()
 {
     FakeSystemServices fake;
-    GirisliForm form;
-    QCOMPARE(form.EKSTRE(), form.ekran().EKSTRE());
-    QCOMPARE(form.ekran().parentWidget(), form.sccariekstre());
-    QVERIFY(sekmeyiYukle(form));
+    GirisliEkran sekme;
+    QCOMPARE(sekme.ekran().parentWidget(), sekme.kabuk.sayfa(Sekme::CariEkstre));
+    QVERIFY(sekmeyiYukle(sekme));
     QVERIFY(fake.messages.isEmpty());
-    const LocalTable &t = *form.EKSTRE();
+    const LocalTable &t = *sekme.ekran().EKSTRE();
     QCOMPARE(t.rowCount(), int(*db().scalarInt("SELECT COUNT(*) FROM ekstre WHERE CARINO = 1")));
     double b = 0;
     for (int r = 0; r < t.rowCount(); ++r) {
@@ -258,11 +286,11 @@ void TestCariEkstre::gercekEkstre()
              t.asDouble(r, t.fieldIndex(QStringLiteral("ALACAK")));
         QCOMPARE(t.asDouble(r, t.fieldIndex(QStringLiteral("BAKIYE"))), b);
     }
-    const DataGrid &g = *form.ekran().cxGridDBTableView4();
+    const DataGrid &g = *sekme.ekran().cxGridDBTableView4();
     QCOMPARE(g.footerText(QStringLiteral("BAKIYE")), sutun(g, "BAKIYE").last());
     QVERIFY(!g.isSortingAllowed());
     QVERIFY(g.isEnabled());
-    QVERIFY(!form.gifekstre()->isVisibleTo(&form));
+    QVERIFY(!sekme.kabuk.mesgul(Mesgul::Ekstre));
     QCOMPARE(g.visibleFields(), QStringList({"TARIH", "TURADI", "EVRAK", "BORC", "ALACAK", "KUR",
                                              "BAKIYE", "D", "ACIKLAMA"}));
     QVERIFY(!g.isColumnOffered(QStringLiteral("IDNO")));
@@ -275,12 +303,12 @@ void TestCariEkstre::yenidenYuklenince()
 {
     FakeSystemServices fake;
     hareketler({{100, 0}, {0, 30}});
-    GirisliForm form;
-    QVERIFY(sekmeyiYukle(form));
+    GirisliEkran sekme;
+    QVERIFY(sekmeyiYukle(sekme));
     hareketler({{100, 0}, {0, 30}, {0, 80}});
-    form.sekmeyeGec(form.sstoklistesi());
-    QVERIFY(sekmeyiYukle(form));
-    const DataGrid &g = *form.ekran().cxGridDBTableView4();
+    sekme.kabuk.sekmeyeGec(Sekme::StokListesi);
+    QVERIFY(sekmeyiYukle(sekme));
+    const DataGrid &g = *sekme.ekran().cxGridDBTableView4();
     QCOMPARE(sutun(g, "BAKIYE"), (QStringList{"100,00", "70,00", "-10,00"}));
     QCOMPARE(sutun(g, "D"), (QStringList{"B", "B", "A"}));
 }
@@ -289,21 +317,21 @@ void TestCariEkstre::baglantiYoksaEkstreKalir()
 {
     FakeSystemServices fake;
     hareketler({{100, 0}, {0, 30}});
-    GirisliForm form;
-    QVERIFY(sekmeyiYukle(form));
+    GirisliEkran sekme;
+    QVERIFY(sekmeyiYukle(sekme));
     TestServer kapali;
     kapali.stop();
-    form.bagc().setParam(QStringLiteral("Port"), QString::number(kapali.port()));
-    form.sekmeyeGec(form.sstoklistesi());
-    QSignalSpy bitti(&form.ekran(), &CariEkstre::yuklemeBitti);
-    form.sekmeyeGec(form.sccariekstre());
+    sekme.bagc().setParam(QStringLiteral("Port"), QString::number(kapali.port()));
+    sekme.kabuk.sekmeyeGec(Sekme::StokListesi);
+    QSignalSpy bitti(&sekme.ekran(), &CariEkstre::yuklemeBitti);
+    sekme.kabuk.sekmeyeGec(Sekme::CariEkstre);
     QVERIFY(bitti.wait(30000));
     QCOMPARE(bitti.first().first().toBool(), true);
     QCOMPARE(fake.messageTexts(), QStringList{kBaglantiMesaji});
-    const DataGrid &g = *form.ekran().cxGridDBTableView4();
+    const DataGrid &g = *sekme.ekran().cxGridDBTableView4();
     QCOMPARE(sutun(g, "BAKIYE"), (QStringList{"100,00", "70,00"}));
     QVERIFY(g.isEnabled());
-    QVERIFY(!form.gifekstre()->isVisibleTo(&form));
+    QVERIFY(!sekme.kabuk.mesgul(Mesgul::Ekstre));
 }
 
 void TestCariEkstre::hareketTuru_data()
@@ -338,9 +366,9 @@ void TestCariEkstre::hareketTuru()
 void TestCariEkstre::hareketIncele()
 {
     FakeSystemServices fake;
-    GirisliForm form;
-    QVERIFY(sekmeyiYukle(form));
-    CariEkstre &e = form.ekran();
+    GirisliEkran sekme;
+    QVERIFY(sekmeyiYukle(sekme));
+    CariEkstre &e = sekme.ekran();
     int fatura = 0, tahsilat = 0, faturaSatirlari = 0;
     QString evrakNo;
     e.faturaGoster = [&](Tayrinti_fatura &w) {
@@ -353,7 +381,7 @@ void TestCariEkstre::hareketIncele()
         QVERIFY(w.TAH().rowCount() > 0);
     };
     DataGrid &g = *e.cxGridDBTableView4();
-    const LocalTable &t = *form.EKSTRE();
+    const LocalTable &t = *sekme.ekran().EKSTRE();
     auto satir = [&](const QString &tur) {
         for (int r = 0; r < t.rowCount(); ++r)
             if (t.asString(r, t.fieldIndex(QStringLiteral("TURADI"))) == tur)
@@ -392,12 +420,12 @@ void TestCariEkstre::faturaToplamlari()
     QFETCH(int, altSatirlari);
     QFETCH(QStringList, toplamlar);
     FakeSystemServices fake;
-    GirisliForm form;
+    GirisliEkran sekme;
     m_altSatirlari = altSatirlari;
     const int idno = int(*db().scalarInt("SELECT MIN(IDNO) FROM fatura WHERE CARINO = 1"));
     QStringList gorulen, baslik;
     QString pencereBasligi;
-    form.ekran().faturaGoster = [&](Tayrinti_fatura &w) {
+    sekme.ekran().faturaGoster = [&](Tayrinti_fatura &w) {
         pencereBasligi = w.windowTitle();
         gorulen = QStringList{w.toplam()->text(), w.toplamIndirim()->text(), w.matrah()->text(),
                               w.kdvTutar()->text(), w.kdvDahil()->text()};
@@ -411,7 +439,7 @@ void TestCariEkstre::faturaToplamlari()
         QVERIFY(!g.isColumnOffered(QStringLiteral("SATICIADI")));
         QCOMPARE(g.columnCaption(QStringLiteral("STOKHAR_INDIRIM1")), QStringLiteral("%İnd1 "));
     };
-    form.ekran().faturaAyrintisiAc(idno);
+    sekme.ekran().faturaAyrintisiAc(idno);
     QVERIFY(fake.messages.isEmpty());
     QCOMPARE(pencereBasligi, QStringLiteral("Evrak Ayrıntısı"));
     QCOMPARE(gorulen, toplamlar);
@@ -425,13 +453,13 @@ void TestCariEkstre::faturaToplamlari()
 void TestCariEkstre::faturaYuklenemezse()
 {
     FakeSystemServices fake;
-    GirisliForm form;
+    GirisliEkran sekme;
     TestServer kapali;
     kapali.stop();
-    form.bagc().setParam(QStringLiteral("Port"), QString::number(kapali.port()));
+    sekme.bagc().setParam(QStringLiteral("Port"), QString::number(kapali.port()));
     bool acildi = false;
-    form.ekran().faturaGoster = [&](Tayrinti_fatura &) { acildi = true; };
-    form.ekran().faturaAyrintisiAc(5001);
+    sekme.ekran().faturaGoster = [&](Tayrinti_fatura &) { acildi = true; };
+    sekme.ekran().faturaAyrintisiAc(5001);
     QVERIFY(!acildi);
     QCOMPARE(fake.messageTexts(),
              (QStringList{kBaglantiMesaji, kBaglantiMesaji,
@@ -442,13 +470,13 @@ void TestCariEkstre::faturaYuklenemezse()
 void TestCariEkstre::tahsilatPenceresi()
 {
     FakeSystemServices fake;
-    GirisliForm form;
+    GirisliEkran sekme;
     const int idno = int(*db().scalarInt("SELECT MIN(IDNO) FROM tahsilat WHERE CARINO = 1"));
     QSize boyut;
     QStringList sutunlar;
     QString baslik;
     double tutar = 0;
-    form.ekran().tahsilatGoster = [&](Tayrinti_tahsilat &w) {
+    sekme.ekran().tahsilatGoster = [&](Tayrinti_tahsilat &w) {
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         boyut = w.size();
@@ -459,7 +487,7 @@ void TestCariEkstre::tahsilatPenceresi()
             tutar += t.asDouble(r, t.fieldIndex(QStringLiteral("Tutar")));
         w.close();
     };
-    form.ekran().tahsilatAyrintisiAc(idno);
+    sekme.ekran().tahsilatAyrintisiAc(idno);
     QCOMPARE(baslik, QStringLiteral("Evrak Ayrıntı"));
     QCOMPARE(boyut, QSize(1064, 529));
     QCOMPARE(sutunlar, (QStringList{"Tarih", "Türü", "Cins", "Vade", "Tutar", "Açıklama"}));

@@ -3,6 +3,8 @@
 // "Başka Cari Seç", after which the main window refreshes its header, basket and stock tab, also
 // when the console was closed without a choice.
 #include "app/form1.h"
+#include "basket/sepetekrani.h"
+#include "catalogue/stokaramasi.h"
 #include "platform/grid/datagrid.h"
 #include "platform/system/fakesystemservices.h"
 #include "platform/table/localtable.h"
@@ -194,7 +196,7 @@ void TestCariSecimi::baskaCariSec()
     QVERIFY(form.musteritus()->isVisible());
 
     // A stock list on screen, another tab active, stale header labels.
-    LocalTable *stok = form.stok();
+    LocalTable *stok = form.stokAramasi()->stok();
     stok->defineFields({{QStringLiteral("STOKNO"), FieldType::Int32}});
     stok->appendRow();
     stok->appendRow();
@@ -218,7 +220,7 @@ void TestCariSecimi::baskaCariSec()
     // The basket of the customer now in use.
     const qint64 satirlar = *m_server->database().scalarInt(
         ("SELECT COUNT(*) FROM sepet WHERE CARINO = " + std::to_string(carino)).c_str());
-    QTRY_COMPARE(form.sepet()->rowCount(), int(satirlar));
+    QTRY_COMPARE(form.sepetEkrani()->sepet().rowCount(), int(satirlar));
     // Every badge is the customer's now in use: "Bakiyeler" counts its open balance lines.
     const qint64 bakiyeler = *m_server->database().scalarInt(
         ("SELECT COUNT(*) FROM siparis_satir l JOIN siparis o ON o.IDNO = l.IDNO"

@@ -12,7 +12,11 @@
 #include "basket/ayrinti_siparis.h"
 #include "basket/sepetekrani.h"
 #include "basket/siparisdurumlari.h"
+#include "catalogue/orjinalfiyatlar.h"
 #include "catalogue/stokaramasi.h"
+#include "content/dosyalar.h"
+#include "content/duyurular.h"
+#include "content/kalemlistesi.h"
 #include "platform/grid/datagrid.h"
 #include "platform/grid/gridcolumnmodel.h"
 #include "platform/system/fakesystemservices.h"
@@ -204,7 +208,7 @@ void TestEkranlar::ekranlar()
     QSignalSpy arandi(form.stokAramasi(), &StokAramasi::aramaBitti);
     form.araeditAra(QStringLiteral("FREN"));
     QVERIFY(arandi.wait(30000));
-    QVERIFY(form.stok()->rowCount() > 0);
+    QVERIFY(form.stokAramasi()->stok()->rowCount() > 0);
     auto *stok = form.stokAramasi()->findChild<DataGrid *>(QStringLiteral("cxGrid1"));
     hicbiriKesilmemis(stok, QStringLiteral("stok") + ek);
     resim(&form, QStringLiteral("stok") + ek);
@@ -212,7 +216,7 @@ void TestEkranlar::ekranlar()
     // The basket: eight lines at 1366x768, the totals and "Gönder" whole at both sizes.
     form.sekmeyeGec(form.ssepet());
     SepetEkrani *sepet = form.sepetEkrani();
-    QTRY_VERIFY(sepet->kargocombo()->count() >= 0 && form.sepet()->isActive());
+    QTRY_VERIFY(sepet->kargocombo()->count() >= 0 && form.sepetEkrani()->sepet().isActive());
     QTest::qWait(50);
     DataGrid *sepetListesi = sepet->cxGrid2();
     hicbiriKesilmemis(sepetListesi, QStringLiteral("sepet") + ek);
@@ -293,6 +297,34 @@ void TestEkranlar::ekranlar()
     };
     form.bakiyeler()->SiparisBakiyeleriniz();
     QVERIFY(pencere);
+
+    // The lists the other tabs load in the background when they are shown (the campaign list
+    // where the account has it), and the original prices after a search.
+    const struct
+    {
+        QWidget *sayfa;
+        QObject *ekran;
+        const char *ad;
+    } listeler[] = {{form.syeniler(), form.yeniler(), "yeniler"},
+                    {form.skampanyali(), form.kampanyalilar(), "kampanyali"},
+                    {form.sTabSheetduyuru(), form.duyuruEkrani(), "duyurular"},
+                    {form.tabdosyalar(), form.dosyalar(), "dosyalar"}};
+    for (const auto &l : listeler) {
+        BadgeTabWidget *sekmeler = form.sPageControl1();
+        if (!sekmeler->isTabVisible(sekmeler->indexOf(l.sayfa)))
+            continue;
+        QSignalSpy yuklendi(l.ekran, SIGNAL(yuklemeBitti(bool)));
+        form.sekmeyeGec(l.sayfa);
+        QVERIFY2(yuklendi.wait(30000), l.ad);
+        QCOMPARE(yuklendi.first().first().toBool(), false);
+        resim(&form, QLatin1String(l.ad) + ek);
+    }
+    form.sekmeyeGec(form.sTabSheet2());
+    QSignalSpy orjinal(form.orjinalFiyatlar(), &OrjinalFiyatlar::aramaBitti);
+    form.orjinalFiyatlar()->kervoedit()->setText(QStringLiteral("FREN"));
+    form.orjinalFiyatlar()->Ara();
+    QVERIFY(orjinal.wait(30000));
+    resim(&form, QStringLiteral("orjinal") + ek);
     QVERIFY(fake.endRequests.isEmpty());
 }
 

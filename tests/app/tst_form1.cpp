@@ -8,6 +8,7 @@
 #include "content/kalemlistesi.h"
 #include "platform/rpc/connection.h"
 #include "platform/system/fakesystemservices.h"
+#include "platform/table/localtable.h"
 #include "platform/widgets/badgetabwidget.h"
 #include "platform/widgets/busyindicator.h"
 #include "platform/widgets/marqueeline.h"
@@ -117,10 +118,10 @@ void TestForm1::baslangicDurumu()
     QCOMPARE(form.bagc().param(QStringLiteral("Port")), m_port);
     QVERIFY(!form.bagc().isOpen());
 
-    for (LocalTable *t :
-         {form.stok(), form.KERVOLISTE(), form.sepet(), form.kargo(), form.ONCEKILER(),
-          form.EKSTRE(), form.YENILER(), form.kampstok(), form.duyurular(), form.dosyatable()})
-        QVERIFY(t != nullptr);
+    // The screens' lists, each under its own name.
+    for (const char *ad : {"stok", "KERVOLISTE", "sepet", "kargo", "ONCEKILER", "EKSTRE", "YENILER",
+                           "kampstok", "duyurular", "dosyatable"})
+        QVERIFY2(form.findChild<LocalTable *>(QLatin1String(ad)), ad);
     QVERIFY(fake.messages.isEmpty());
 }
 
@@ -232,23 +233,45 @@ void TestForm1::aramaCubugu()
     // Screens attached to the signals may run a search, which disables the box until it ends.
     QSignalSpy arama(&form, &TForm1::aramaIstendi);
     QSignalSpy temizle(&form, &TForm1::temizlemeIstendi);
+    // The screens receive the search text with the request.
+    QSignalSpy kabukArama(&form.kabuk(), &Kabuk::aramaIstendi);
+    QSignalSpy kabukTemizle(&form.kabuk(), &Kabuk::temizlemeIstendi);
     QTest::keyClick(ara, Qt::Key_Return);
     QCOMPARE(arama.size(), 1);
+    QCOMPARE(kabukArama.last().first().toString(), QStringLiteral("FREN II"));
     QTRY_VERIFY(ara->isEnabled());
     form.SpeedButton2()->click();
     QCOMPARE(arama.size(), 2);
     QTRY_VERIFY(ara->isEnabled());
     form.SpeedButton1()->click();
     QCOMPARE(temizle.size(), 1);
-    ara->setEnabled(false); // a search is running: neither acts
+    QCOMPARE(kabukTemizle.size(), 1);
+    // A search is running (the shell's busy state): the box takes no input, its animation shows,
+    // and neither button nor a text from a screen asks for anything.
+    const QString kutuda = ara->text();
+    form.kabuk().setMesgul(Mesgul::StokAra, true);
+    QVERIFY(!ara->isEnabled());
+    QVERIFY(!form.findChild<BusyIndicator *>(QStringLiteral("gifstokara"))->isHidden());
     form.SpeedButton2()->click();
     form.SpeedButton1()->click();
+    form.kabuk().araeditAra(QStringLiteral("BALATA"));
+    QCOMPARE(ara->text(), kutuda);
     QCOMPARE(arama.size(), 2);
     QCOMPARE(temizle.size(), 1);
-    ara->setEnabled(true);
-    form.araeditAra(QStringLiteral("#YENİ ÜRÜN"));
+    QCOMPARE(kabukArama.size(), 2);
+    QCOMPARE(kabukTemizle.size(), 1);
+    form.kabuk().setMesgul(Mesgul::StokAra, false);
+    QVERIFY(ara->isEnabled());
+    QVERIFY(form.findChild<BusyIndicator *>(QStringLiteral("gifstokara"))->isHidden());
+    // Another busy animation does not lock the search bar.
+    form.kabuk().setMesgul(Mesgul::Ekstre, true);
+    QVERIFY(ara->isEnabled());
+    QVERIFY(!form.findChild<BusyIndicator *>(QStringLiteral("gifekstre"))->isHidden());
+    form.kabuk().setMesgul(Mesgul::Ekstre, false);
+    form.kabuk().araeditAra(QStringLiteral("#YENİ ÜRÜN"));
     QCOMPARE(ara->text(), QStringLiteral("#YENİ ÜRÜN"));
     QCOMPARE(arama.size(), 3);
+    QCOMPARE(kabukArama.last().first().toString(), QStringLiteral("#YENİ ÜRÜN"));
     QTRY_VERIFY(ara->isEnabled());
 
     QCOMPARE(form.musteritus()->objectName(), QStringLiteral("musteritus"));
@@ -264,15 +287,20 @@ void TestForm1::aramaCubugu()
     const QStringList gifs{"gifstokara",  "gifyeniler",  "gifkampanyali",
                            "gifduyuru",   "gifekstre",   "gifoncekiler",
                            "gifsanalpos", "gifdosyalar", "gifkervoara"};
-    const QList<BusyIndicator *> accessors{
-        form.gifstokara(),  form.gifyeniler(),  form.gifkampanyali(),
-        form.gifduyuru(),   form.gifekstre(),   form.gifoncekiler(),
-        form.gifsanalpos(), form.gifdosyalar(), form.gifkervoara()};
-    for (int i = 0; i < gifs.size(); ++i) {
-        auto *gif = form.findChild<BusyIndicator *>(gifs[i]);
-        QVERIFY2(gif, qPrintable(gifs[i]));
-        QCOMPARE(gif, accessors[i]);
+    QList<BusyIndicator *> animasyonlar;
+    for (const QString &ad : gifs) {
+        auto *gif = form.findChild<BusyIndicator *>(ad);
+        QVERIFY2(gif, qPrintable(ad));
         QVERIFY(gif->isHidden());
+        animasyonlar << gif;
+    }
+    // Each busy state of the shell shows its own animation, in the order of Mesgul.
+    for (int i = 0; i < gifs.size(); ++i) {
+        form.kabuk().setMesgul(Mesgul(i), true);
+        for (int j = 0; j < gifs.size(); ++j)
+            QVERIFY2(animasyonlar[j]->isHidden() == (i != j), qPrintable(gifs[j]));
+        form.kabuk().setMesgul(Mesgul(i), false);
+        QVERIFY(animasyonlar[i]->isHidden());
     }
 }
 

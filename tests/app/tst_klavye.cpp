@@ -169,7 +169,7 @@ void TestKlavye::siparisKlavyeyle()
     tus(Qt::Key_Return);
     QVERIFY(arandi.wait(20000));
     QCOMPARE(arandi.first().at(0).toBool(), false);
-    QVERIFY(form.stok()->rowCount() > 0);
+    QVERIFY(form.stokAramasi()->stok()->rowCount() > 0);
     tus(Qt::Key_Down);
     DataGrid *liste = form.stokAramasi()->findChild<DataGrid *>(QStringLiteral("cxGrid1"));
     QVERIFY(liste);
@@ -214,7 +214,7 @@ void TestKlavye::siparisKlavyeyle()
     QTRY_VERIFY(sepet->teslimbox()->sayi() > 0);
     // The options made afresh for the tab show with the next turn of the event loop.
     QTRY_VERIFY(sepet->teslimbox()->dugme(0)->isVisible());
-    QTRY_VERIFY(form.sepet()->rowCount() > 0);
+    QTRY_VERIFY(form.sepetEkrani()->sepet().rowCount() > 0);
     QCOMPARE(QApplication::focusWidget(), sepet->cxGrid2()->view());
 
     // Tab leaves the list for the delivery options; Space chooses the one under the keyboard.

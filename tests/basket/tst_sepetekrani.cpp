@@ -210,7 +210,7 @@ void TestSepetEkrani::yuklemeVeToplamlar()
     sepetiKur({{5, 2, 10.004, 0, 10.0, 1}, {7, 3, 10.004, 0, 10.0, 1}, {9, 4, 500, 50, 450, 0}});
     form.SepetYukle();
     QVERIFY(fake.messages.isEmpty());
-    QCOMPARE(form.sepet()->rowCount(), 3);
+    QCOMPARE(form.sepetEkrani()->sepet().rowCount(), 3);
     QCOMPARE(form.rozet(form.ssepet()), 3); // the badge counts unselected lines too
     QCOMPARE(e.aratoplaml()->text(), QStringLiteral("20,00"));
     QCOMPARE(e.indiriml()->text(), QStringLiteral("0,00"));
@@ -223,7 +223,7 @@ void TestSepetEkrani::yuklemeVeToplamlar()
     QCOMPARE(e.cxGrid2()->footerText(QStringLiteral("NETTUTAR")), QStringLiteral("470,00"));
 
     // Every column of the grid comes with the table, with the item's stock state and texts.
-    const LocalTable &t = *form.sepet();
+    const LocalTable &t = form.sepetEkrani()->sepet();
     const QStringList alanlar = {
         "SEC",           "VERILISTARIHI", "SIRANO",        "SIPARISNO",    "CARINO",
         "TARIH",         "AKTAR",         "STOKNO",        "BARKOD",       "FINISHKOD",
@@ -267,9 +267,9 @@ void TestSepetEkrani::sekmeGosterilince()
     GirisliForm form;
     sepetiKur({{5, 1, 100, 0, 100, 1}, {6, 1, 100, 0, 100, 1}});
     form.show();
-    QVERIFY(form.sepet()->rowCount() == 0); // not loaded while the tab is hidden
+    QVERIFY(form.sepetEkrani()->sepet().rowCount() == 0); // not loaded while the tab is hidden
     form.sekmeyeGec(form.ssepet());
-    QCOMPARE(form.sepet()->rowCount(), 2);
+    QCOMPARE(form.sepetEkrani()->sepet().rowCount(), 2);
     QCOMPARE(form.rozet(form.ssepet()), 2);
     SepetEkrani &e = form.ekran();
     QCOMPARE(e.teslimbox()->sayi(), 4);
@@ -292,7 +292,7 @@ void TestSepetEkrani::baglantiYoksaDegismez()
     form.bagc().setParam(QStringLiteral("Port"), QString::number(kapali.port()));
     form.SepetYukle();
     QCOMPARE(fake.messageTexts(), QStringList{kBaglantiMesaji});
-    QCOMPARE(form.sepet()->rowCount(), 1);
+    QCOMPARE(form.sepetEkrani()->sepet().rowCount(), 1);
     QCOMPARE(form.rozet(form.ssepet()), 1);
     QCOMPARE(form.ekran().geneltoplaml()->text(), genel);
 }
@@ -318,9 +318,11 @@ void TestSepetEkrani::satirSil()
     // The grid sorted otherwise than the table: the line under the cursor is the one deleted.
     e.cxGrid2()->sortBy(QStringLiteral("TUTAR"));
     QVERIFY(e.cxGrid2()->setFocusedRow(1)); // TUTAR 50
-    const int sirano = form.sepet()->value(1, QStringLiteral("SIRANO")).toInt();
-    const QString barkod = form.sepet()->value(1, QStringLiteral("BARKOD")).toString();
-    const QString stokadi = form.sepet()->value(1, QStringLiteral("STOKADI")).toString();
+    const int sirano = form.sepetEkrani()->sepet().value(1, QStringLiteral("SIRANO")).toInt();
+    const QString barkod =
+        form.sepetEkrani()->sepet().value(1, QStringLiteral("BARKOD")).toString();
+    const QString stokadi =
+        form.sepetEkrani()->sepet().value(1, QStringLiteral("STOKADI")).toString();
 
     fake.answers = {MessageButton(cevap)};
     e.SatrSil1()->trigger();
@@ -328,13 +330,13 @@ void TestSepetEkrani::satirSil()
     QCOMPARE(fake.messages.first().kind, MessageKind::Confirmation);
     QCOMPARE(fake.messages.first().defaultButton, MessageButton::No);
     QCOMPARE(sepettekiler(), kalan);
-    QCOMPARE(form.sepet()->rowCount(), kalan);
+    QCOMPARE(form.sepetEkrani()->sepet().rowCount(), kalan);
     QCOMPARE(form.rozet(form.ssepet()), kalan);
     if (MessageButton(cevap) == MessageButton::Yes) {
         QCOMPARE(fake.messageTexts(), (QStringList{QStringLiteral("Satırı silmek istiyor musunuz "),
                                                    QStringLiteral("Satır silindi !")}));
         QCOMPARE(fake.messages.last().kind, MessageKind::Information);
-        QVERIFY(!form.sepet()->locate(QStringLiteral("SIRANO"), sirano));
+        QVERIFY(!form.sepetEkrani()->sepet().locate(QStringLiteral("SIRANO"), sirano));
         QCOMPARE(m_silinenler, QStringList{barkod + QLatin1Char('-') + stokadi});
         QCOMPARE(e.geneltoplaml()->text(), QStringLiteral("147,50")); // 125 + 18 %
         QVERIFY(!form.bagc().isOpen());
@@ -377,7 +379,7 @@ void TestSepetEkrani::hepsiniSil()
     QCOMPARE(fake.messages.first().text, QStringLiteral("Tüm Sepeti Silmek İstiyor musunuz "));
     QCOMPARE(fake.messages.first().defaultButton, MessageButton::No);
     QCOMPARE(sepettekiler(), silindi ? 0 : 2);
-    QCOMPARE(form.sepet()->rowCount(), silindi ? 0 : 2);
+    QCOMPARE(form.sepetEkrani()->sepet().rowCount(), silindi ? 0 : 2);
     QCOMPARE(form.rozet(form.ssepet()), silindi ? 0 : 2);
     if (silindi) {
         QCOMPARE(fake.messages.size(), 2);
@@ -404,7 +406,7 @@ void TestSepetEkrani::hepsiniSecVeKaldir()
     e.Button4()->click();
     QCOMPARE(int(*db().scalarInt("SELECT COUNT(*) FROM sepet WHERE CARINO = 1 AND SEC = 1")), 3);
     for (int r = 0; r < 3; ++r)
-        QCOMPARE(form.sepet()->value(r, QStringLiteral("SEC")).toInt(), 1);
+        QCOMPARE(form.sepetEkrani()->sepet().value(r, QStringLiteral("SEC")).toInt(), 1);
     QCOMPARE(e.aratoplaml()->text(), QStringLiteral("175,00"));
     QCOMPARE(e.indiriml()->text(), QStringLiteral("10,00"));
     QCOMPARE(e.nettutarl()->text(), QStringLiteral("165,00"));
@@ -449,11 +451,11 @@ void TestSepetEkrani::secDegistir()
     QVERIFY(e.cxGrid2()->setFocusedRow(1));
     e.cxGrid2()->setFocusedField(QStringLiteral("SEC"));
     QCOMPARE(e.cxGrid2()->focusedCaption(), QStringLiteral("Seç"));
-    const int sirano = form.sepet()->value(1, QStringLiteral("SIRANO")).toInt();
+    const int sirano = form.sepetEkrani()->sepet().value(1, QStringLiteral("SIRANO")).toInt();
 
     e.Deitir1()->trigger();
     QCOMPARE(diyaloglar, 0);
-    QCOMPARE(form.sepet()->value(1, QStringLiteral("SEC")).toInt(), sonra);
+    QCOMPARE(form.sepetEkrani()->sepet().value(1, QStringLiteral("SEC")).toInt(), sonra);
     Statement st = db().prepare("SELECT SEC FROM sepet WHERE SIRANO = ?");
     st.bind(1, sirano);
     QVERIFY(st.step());
@@ -489,8 +491,9 @@ void TestSepetEkrani::satirDegistirDiyalogu()
     // Any column but "Seç" opens the change of the focused line, under any sort order.
     QVERIFY(e.cxGrid2()->setFocusedRow(1));
     e.cxGrid2()->setFocusedField(QStringLiteral("STOKADI"));
-    const int sirano = form.sepet()->value(1, QStringLiteral("SIRANO")).toInt();
-    const QString barkod = form.sepet()->value(1, QStringLiteral("BARKOD")).toString();
+    const int sirano = form.sepetEkrani()->sepet().value(1, QStringLiteral("SIRANO")).toInt();
+    const QString barkod =
+        form.sepetEkrani()->sepet().value(1, QStringLiteral("BARKOD")).toString();
     e.Deitir1()->trigger();
     QCOMPARE(acilan, QStringList{barkod});
     QCOMPARE(sepettekiler(), 2);
@@ -509,8 +512,8 @@ void TestSepetEkrani::satirDegistirDiyalogu()
     st.bind(1, sirano);
     QVERIFY(st.step());
     QCOMPARE(st.real(0), 4.0);
-    QVERIFY(form.sepet()->locate(QStringLiteral("SIRANO"), sirano));
-    QCOMPARE(form.sepet()->fieldValue(QStringLiteral("MIKTAR")).toDouble(), 4.0);
+    QVERIFY(form.sepetEkrani()->sepet().locate(QStringLiteral("SIRANO"), sirano));
+    QCOMPARE(form.sepetEkrani()->sepet().fieldValue(QStringLiteral("MIKTAR")).toDouble(), 4.0);
 }
 
 void TestSepetEkrani::teslimKargoYukle()
@@ -533,7 +536,7 @@ void TestSepetEkrani::teslimKargoYukle()
     QCOMPARE(e.kargocombo()->itemText(0), QStringLiteral(" "));
     QCOMPARE(e.kargocombo()->itemText(3), QStringLiteral("Şehir İçi Kurye"));
     QCOMPARE(e.kargocombo()->currentIndex(), -1);
-    QCOMPARE(form.kargo()->rowCount(), 3);
+    QCOMPARE(form.sepetEkrani()->kargo().rowCount(), 3);
 
     // Tab order follows the panel from left to right.
     QCOMPARE(e.teslimbox()->dugme(3)->nextInFocusChain(), e.boxkargo()->dugme(0));
@@ -631,7 +634,7 @@ void TestSepetEkrani::gonderKontrolleri()
     sepetiKur({{5, 1, 50, 0, 50, secili ? 1 : 0}, {6, 1, 50, 0, 50, 0}});
     form.show();
     form.sekmeyeGec(form.ssepet()); // loads the basket and the choices
-    QCOMPARE(form.sepet()->rowCount(), 2);
+    QCOMPARE(form.sepetEkrani()->sepet().rowCount(), 2);
     if (!teslim)
         e.teslimbox()->setSecili(-1);
     if (kargoTuru) {
@@ -719,7 +722,7 @@ void TestSepetEkrani::basariliSiparis()
     QCOMPARE(fake.messages.first().kind, MessageKind::Information);
     QCOMPARE(e.aciklamagir()->toPlainText(), QString());
     // Reloaded: the unselected line stays.
-    QCOMPARE(form.sepet()->rowCount(), 1);
+    QCOMPARE(form.sepetEkrani()->sepet().rowCount(), 1);
     QCOMPARE(form.rozet(form.ssepet()), 1);
     QCOMPARE(e.geneltoplaml()->text(), QStringLiteral("0,00"));
     QCOMPARE(sepettekiler(), 1);
@@ -831,7 +834,7 @@ void TestSepetEkrani::birKdvHerYerde()
     QSignalSpy bitti(&liste, &SiparisDurumlari::yuklemeBitti);
     form.sekmeyeGec(form.sonceki());
     QVERIFY(bitti.wait(20000));
-    LocalTable &t = *form.ONCEKILER();
+    LocalTable &t = *form.siparisDurumlari()->ONCEKILER();
     int satir = -1;
     for (int r = 0; r < t.rowCount(); ++r)
         if (t.value(r, QStringLiteral("IDNO")).toInt() == idno)
@@ -870,7 +873,7 @@ void TestSepetEkrani::reddedilenSiparis()
     QCOMPARE(fake.messages.first().kind, MessageKind::Error);
     QCOMPARE(siparisler(), once);
     QCOMPARE(sepettekiler(), 1);
-    QCOMPARE(form.sepet()->rowCount(), 1);
+    QCOMPARE(form.sepetEkrani()->sepet().rowCount(), 1);
     QCOMPARE(e.aciklamagir()->toPlainText(), QStringLiteral("Mesajım"));
 
     // Unreachable at sending: the connection message, then the failure.

@@ -17,6 +17,7 @@
 #include "platform/widgets/busyindicator.h"
 #include "server/servermethods1client.h"
 #include "storage/database.h"
+#include "testkabuk.h"
 #include "testserver.h"
 #include "wire/kurallar.h"
 #include "wire/siparisdipayrinti.h"
@@ -74,6 +75,33 @@ public:
     SiparisDurumlari &ekran() const { return *siparisDurumlari(); }
 };
 
+// The order-status screen alone in a test shell, signed in as GirisliForm is.
+class GirisliEkran
+{
+public:
+    explicit GirisliEkran(int musteriTipi = 0, int carino = 1, const QString &kullanici = {})
+    {
+        const QString adi = !kullanici.isEmpty()        ? kullanici
+                            : saticiHesabi(musteriTipi) ? QStringLiteral("SATICI1")
+                                                        : QStringLiteral("BAYI");
+        kabuk.girisYap(adi);
+        TSonucBilgisi &b = kabuk.sbilgi();
+        b.SetCARINO(carino);
+        b.SetCariAdi(QStringLiteral("YILDIZ OTOMOTİV"));
+        b.Setcarikod(QStringLiteral("120.01.001"));
+        b.SetMusteriTipi(musteriTipi);
+        kabuk.oturum().hesapKurallariniBelirle();
+    }
+    Connection &bagc() const { return kabuk.oturum().bagc(); }
+    SiparisDurumlari &ekran() const { return *m_ekran; }
+
+    TestKabuk kabuk;
+
+private:
+    SiparisDurumlari *m_ekran =
+        new SiparisDurumlari(kabuk.oturum(), kabuk, kabuk.sayfa(Sekme::Oncekiler));
+};
+
 struct Satir
 {
     double tutar;
@@ -92,6 +120,13 @@ bool sekmeyiYukle(GirisliForm &form)
 {
     QSignalSpy bitti(&form.ekran(), &SiparisDurumlari::yuklemeBitti);
     form.sekmeyeGec(form.sonceki());
+    return bitti.wait(20000);
+}
+
+bool sekmeyiYukle(GirisliEkran &sekme)
+{
+    QSignalSpy bitti(&sekme.ekran(), &SiparisDurumlari::yuklemeBitti);
+    sekme.kabuk.sekmeyeGec(Sekme::Oncekiler);
     return bitti.wait(20000);
 }
 
@@ -175,7 +210,7 @@ private:
     int siparisKur(const QList<Satir> &satirlar, const QString &bizim = QStringLiteral("Hazır"),
                    const QString &saticiNotu = QString(), int carino = 1);
     // Opens the order with the given number from the loaded list as a double click does.
-    void ac(GirisliForm &form, int idno);
+    void ac(SiparisDurumlari &e, int idno);
 
     std::unique_ptr<TestServer> m_server;
     std::atomic<int> m_listeCagrilari{0};
@@ -272,13 +307,13 @@ int TestSiparisDurumlari::siparisKur(const QList<Satir> &satirlar, const QString
     return idno;
 }
 
-void TestSiparisDurumlari::ac(GirisliForm &form, int idno)
+void TestSiparisDurumlari::ac(SiparisDurumlari &e, int idno)
 {
-    DataGrid &g = *form.ekran().cxGridDBTableView2();
-    const int satir = satiriBul(*form.ONCEKILER(), idno);
+    DataGrid &g = *e.cxGridDBTableView2();
+    const int satir = satiriBul(*e.ONCEKILER(), idno);
     QVERIFY(satir >= 0);
     QVERIFY(g.setFocusedRow(satir));
-    form.ekran().siparisiIncele()->trigger();
+    e.siparisiIncele()->trigger();
 }
 
 void TestSiparisDurumlari::listeYuklenir()
@@ -287,7 +322,7 @@ void TestSiparisDurumlari::listeYuklenir()
     GirisliForm form;
     SiparisDurumlari &e = form.ekran();
     QCOMPARE(e.parentWidget(), form.sonceki());
-    QCOMPARE(form.ONCEKILER(), e.ONCEKILER());
+    QCOMPARE(form.siparisDurumlari()->ONCEKILER(), e.ONCEKILER());
     QCOMPARE(e.ONCEKILER()->objectName(), QStringLiteral("ONCEKILER"));
 
     QVERIFY(sekmeyiYukle(form));
@@ -299,7 +334,7 @@ void TestSiparisDurumlari::listeYuklenir()
     DataGrid &g = *e.cxGridDBTableView2();
     QCOMPARE(g.table(), e.ONCEKILER());
     QVERIFY(g.isEnabled());
-    QVERIFY(!form.gifoncekiler()->isVisibleTo(&form));
+    QVERIFY(!form.kabuk().mesgul(Mesgul::Oncekiler));
     QCOMPARE(g.visibleFields(),
              QStringList({"IDNO", "TARIH", "KARGO", "TESLIM", "VEREN", "VERGI", "NETTUTAR", "TUTAR",
                           "KDVDAHIL", "DURUM", "KARGOADI", "VERENINNOTU", "ALANNOTU"}));
@@ -365,9 +400,9 @@ void TestSiparisDurumlari::saticiNotuSutunu()
     QFETCH(int, musteriTipi);
     QFETCH(bool, gorunur);
     FakeSystemServices fake;
-    GirisliForm form(musteriTipi);
-    QVERIFY(sekmeyiYukle(form));
-    const DataGrid &g = *form.ekran().cxGridDBTableView2();
+    GirisliEkran sekme(musteriTipi);
+    QVERIFY(sekmeyiYukle(sekme));
+    const DataGrid &g = *sekme.ekran().cxGridDBTableView2();
     QCOMPARE(g.isColumnVisible(QStringLiteral("SATICINOTU")), gorunur);
     QCOMPARE(g.isColumnOffered(QStringLiteral("SATICINOTU")), gorunur);
     QCOMPARE(g.chooserCaptions().contains(QStringLiteral("Satıcı Notu")), gorunur);
@@ -378,15 +413,15 @@ void TestSiparisDurumlari::saticiNotuSutunu()
 void TestSiparisDurumlari::yuklenirkenGosterilirse()
 {
     FakeSystemServices fake;
-    GirisliForm form;
-    SiparisDurumlari &e = form.ekran();
+    GirisliEkran sekme;
+    SiparisDurumlari &e = sekme.ekran();
     QSignalSpy bitti(&e, &SiparisDurumlari::yuklemeBitti);
     m_listeyiTut = true;
     e.soncekiShow();
     QVERIFY(e.yukleniyor());
     QVERIFY(!e.cxGridDBTableView2()->isEnabled());
     QCOMPARE(e.cxGridDBTableView2()->table(), nullptr);
-    QVERIFY(form.gifoncekiler()->isVisibleTo(&form));
+    QVERIFY(sekme.kabuk.mesgul(Mesgul::Oncekiler));
     // Two more showings while the load runs: one more load, after the running one.
     e.soncekiShow();
     e.soncekiShow();
@@ -407,23 +442,23 @@ void TestSiparisDurumlari::yuklenirkenGosterilirse()
 void TestSiparisDurumlari::baglantiYoksaListeKalir()
 {
     FakeSystemServices fake;
-    GirisliForm form;
-    QVERIFY(sekmeyiYukle(form));
-    const int satirlar = form.ONCEKILER()->rowCount();
+    GirisliEkran sekme;
+    QVERIFY(sekmeyiYukle(sekme));
+    const int satirlar = sekme.ekran().ONCEKILER()->rowCount();
 
     TestServer kapali; // a port nobody answers on once it has stopped
     kapali.stop();
-    form.bagc().setParam(QStringLiteral("Port"), QString::number(kapali.port()));
-    form.sekmeyeGec(form.sstoklistesi());
-    QSignalSpy bitti(&form.ekran(), &SiparisDurumlari::yuklemeBitti);
-    form.sekmeyeGec(form.sonceki());
+    sekme.bagc().setParam(QStringLiteral("Port"), QString::number(kapali.port()));
+    sekme.kabuk.sekmeyeGec(Sekme::StokListesi);
+    QSignalSpy bitti(&sekme.ekran(), &SiparisDurumlari::yuklemeBitti);
+    sekme.kabuk.sekmeyeGec(Sekme::Oncekiler);
     QVERIFY(bitti.wait(30000));
     QCOMPARE(bitti.first().first().toBool(), true);
     QCOMPARE(fake.messageTexts(), QStringList{kBaglantiMesaji});
     QCOMPARE(fake.messages.first().kind, MessageKind::Error);
-    QCOMPARE(form.ONCEKILER()->rowCount(), satirlar);
-    QVERIFY(form.ekran().cxGridDBTableView2()->isEnabled());
-    QVERIFY(!form.gifoncekiler()->isVisibleTo(&form));
+    QCOMPARE(sekme.ekran().ONCEKILER()->rowCount(), satirlar);
+    QVERIFY(sekme.ekran().cxGridDBTableView2()->isEnabled());
+    QVERIFY(!sekme.kabuk.mesgul(Mesgul::Oncekiler));
 }
 
 void TestSiparisDurumlari::bosListe()
@@ -440,11 +475,11 @@ void TestSiparisDurumlari::bosListe()
         db(), hesap,
         appserver::hashPassword(appserver::kDemoPassword, appserver::PasswordCost::Minimal),
         QStringLiteral("2026-03-15T09:00:00"));
-    GirisliForm form(0, bos, hesap.name);
-    SiparisDurumlari &e = form.ekran();
+    GirisliEkran sekme(0, bos, hesap.name);
+    SiparisDurumlari &e = sekme.ekran();
     Ayrinti a;
     ayrintiyiTopla(e, a);
-    QVERIFY(sekmeyiYukle(form));
+    QVERIFY(sekmeyiYukle(sekme));
     QCOMPARE(e.ONCEKILER()->rowCount(), 0);
     e.siparisiIncele()->trigger();
     QVERIFY(!a.acildi);
@@ -474,7 +509,7 @@ void TestSiparisDurumlari::gonderilenSiparis()
     Ayrinti a;
     ayrintiyiTopla(e, a);
     QVERIFY(sekmeyiYukle(form));
-    const LocalTable &t = *form.ONCEKILER();
+    const LocalTable &t = *form.siparisDurumlari()->ONCEKILER();
     const int r = satiriBul(t, idno);
     QVERIFY(r >= 0);
     QCOMPARE(t.displayText(r, t.fieldIndex(QStringLiteral("TUTAR"))), QStringLiteral("200,00"));
@@ -542,11 +577,11 @@ void TestSiparisDurumlari::toplamlar()
     QFETCH(QStringList, beklenen);
     FakeSystemServices fake;
     const int idno = siparisKur(satirlar);
-    GirisliForm form;
+    GirisliEkran sekme;
     Ayrinti a;
-    ayrintiyiTopla(form.ekran(), a);
-    QVERIFY(sekmeyiYukle(form));
-    ac(form, idno);
+    ayrintiyiTopla(sekme.ekran(), a);
+    QVERIFY(sekmeyiYukle(sekme));
+    ac(sekme.ekran(), idno);
     QVERIFY(a.acildi);
     QCOMPARE(a.satirlar, int(satirlar.size()));
     QCOMPARE(a.toplamlar, beklenen);
@@ -590,11 +625,11 @@ void TestSiparisDurumlari::saticiNotu()
     QFETCH(QString, beklenen);
     FakeSystemServices fake;
     const int idno = siparisKur({{10, 0}}, bizim, saticiNotu);
-    GirisliForm form(musteriTipi);
+    GirisliEkran sekme(musteriTipi);
     Ayrinti a;
-    ayrintiyiTopla(form.ekran(), a);
-    QVERIFY(sekmeyiYukle(form));
-    ac(form, idno);
+    ayrintiyiTopla(sekme.ekran(), a);
+    QVERIFY(sekmeyiYukle(sekme));
+    ac(sekme.ekran(), idno);
     QVERIFY(a.acildi);
     QCOMPARE(a.bizim, beklenen);
 }
@@ -640,14 +675,14 @@ void TestSiparisDurumlari::ayrintiBaglantiYok()
 {
     FakeSystemServices fake;
     const int idno = siparisKur({{10, 0}});
-    GirisliForm form;
+    GirisliEkran sekme;
     Ayrinti a;
-    ayrintiyiTopla(form.ekran(), a);
-    QVERIFY(sekmeyiYukle(form));
+    ayrintiyiTopla(sekme.ekran(), a);
+    QVERIFY(sekmeyiYukle(sekme));
     TestServer kapali;
     kapali.stop();
-    form.bagc().setParam(QStringLiteral("Port"), QString::number(kapali.port()));
-    ac(form, idno);
+    sekme.bagc().setParam(QStringLiteral("Port"), QString::number(kapali.port()));
+    ac(sekme.ekran(), idno);
     // Once for the lines, once for the footer, then the order cannot be shown.
     QCOMPARE(fake.messageTexts(), QStringList({kBaglantiMesaji, kBaglantiMesaji, kAyrintiYok}));
     QCOMPARE(fake.messages.last().kind, MessageKind::Error);
@@ -659,17 +694,17 @@ void TestSiparisDurumlari::ayrintiSunucuHatasi()
     FakeSystemServices fake;
     const int idno = siparisKur({{10, 0}});
     m_ayrintiHatasi = idno;
-    GirisliForm form;
+    GirisliEkran sekme;
     Ayrinti a;
-    ayrintiyiTopla(form.ekran(), a);
-    QVERIFY(sekmeyiYukle(form));
-    ac(form, idno);
+    ayrintiyiTopla(sekme.ekran(), a);
+    QVERIFY(sekmeyiYukle(sekme));
+    ac(sekme.ekran(), idno);
     QVERIFY(!a.acildi);
     QCOMPARE(fake.messages.size(), 1);
     QVERIFY2(fake.messages.first().text.contains(QStringLiteral("Sipariş okunamadı")),
              qPrintable(fake.messages.first().text));
     QCOMPARE(fake.messages.first().kind, MessageKind::Error);
-    QVERIFY(!form.bagc().isOpen());
+    QVERIFY(!sekme.bagc().isOpen());
 }
 
 void TestSiparisDurumlari::dipSunucuHatasi()
@@ -678,17 +713,17 @@ void TestSiparisDurumlari::dipSunucuHatasi()
     FakeSystemServices fake;
     const int idno = siparisKur({{10, 0}});
     m_dipHatasi = idno;
-    GirisliForm form;
+    GirisliEkran sekme;
     Ayrinti a;
-    ayrintiyiTopla(form.ekran(), a);
-    QVERIFY(sekmeyiYukle(form));
-    ac(form, idno);
+    ayrintiyiTopla(sekme.ekran(), a);
+    QVERIFY(sekmeyiYukle(sekme));
+    ac(sekme.ekran(), idno);
     QVERIFY(!a.acildi);
     QCOMPARE(fake.messages.size(), 1);
     QVERIFY2(fake.messages.first().text.contains(QStringLiteral("Sipariş dipi okunamadı")),
              qPrintable(fake.messages.first().text));
     QCOMPARE(fake.messages.first().kind, MessageKind::Error);
-    QVERIFY(!form.bagc().isOpen());
+    QVERIFY(!sekme.bagc().isOpen());
 }
 
 void TestSiparisDurumlari::ayrintiGenislikleri()
@@ -728,7 +763,7 @@ void TestSiparisDurumlari::ayrintiGenislikleri()
         genislikler << birimi(&dogru);
         QVERIFY(dogru);
     };
-    ac(form, idno);
+    ac(form.ekran(), idno);
     QCOMPARE(gorunenler,
              QStringList({"VERILISTARIHI", "BARKOD", "FINISHKOD", "OEMNO", "STOKADI", "MIKTAR",
                           "BIRIMFIYAT", "TUTAR", "INDIRIMORANI1", "NETBIRIMFIYAT", "KDV",
@@ -742,18 +777,18 @@ void TestSiparisDurumlari::excelKaydet()
 {
     FakeSystemServices fake;
     const int idno = siparisKur({{10, 0}, {20, 0}});
-    GirisliForm form;
-    QVERIFY(sekmeyiYukle(form));
+    GirisliEkran sekme;
+    QVERIFY(sekmeyiYukle(sekme));
     QTemporaryDir dir;
     fake.savePaths = {dir.filePath(QStringLiteral("siparis.xls"))};
     bool kapandi = false;
-    form.ekran().ayrintiGoster = [&](Tayrinti_siparis &w) {
+    sekme.ekran().ayrintiGoster = [&](Tayrinti_siparis &w) {
         w.show();
         w.excel()->click();
         QTest::mouseClick(w.kapat(), Qt::LeftButton);
         kapandi = !w.isVisible();
     };
-    ac(form, idno);
+    ac(sekme.ekran(), idno);
     QVERIFY(QFile::exists(dir.filePath(QStringLiteral("siparis.xlsx"))));
     QVERIFY(kapandi);
     QVERIFY(fake.messages.isEmpty());
@@ -848,9 +883,9 @@ void TestSiparisDurumlari::hareketlerHesapTuru()
     QFETCH(bool, eldeki);
     QFETCH(bool, durum);
     FakeSystemServices fake;
-    GirisliForm form(musteriTipi);
+    GirisliEkran sekme(musteriTipi);
     bool acildi = false;
-    form.ekran().hareketlerGoster = [&](Ttumsiparisler &w) {
+    sekme.ekran().hareketlerGoster = [&](Ttumsiparisler &w) {
         acildi = true;
         const DataGrid &g = *w.grid();
         QCOMPARE(g.isColumnVisible(QStringLiteral("ELDEKI")), eldeki);
@@ -858,17 +893,17 @@ void TestSiparisDurumlari::hareketlerHesapTuru()
         QCOMPARE(g.isColumnVisible(QStringLiteral("DURUM")), durum);
         QCOMPARE(g.isColumnOffered(QStringLiteral("DURUM")), durum);
     };
-    form.ekran().tumSiparisler()->trigger();
+    sekme.ekran().tumSiparisler()->trigger();
     QVERIFY(acildi);
 }
 
 void TestSiparisDurumlari::hareketlerHatasi()
 {
     FakeSystemServices fake;
-    GirisliForm form;
+    GirisliEkran sekme;
     bool acildi = false;
-    form.ekran().hareketlerGoster = [&](Ttumsiparisler &) { acildi = true; };
-    form.ekran().siparisleriGoster(999999);
+    sekme.ekran().hareketlerGoster = [&](Ttumsiparisler &) { acildi = true; };
+    sekme.ekran().siparisleriGoster(999999);
     QVERIFY(!acildi);
     QCOMPARE(fake.messages.size(), 1);
     QVERIFY(fake.messages.first().text.contains(QStringLiteral("Hareketler okunamadı")));
@@ -895,7 +930,7 @@ void TestSiparisDurumlari::ekranGoruntuleri()
         QTest::qWait(300);
         w.grab().save(klasor + QStringLiteral("/ayrinti.png"));
     };
-    ac(form, idno);
+    ac(form.ekran(), idno);
     form.ekran().hareketlerGoster = [&](Ttumsiparisler &w) {
         w.show();
         QTest::qWait(300);

@@ -6,6 +6,7 @@
 #include "calls/methodregistry.h"
 #include "catalogue/orjinalfiyatlar.h"
 #include "catalogue/stokaramasi.h"
+#include "catalogue/urunsecimi.h"
 #include "common/genislikdagit.h"
 #include "demo/demodata.h"
 #include "platform/grid/datagrid.h"
@@ -17,6 +18,7 @@
 #include "platform/widgets/busyindicator.h"
 #include "platform/widgets/uppercaselineedit.h"
 #include "server/servermethods1client.h"
+#include "testkabuk.h"
 #include "testserver.h"
 #include "wire/sonucbilgisi.h"
 
@@ -148,6 +150,7 @@ private slots:
     void basariliArama();
     void sonucsuzArama();
     void aramaSurerkenTuslar();
+    void kabuktaArama();
     void basarisizArama_data();
     void basarisizArama();
     void temizle();
@@ -249,8 +252,8 @@ void TestStokAramasi::ucHarfKurali()
         // A search would have begun at once: box disabled, animation shown.
         QVERIFY(m_form->araedit()->isEnabled());
         QVERIFY(!m_form->stokAramasi()->araniyor());
-        QVERIFY(!m_form->gifstokara()->isVisible());
-        QCOMPARE(m_form->stok()->isActive(), false);
+        QVERIFY(!m_form->kabuk().mesgul(Mesgul::StokAra));
+        QCOMPARE(m_form->stokAramasi()->stok()->isActive(), false);
         QVERIFY(m_kayit.al(m_kayit.stokAramalari).isEmpty());
     }
     // The stock list is active either way.
@@ -267,11 +270,11 @@ void TestStokAramasi::basariliArama()
     m_form->araeditAra(QStringLiteral("FREN"));
     // While it runs: box disabled, busy sign shown, grid detached.
     QVERIFY(!m_form->araedit()->isEnabled());
-    QVERIFY(m_form->gifstokara()->isVisible());
+    QVERIFY(m_form->kabuk().mesgul(Mesgul::StokAra));
     QVERIFY(grid->table() == nullptr);
     QVERIFY(aramaBekle(s));
 
-    LocalTable *stok = m_form->stok();
+    LocalTable *stok = m_form->stokAramasi()->stok();
     QVERIFY(stok->rowCount() > 0);
     QCOMPARE(grid->table(), stok);
     QVERIFY(!grid->isFiltered());
@@ -280,7 +283,7 @@ void TestStokAramasi::basariliArama()
     QCOMPARE(grid->footerText(QStringLiteral("BARKOD")), QString::number(stok->rowCount()));
     QCOMPARE(grid->footerText(QStringLiteral("FINISHKOD")), QString::number(stok->rowCount()));
     QVERIFY(m_form->araedit()->isEnabled());
-    QVERIFY(!m_form->gifstokara()->isVisible());
+    QVERIFY(!m_form->kabuk().mesgul(Mesgul::StokAra));
     QCOMPARE(m_form->araedit()->selectedText(), QStringLiteral("FREN"));
     QVERIFY(m_fake->messages.isEmpty());
     // Money columns formatted; prices of the customer.
@@ -296,8 +299,8 @@ void TestStokAramasi::sonucsuzArama()
     m_form->setRozet(m_form->sstoklistesi(), 7);
     m_form->araeditAra(QStringLiteral("QQXQZW"));
     QVERIFY(aramaBekle(m_form->stokAramasi()));
-    QVERIFY(m_form->stok()->isActive());
-    QCOMPARE(m_form->stok()->rowCount(), 0);
+    QVERIFY(m_form->stokAramasi()->stok()->isActive());
+    QCOMPARE(m_form->stokAramasi()->stok()->rowCount(), 0);
     QCOMPARE(m_form->rozet(m_form->sstoklistesi()), 0);
     QVERIFY(m_fake->messages.isEmpty());
     QCOMPARE(m_form->sekmeBasligi(m_form->sstoklistesi()), QStringLiteral("Stok\nListesi"));
@@ -331,6 +334,47 @@ void TestStokAramasi::aramaSurerkenTuslar()
     QVERIFY(agirliklaDagitilmis(*grid, grid->stockListWidthMargin()));
 }
 
+// The stock list alone in a test shell: the search is made with the text that comes with the
+// request, not with what the box holds; the shell's busy state locks the search bar while it
+// runs (a second request and "Temizle" do nothing), and the end gives the box the keyboard.
+void TestStokAramasi::kabuktaArama()
+{
+    TestKabuk kabuk;
+    kabuk.girisYap(QStringLiteral("BAYI"));
+    auto *secim = new UrunSecimi(kabuk.oturum(), kabuk, &kabuk);
+    auto *s = new StokAramasi(kabuk.oturum(), kabuk, *secim, kabuk.sayfa(Sekme::StokListesi));
+    kabuk.sekmeyeGec(Sekme::Sepet);
+    kabuk.araedit()->setText(QStringLiteral("KUTUDAKI"));
+    QSignalSpy bitti(s, &StokAramasi::aramaBitti);
+    m_kayit.tut = true;
+    emit kabuk.aramaIstendi(QStringLiteral("BALATA"));
+    QCOMPARE(kabuk.etkin(), Sekme::StokListesi);
+    QVERIFY(s->araniyor());
+    QVERIFY(kabuk.aramaSuruyor());
+    QVERIFY(!kabuk.araedit()->isEnabled());
+    emit kabuk.aramaIstendi(QStringLiteral("FREN"));
+    emit kabuk.temizlemeIstendi();
+    kabuk.araeditAra(QStringLiteral("FREN"));
+    QCOMPARE(kabuk.araedit()->text(), QStringLiteral("KUTUDAKI"));
+    m_kayit.tut = false;
+    m_kayit.serbest.release();
+    QVERIFY(bitti.wait(30000));
+    QCOMPARE(bitti.first().first().toBool(), false);
+    QCOMPARE(m_kayit.al(m_kayit.stokAramalari), QStringList{QStringLiteral("BALATA")});
+    QVERIFY(!s->araniyor());
+    QVERIFY(!kabuk.aramaSuruyor());
+    QVERIFY(kabuk.araedit()->isEnabled());
+    QVERIFY(s->stok()->rowCount() > 0);
+    QCOMPARE(kabuk.rozet(Sekme::StokListesi), s->stok()->rowCount());
+    QCOMPARE(kabuk.araedit()->selectedText(), QStringLiteral("KUTUDAKI"));
+    QVERIFY(m_fake->messages.isEmpty());
+
+    // Now "Temizle" acts: the list and the box are emptied.
+    emit kabuk.temizlemeIstendi();
+    QCOMPARE(s->stok()->rowCount(), 0);
+    QVERIFY(kabuk.araedit()->text().isEmpty());
+}
+
 void TestStokAramasi::basarisizArama_data()
 {
     QTest::addColumn<bool>("onceBasarili");
@@ -350,7 +394,7 @@ void TestStokAramasi::basarisizArama()
     if (onceBasarili) {
         form.araeditAra(QStringLiteral("FREN"));
         QVERIFY(aramaBekle(form.stokAramasi()));
-        QVERIFY(form.stok()->rowCount() > 0);
+        QVERIFY(form.stokAramasi()->stok()->rowCount() > 0);
     }
     const int rozet = form.rozet(form.sstoklistesi());
 
@@ -362,13 +406,13 @@ void TestStokAramasi::basarisizArama()
     QCOMPARE(fake.messageTexts(),
              QStringList{QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!")});
     QCOMPARE(fake.messages.first().kind, MessageKind::Error);
-    QVERIFY(form.stok()->isActive());
-    QCOMPARE(form.stok()->rowCount(), 0);
+    QVERIFY(form.stokAramasi()->stok()->isActive());
+    QCOMPARE(form.stokAramasi()->stok()->rowCount(), 0);
     QCOMPARE(form.stokAramasi()->grid()->shownRowCount(), 0);
     QCOMPARE(form.sekmeBasligi(form.sstoklistesi()), QStringLiteral("Stok Listesi"));
     QCOMPARE(form.rozet(form.sstoklistesi()), rozet);
     QVERIFY(form.araedit()->isEnabled());
-    QVERIFY(!form.gifstokara()->isVisible());
+    QVERIFY(!form.kabuk().mesgul(Mesgul::StokAra));
 }
 
 void TestStokAramasi::temizle()
@@ -376,7 +420,7 @@ void TestStokAramasi::temizle()
     // Before the first search the list is closed: only box and focus change.
     m_form->araedit()->setText(QStringLiteral("ABC"));
     m_form->SpeedButton1()->click();
-    QVERIFY(!m_form->stok()->isActive());
+    QVERIFY(!m_form->stokAramasi()->stok()->isActive());
     QCOMPARE(m_form->sekmeBasligi(m_form->sstoklistesi()), QStringLiteral("Stok\nListesi"));
     QCOMPARE(m_form->araedit()->text(), QString());
 
@@ -385,8 +429,8 @@ void TestStokAramasi::temizle()
     m_form->stokAramasi()->grid()->setColumnFilter(QStringLiteral("DURUM"), QStringLiteral("Var"));
     m_form->sekmeyeGec(m_form->sTabSheet2());
     m_form->SpeedButton1()->click();
-    QVERIFY(m_form->stok()->isActive());
-    QCOMPARE(m_form->stok()->rowCount(), 0);
+    QVERIFY(m_form->stokAramasi()->stok()->isActive());
+    QCOMPARE(m_form->stokAramasi()->stok()->rowCount(), 0);
     QCOMPARE(m_form->sekmeBasligi(m_form->sstoklistesi()), QStringLiteral("Stok Listesi"));
     QCOMPARE(m_form->sPageControl1()->currentWidget(), m_form->sstoklistesi());
     QVERIFY(!m_form->stokAramasi()->grid()->isFiltered());
@@ -481,7 +525,7 @@ void TestStokAramasi::orjinalFiyatlar()
     enter(o->kervoedit());
     // A search would have begun at once: box disabled, animation shown.
     QVERIFY(o->kervoedit()->isEnabled());
-    QVERIFY(!m_form->gifkervoara()->isVisible());
+    QVERIFY(!m_form->kabuk().mesgul(Mesgul::KervoAra));
     QVERIFY(m_kayit.al(m_kayit.orjinalAramalari).isEmpty());
 
     // No minimum length and no letter replacement: "ö" is typed as it is.
@@ -491,10 +535,10 @@ void TestStokAramasi::orjinalFiyatlar()
     QSignalSpy spy(o, &OrjinalFiyatlar::aramaBitti);
     enter(o->kervoedit());
     QVERIFY(!o->kervoedit()->isEnabled());
-    QVERIFY(m_form->gifkervoara()->isVisible());
+    QVERIFY(m_form->kabuk().mesgul(Mesgul::KervoAra));
     QVERIFY(spy.wait(30000));
     QCOMPARE(m_kayit.al(m_kayit.orjinalAramalari), QStringList{QStringLiteral("Ö")});
-    LocalTable *liste = m_form->KERVOLISTE();
+    LocalTable *liste = m_form->orjinalFiyatlar()->KERVOLISTE();
     QVERIFY(liste->rowCount() > 0);
     QCOMPARE(liste->recNo(), 0);
     QCOMPARE(o->grid()->shownRowCount(), liste->rowCount());
@@ -503,7 +547,7 @@ void TestStokAramasi::orjinalFiyatlar()
     QCOMPARE(o->grid()->columnCaption(QStringLiteral("KDVHARIC")), QStringLiteral("KDV Hariç"));
     QVERIFY(o->kervoedit()->isEnabled());
     QVERIFY(o->grid()->isEnabled());
-    QVERIFY(!m_form->gifkervoara()->isVisible());
+    QVERIFY(!m_form->kabuk().mesgul(Mesgul::KervoAra));
     QCOMPARE(o->kervoedit()->selectedText(), QStringLiteral("Ö"));
     QVERIFY(m_fake->messages.isEmpty());
 
@@ -524,7 +568,7 @@ void TestStokAramasi::orjinalFiyatlarBaglantiYok()
     o->kervoedit()->setText(QStringLiteral("ORJ"));
     o->Ara();
     QVERIFY(spy.wait(30000));
-    const int satirlar = form.KERVOLISTE()->rowCount();
+    const int satirlar = form.orjinalFiyatlar()->KERVOLISTE()->rowCount();
     QVERIFY(satirlar > 0);
 
     server->stop();
@@ -534,7 +578,7 @@ void TestStokAramasi::orjinalFiyatlarBaglantiYok()
     QCOMPARE(fake.messageTexts(),
              QStringList{QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!")});
     // The previous rows stay.
-    QCOMPARE(form.KERVOLISTE()->rowCount(), satirlar);
+    QCOMPARE(form.orjinalFiyatlar()->KERVOLISTE()->rowCount(), satirlar);
     QCOMPARE(o->grid()->shownRowCount(), satirlar);
     QVERIFY(o->kervoedit()->isEnabled());
 }

@@ -4,12 +4,14 @@
 // item already in the basket opens the change of its line; refusals, cancels and failures leave
 // the basket alone.
 #include "app/form1.h"
+#include "basket/sepetekrani.h"
 #include "calls/methodregistry.h"
 #include "catalogue/orantiliresim.h"
 #include "catalogue/stokaramasi.h"
 #include "catalogue/stokayarinti.h"
 #include "catalogue/urunsecimi.h"
 #include "common/oturum.h"
+#include "content/kalemlistesi.h"
 #include "demo/demodata.h"
 #include "platform/grid/datagrid.h"
 #include "platform/rpc/connection.h"
@@ -225,7 +227,7 @@ int TestUrunSecimi::ara(const QString &text)
     m_form->araeditAra(text);
     if (!spy.wait(30000))
         return -1;
-    return m_form->stok()->rowCount();
+    return m_form->stokAramasi()->stok()->rowCount();
 }
 
 void TestUrunSecimi::ciftTikla(int tabloSatiri)
@@ -297,7 +299,7 @@ void TestUrunSecimi::normalEkle()
                           1);
     QVERIFY(k.stokno > 0);
     QCOMPARE(ara(k.barkod), 1);
-    LocalTable *stok = m_form->stok();
+    LocalTable *stok = m_form->stokAramasi()->stok();
     auto d = [stok](const char *f) {
         return stok->asDouble(0, stok->fieldIndex(QLatin1String(f)));
     };
@@ -340,8 +342,8 @@ void TestUrunSecimi::normalEkle()
     QCOMPARE(st->real(2), d("INDIRIM"));
     QCOMPARE(st->int32(3), 0);
     // The basket was reloaded: the new line, the badge.
-    QVERIFY(m_form->sepet()->locate(QStringLiteral("STOKNO"), k.stokno));
-    QCOMPARE(m_form->rozet(m_form->ssepet()), m_form->sepet()->rowCount());
+    QVERIFY(m_form->sepetEkrani()->sepet().locate(QStringLiteral("STOKNO"), k.stokno));
+    QCOMPARE(m_form->rozet(m_form->ssepet()), m_form->sepetEkrani()->sepet().rowCount());
     QVERIFY(m_fake->messages.isEmpty());
 }
 
@@ -350,7 +352,7 @@ void TestUrunSecimi::kampanyaliEkle()
     const Kalem k = kalem("KAMPANYALI = 1", 1);
     QVERIFY(k.stokno > 0);
     QCOMPARE(ara(k.barkod), 1);
-    LocalTable *stok = m_form->stok();
+    LocalTable *stok = m_form->stokAramasi()->stok();
     auto d = [stok](const char *f) {
         return stok->asDouble(0, stok->fieldIndex(QLatin1String(f)));
     };
@@ -399,7 +401,7 @@ void TestUrunSecimi::maliyetleEkle()
     const Kalem k = kalem(kosul.c_str(), 4);
     QVERIFY(k.stokno > 0);
     QCOMPARE(ara(k.barkod), 1);
-    LocalTable *stok = m_form->stok();
+    LocalTable *stok = m_form->stokAramasi()->stok();
     const QString maliyet = stok->asString(0, stok->fieldIndex(QStringLiteral("MALIYET")));
     QCOMPARE(maliyet,
              QString::number(k.maliyet, 'f', 2) +
@@ -469,8 +471,8 @@ void TestUrunSecimi::sepettekiniDegistir()
     auto line = sepetSatiri(1, stokno);
     QVERIFY(line->step());
     QCOMPARE(line->real(0), 9.0);
-    QVERIFY(m_form->sepet()->locate(QStringLiteral("SIRANO"), sirano));
-    QCOMPARE(m_form->sepet()->fieldValue(QStringLiteral("MIKTAR")).toDouble(), 9.0);
+    QVERIFY(m_form->sepetEkrani()->sepet().locate(QStringLiteral("SIRANO"), sirano));
+    QCOMPARE(m_form->sepetEkrani()->sepet().fieldValue(QStringLiteral("MIKTAR")).toDouble(), 9.0);
 }
 
 void TestUrunSecimi::reddedilenEkleme()
@@ -479,7 +481,7 @@ void TestUrunSecimi::reddedilenEkleme()
     QCOMPARE(ara(k.barkod), 1);
     m_form->SepetYukle();
     const int yuklemeler = m_sunucu.sepetVer;
-    const int satirlar = m_form->sepet()->rowCount();
+    const int satirlar = m_form->sepetEkrani()->sepet().rowCount();
     m_form->setRozet(m_form->ssepet(), 77);
     // The item leaves the catalogue while the list still shows it: the server refuses the add.
     Statement up = m_server->database().prepare("UPDATE stok SET AKTIF = 0 WHERE STOKNO = ?");
@@ -490,7 +492,7 @@ void TestUrunSecimi::reddedilenEkleme()
     QCOMPARE(m_goruntuler.size(), 1);
     QCOMPARE(m_sunucu.al(m_sunucu.eklemeler).size(), size_t(1));
     QCOMPARE(int(m_sunucu.sepetVer), yuklemeler); // no reload
-    QCOMPARE(m_form->sepet()->rowCount(), satirlar);
+    QCOMPARE(m_form->sepetEkrani()->sepet().rowCount(), satirlar);
     QCOMPARE(m_form->rozet(m_form->ssepet()), 77);
     QVERIFY(m_fake->messages.isEmpty());
     auto st = sepetSatiri(1, k.stokno);
@@ -545,13 +547,13 @@ void TestUrunSecimi::siraliVeSuzulmus()
     QVERIFY(grid->shownRowCount() >= 1);
     const int gosterilen = grid->shownRowCount() > 1 ? 1 : 0;
     const int tabloSatiri = grid->tableRowAt(gosterilen);
-    const QString barkod =
-        m_form->stok()->asString(tabloSatiri, m_form->stok()->fieldIndex(QStringLiteral("BARKOD")));
+    const QString barkod = m_form->stokAramasi()->stok()->asString(
+        tabloSatiri, m_form->stokAramasi()->stok()->fieldIndex(QStringLiteral("BARKOD")));
     diyalog(1, false);
     ciftTikla(tabloSatiri);
     QCOMPARE(m_goruntuler.size(), 1);
     QCOMPARE(m_goruntuler.first().barkod, barkod);
-    QCOMPARE(m_form->stok()->recNo(), tabloSatiri);
+    QCOMPARE(m_form->stokAramasi()->stok()->recNo(), tabloSatiri);
 }
 
 void TestUrunSecimi::yeniVeKampanyaListeleri_data()
@@ -567,8 +569,8 @@ void TestUrunSecimi::yeniVeKampanyaListeleri()
     oturumAc(QStringLiteral("BDMBAYI"));
     const Kalem k = kalem("KAMPANYALI = 0 AND KDV = 18", 4);
     QCOMPARE(ara(k.barkod), 1);
-    LocalTable *liste = yeniler ? m_form->YENILER() : m_form->kampstok();
-    liste->copyFrom(*m_form->stok());
+    LocalTable *liste = yeniler ? m_form->yeniler()->tablo() : m_form->kampanyalilar()->tablo();
+    liste->copyFrom(*m_form->stokAramasi()->stok());
     DataGrid grid;
     grid.setColumns(m_form->stokAramasi()->grid()->columns());
     grid.setTable(liste);
@@ -603,8 +605,9 @@ void TestUrunSecimi::maliyetOkunamaz()
     oturumAc(QStringLiteral("BDMBAYI"));
     const Kalem k = kalem("KAMPANYALI = 0", 4);
     QCOMPARE(ara(k.barkod), 1);
-    m_form->stok()->setValue(0, m_form->stok()->fieldIndex(QStringLiteral("MALIYET")),
-                             QStringLiteral("YOK TL"));
+    m_form->stokAramasi()->stok()->setValue(
+        0, m_form->stokAramasi()->stok()->fieldIndex(QStringLiteral("MALIYET")),
+        QStringLiteral("YOK TL"));
     diyalog(1);
     ciftTikla(0);
     QVERIFY(m_goruntuler.isEmpty());
@@ -666,8 +669,8 @@ void TestUrunSecimi::baglantiYok()
     QSignalSpy spy(form.stokAramasi(), &StokAramasi::aramaBitti);
     form.araeditAra(QStringLiteral("FREN"));
     QVERIFY(spy.wait(30000));
-    QVERIFY(form.stok()->rowCount() > 0);
-    form.stok()->first();
+    QVERIFY(form.stokAramasi()->stok()->rowCount() > 0);
+    form.stokAramasi()->stok()->first();
     server->stop();
 
     const QString mesaj = QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!");
@@ -676,7 +679,7 @@ void TestUrunSecimi::baglantiYok()
     QCOMPARE(fake.messageTexts(), QStringList{mesaj});
     QVERIFY(!resim.hasImage());
 
-    QVERIFY(!form.urunSecimi()->SepeteGonder(*form.stok(), 1, 10, 0));
+    QVERIFY(!form.urunSecimi()->SepeteGonder(*form.stokAramasi()->stok(), 1, 10, 0));
     QCOMPARE(fake.messageTexts(), QStringList({mesaj, mesaj}));
     QVERIFY(kayit.al(kayit.eklemeler).empty());
 }

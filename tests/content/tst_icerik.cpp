@@ -366,7 +366,7 @@ void TestIcerik::yeniStoklar()
     const int yeni = int(
         *m_server->database().scalarInt("SELECT COUNT(*) FROM stok WHERE YENI = 1 AND AKTIF = 1"));
     QVERIFY(yeni > 0);
-    QCOMPARE(m_form->YENILER()->rowCount(), yeni);
+    QCOMPARE(m_form->yeniler()->tablo()->rowCount(), yeni);
     QCOMPARE(m_form->rozet(m_form->syeniler()), yeni);
     resimCek(m_form.get(), "yeni_stoklar");
     DataGrid *grid = ekran->grid();
@@ -380,7 +380,7 @@ void TestIcerik::yeniStoklar()
     QVERIFY(!grid->isColumnOffered(QStringLiteral("KALAN")));
     QCOMPARE(grid->footerText(QStringLiteral("BARKOD")), QString::number(yeni));
     // Money format on the prices.
-    LocalTable *t = m_form->YENILER();
+    LocalTable *t = m_form->yeniler()->tablo();
     const int fiyat = t->fieldIndex(QStringLiteral("FIYAT"));
     QCOMPARE(t->displayText(0, fiyat), QLocale()
                                            .toString(t->asDouble(0, fiyat), 'f', 2)
@@ -398,7 +398,7 @@ void TestIcerik::kampanyaliStoklar()
 {
     KalemListesi *ekran = m_form->kampanyalilar();
     QVERIFY(sekmeyiYukle(ekran, m_form->skampanyali()));
-    LocalTable *t = m_form->kampstok();
+    LocalTable *t = m_form->kampanyalilar()->tablo();
     QVERIFY(t->rowCount() > 0);
     QCOMPARE(m_form->rozet(m_form->skampanyali()), t->rowCount());
     resimCek(m_form.get(), "kampanyali");
@@ -481,7 +481,7 @@ void TestIcerik::sepettekiYeniKalem()
     db.exec("INSERT INTO sepet (CARINO, STOKNO, MIKTAR, BIRIMFIYAT, TARIH) VALUES (1, " +
             std::to_string(stokno) + ", 2, 10, '2026-03-15T10:00:00')");
     QVERIFY(sekmeyiYukle(m_form->yeniler(), m_form->syeniler()));
-    LocalTable *t = m_form->YENILER();
+    LocalTable *t = m_form->yeniler()->tablo();
     int satir = -1;
     for (int r = 0; r < t->rowCount(); ++r)
         if (t->asInt(r, t->fieldIndex(QStringLiteral("STOK_STOKNO"))) == stokno)
@@ -505,7 +505,7 @@ void TestIcerik::duyurular()
     m_form->sekmeyeGec(m_form->sTabSheetduyuru());
     QVERIFY(duyurulariYukle());
     resimCek(m_form.get(), "duyurular");
-    LocalTable *t = m_form->duyurular();
+    LocalTable *t = m_form->duyuruEkrani()->duyurular();
     QCOMPARE(t->rowCount(), 5);
     const QImage resim = QImage::fromData(t->asBytes(0, t->fieldIndex(QStringLiteral("RESIM"))));
     QCOMPARE(resim.size(), QSize(600, 400));
@@ -571,7 +571,7 @@ void TestIcerik::duyuruCiftTiklama()
     }
     m_form->sekmeyeGec(m_form->sTabSheetduyuru());
     QVERIFY(duyurulariYukle());
-    LocalTable *t = m_form->duyurular();
+    LocalTable *t = m_form->duyuruEkrani()->duyurular();
     QCOMPARE(t->rowCount(), 2);
     QVERIFY(t->isNull(1, t->fieldIndex(QStringLiteral("RESIM"))));
     QSignalSpy kampanya(m_form->kampanyalilar(), &KalemListesi::yuklemeBitti);
@@ -584,7 +584,7 @@ void TestIcerik::duyuruCiftTiklama()
         QVERIFY(!m_form->kampanyalilar()->yukleniyor());
         m_form->kampanyalilar()->sekmeGosterildi(); // not even when asked directly
         QVERIFY(!m_form->kampanyalilar()->yukleniyor());
-        QCOMPARE(m_form->kampstok()->rowCount(), 0);
+        QCOMPARE(m_form->kampanyalilar()->tablo()->rowCount(), 0);
     }
     if (!aranan.isEmpty()) {
         QVERIFY(arama_.wait(30000));
@@ -602,7 +602,7 @@ void TestIcerik::bozukResimDizisi()
     }
     QVERIFY(duyurulariYukle());
     // The load stops at the bad string: the rows before it stay, with an error message.
-    QCOMPARE(m_form->duyurular()->rowCount(), 1);
+    QCOMPARE(m_form->duyuruEkrani()->duyurular()->rowCount(), 1);
     QCOMPARE(m_fake->messages.size(), 1);
     QCOMPARE(m_fake->messages.first().kind, MessageKind::Error);
     QVERIFY(m_form->duyuruEkrani()->grid()->isEnabled());
@@ -611,15 +611,15 @@ void TestIcerik::bozukResimDizisi()
 void TestIcerik::sunucuYokkenSekme()
 {
     QVERIFY(sekmeyiYukle(m_form->yeniler(), m_form->syeniler()));
-    const int once = m_form->YENILER()->rowCount();
+    const int once = m_form->yeniler()->tablo()->rowCount();
     QVERIFY(once > 0);
     m_form->bagc().setParam(QStringLiteral("Port"), QStringLiteral("1"));
     m_form->sekmeyeGec(m_form->sstoklistesi());
     QVERIFY(sekmeyiYukle(m_form->yeniler(), m_form->syeniler()));
     QCOMPARE(m_fake->messageTexts(), QStringList{kBaglantiMesaji});
-    QCOMPARE(m_form->YENILER()->rowCount(), once);
+    QCOMPARE(m_form->yeniler()->tablo()->rowCount(), once);
     QVERIFY(m_form->yeniler()->grid()->isEnabled());
-    QVERIFY(!m_form->gifyeniler()->isVisible());
+    QVERIFY(!m_form->kabuk().mesgul(Mesgul::Yeniler));
 }
 
 // ------------------------------------------------------------------ start-up notices
@@ -746,7 +746,7 @@ void TestIcerik::kurlaFiyat()
     QSignalSpy arandi(m_form->stokAramasi(), &StokAramasi::aramaBitti);
     m_form->araeditAra(barkod);
     QVERIFY(arandi.wait(30000));
-    LocalTable *stok = m_form->stok();
+    LocalTable *stok = m_form->stokAramasi()->stok();
     QCOMPARE(stok->rowCount(), 1);
     const double liste = stok->asDouble(0, stok->fieldIndex(QStringLiteral("NETFIYAT")));
     double diyalogda = 0;
@@ -928,7 +928,7 @@ void TestIcerik::dosyaListesiBirKez()
     m_form->sekmeyeGec(m_form->sstoklistesi());
     QVERIFY(dosyalariYukle());
     QCOMPARE(m_sunucu.dosyaListesi.load(), 1);
-    LocalTable *t = m_form->dosyatable();
+    LocalTable *t = m_form->dosyalar()->dosyatable();
     QCOMPARE(t->rowCount(), 5);
     QCOMPARE(m_form->rozet(m_form->tabdosyalar()), 5);
     QCOMPARE(t->asInt(0, t->fieldIndex(QStringLiteral("TUR"))), 4); // a PDF
@@ -985,7 +985,7 @@ void TestIcerik::indirme()
         m_sunucu.belge = std::make_tuple(bytes, boyut, adi.toStdString());
     }
     Dosyalar *d = m_form->dosyalar();
-    LocalTable *t = m_form->dosyatable();
+    LocalTable *t = m_form->dosyalar()->dosyatable();
     const int ileri = t->fieldIndex(QStringLiteral("ILERI"));
     QList<int> gorulen;
     connect(t, &LocalTable::rowChanged, this, [&](int row) {
@@ -1063,7 +1063,7 @@ void TestIcerik::indirmeKlasoru()
             std::make_tuple(std::string(2000, 'b'), qint64(2000), std::string("fiyat.pdf"));
     }
     Dosyalar *d = m_form->dosyalar();
-    LocalTable *t = m_form->dosyatable();
+    LocalTable *t = m_form->dosyalar()->dosyatable();
     m_fake->answers = {MessageButton::Yes};
     QSignalSpy bitti(d, &Dosyalar::indirmeBitti);
     d->indirTiklandi(1);
@@ -1125,7 +1125,7 @@ void TestIcerik::ikinciIndirmeEngellenir()
     bool indiriyordu = false;
     // While the first download runs, "İndir" of another row does nothing.
     bool cekildi = false;
-    LocalTable *t = m_form->dosyatable();
+    LocalTable *t = m_form->dosyalar()->dosyatable();
     connect(t, &LocalTable::rowChanged, this, [&](int row) {
         if (!cekildi && t->asInt(row, t->fieldIndex(QStringLiteral("ILERI"))) >= 50) {
             cekildi = true;
