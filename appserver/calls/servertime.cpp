@@ -54,9 +54,10 @@ QString nowIso()
 
 QString dayOfOleDate(double oleDate)
 {
-    if (!std::isfinite(oleDate))
+    const QString iso = oleDateToIso(oleDate);
+    if (iso.isEmpty())
         throw MethodError("EConvertError", "Geçersiz tarih");
-    return oleDateToIso(oleDate).left(10);
+    return iso.left(10);
 }
 
 double oleDateOrZero(const QString &iso)

@@ -78,7 +78,11 @@ const qint64 kOleEpochJulianDay = QDate(1899, 12, 30).toJulianDay();
 
 QString oleDateToIso(double oleDate)
 {
-    if (!std::isfinite(oleDate))
+    // Nothing for a number that is no date of the years 1 to 9999, the years the text form
+    // holds (a double beyond them has no day number in an integer at all).
+    static const double firstDay = double(QDate(1, 1, 1).toJulianDay() - kOleEpochJulianDay);
+    static const double lastDay = double(QDate(9999, 12, 31).toJulianDay() - kOleEpochJulianDay);
+    if (!std::isfinite(oleDate) || oleDate <= firstDay - 1 || oleDate >= lastDay + 1)
         return {};
     // Before the epoch the day counts backwards but the fraction still runs forward from
     // midnight: -1.25 is 1899-12-29 06:00.
@@ -91,6 +95,8 @@ QString oleDateToIso(double oleDate)
         day += 1;
     }
     const QDate date = QDate::fromJulianDay(kOleEpochJulianDay + day);
+    if (date.year() < 1 || date.year() > 9999)
+        return {};
     const QTime time = QTime(0, 0).addSecs(int(seconds));
     return date.toString(QStringLiteral("yyyy-MM-dd")) + u'T' +
            time.toString(QStringLiteral("HH:mm:ss"));

@@ -91,6 +91,14 @@ void TestServerUtil::oleToIso_data()
     QTest::newRow("before the epoch the time runs forward")
         << -1.25 << QStringLiteral("1899-12-29T06:00:00");
     QTest::newRow("not a number") << std::nan("") << QString();
+    QTest::newRow("last day of 9999") << 2958465.75 << QStringLiteral("9999-12-31T18:00:00");
+    QTest::newRow("first day of year 1") << -693593.0 << QStringLiteral("0001-01-01T00:00:00");
+    QTest::newRow("after 9999") << 2958466.0 << QString();
+    QTest::newRow("rounds past 9999") << 2958465.0 + 86399.8 / 86400.0 << QString();
+    QTest::newRow("before year 1") << -693594.0 << QString();
+    // Beyond any 64-bit day number: converting it was undefined.
+    QTest::newRow("far beyond any date") << 1e300 << QString();
+    QTest::newRow("far before any date") << -1e19 << QString();
 }
 
 void TestServerUtil::oleToIso()
