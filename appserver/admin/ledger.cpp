@@ -49,8 +49,9 @@ PostedDocument deliverOrder(Database &db, qint32 order, std::optional<qint32> li
         const qint32 carino = head.int32(0);
         if (head.int32(1) == 8 || head.int32(1) == 9)
             throw AdminError("sipariş tamamlanmış ya da iptal edilmiş: " + std::to_string(order));
-        const std::optional<qint32> satici =
-            head.isNull(2) ? std::nullopt : std::optional<qint32>(head.int32(2));
+        // A plain flag and number: GCC 12 takes an optional read here for uninitialised.
+        const bool saticili = !head.isNull(2);
+        const qint32 satici = saticili ? head.int32(2) : 0;
         const int vade = head.int32(3);
 
         Statement st =
@@ -92,8 +93,8 @@ PostedDocument deliverOrder(Database &db, qint32 order, std::optional<qint32> li
             " '', ?, 'Satış İrsaliyesi', ?, 1, ?, ?, ?, ?, ?, ?)",
             "IDNO");
         inv.bind(1, carino).bind(2, evrakNo).bind(3, now);
-        if (satici)
-            inv.bind(4, *satici);
+        if (saticili)
+            inv.bind(4, satici);
         else
             inv.bindNull(4);
         inv.bind(5, vade).bind(6, day).bind(7, order).bind(8, evrakNo);

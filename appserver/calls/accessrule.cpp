@@ -6,8 +6,6 @@
 
 namespace kervo::appserver {
 
-namespace {
-
 // clang-format off
 // One line per method of the catalogue, in its order. What a parameter names follows the
 // catalogue's own meaning of the names (carino and cario a customer, idnosu the order, invoice or
@@ -16,10 +14,10 @@ namespace {
 // documents, carriers and texts belong to no customer. A method whose answer depends on the
 // caller without a customer parameter (the salesperson console's lists, the reports) keeps to
 // the caller's customers in its handler (scopedByHandler).
-const std::unordered_map<std::string_view, AccessRule> &rules()
+const AccessRuleTable &accessRules()
 {
     using N = Names;
-    static const std::unordered_map<std::string_view, AccessRule> table = {
+    static const AccessRuleTable table = {
         {"DSServerModuleCreate", {}},
         {"EchoString", {.entry = Entry::Open}},
         {"ReverseString", {.entry = Entry::Open}},
@@ -109,6 +107,8 @@ const std::unordered_map<std::string_view, AccessRule> &rules()
 }
 // clang-format on
 
+namespace {
+
 const char *namesText(Names n)
 {
     switch (n) {
@@ -137,7 +137,7 @@ const char *namesText(Names n)
 
 const AccessRule *accessRule(std::string_view method)
 {
-    const auto &table = rules();
+    const auto &table = accessRules();
     const auto it = table.find(method);
     return it == table.end() ? nullptr : &it->second;
 }

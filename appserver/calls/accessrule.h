@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace kervo::appserver {
@@ -54,6 +55,10 @@ struct AccessRule
     // What dealers do with it is recorded as well (open balances: every accepted change).
     bool auditedForDealers = false;
 };
+
+// The rules by catalogue name: one for every method of the catalogue (methodtables.h checks it).
+using AccessRuleTable = std::unordered_map<std::string_view, AccessRule>;
+const AccessRuleTable &accessRules();
 
 // The rule of a catalogue method; nullptr for a name outside the catalogue.
 const AccessRule *accessRule(std::string_view method);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <nlohmann/json.hpp>
 #include <unordered_map>
 #include <vector>
 
@@ -61,43 +62,109 @@ std::vector<InputBound> mailFields(bool withMessage)
     return b;
 }
 
+} // namespace
+
 // clang-format off
-// The methods whose parameters differ from the defaults, by catalogue name.
-const std::unordered_map<std::string_view, std::vector<InputBound>> &table()
+// Every method of the catalogue, in its order, with the bounds of its parameters that differ from
+// the defaults ({} when the defaults serve).
+const InputBoundTable &inputBoundTable()
 {
-    static const std::unordered_map<std::string_view, std::vector<InputBound>> t = {
+    static const InputBoundTable t = {
+        {"DSServerModuleCreate", {}},
         // The connection tests echo whatever the body may carry.
         {"EchoString", {text("Value", kWholeBody)}},
         {"ReverseString", {text("Value", kWholeBody)}},
         {"StokAra", {text("kod", kSearchChars, kSearchWords), text("carino", 20)}},
+        {"SepetVer", {}},
+        {"OncekiSiparisler", {}},
+        {"OncekiSiparisler2", {}},
+        {"CariEkstreVer", {}},
+        {"CariEkstreVer2", {}},
+        {"CariEkstreVer2Baslik", {}},
+        {"YenilerVer", {}},
+        {"KervoYenilerVer", {}},
+        {"YenilerVerMobile", {}},
+        {"KampanyaliVer", {}},
+        {"KervoKampanyaliVer", {}},
+        {"KampanyaliVermMobil", {}},
+        {"DuyuruVer", {}},
+        {"DuyuruVer2", {}},
+        {"BakiyelerVer", {}},
+        {"BuyukGetir", {text("idsi", 200)}},
+        {"ResimVer5", {}},
+        {"ResimVer6", {}},
         {"StokAraBremo", {text("kod", kSearchChars, kSearchWords)}},
         {"Tunamir", {text("kod", kSearchChars, kSearchWords)}},
         {"StokAraKervo", {text("kod", kSearchChars, kSearchWords)}},
-        {"MobilStokara", {text("kod", kSearchChars, kSearchWords), range("neresi", 0, 1e7), range("nekadar", 0, 1000)}},
-        {"MobilStokaraAdimli", {text("kod", kSearchChars, kSearchWords), range("neresi", 0, 1e7), range("nekadar", 0, 1000), range("ilk", 0, 1e7), range("Adet", 0, 1000)}},
-        {"KervodeAra", {text("s", kSearchChars, kSearchWords)}},
-        {"CariAra", {text("aranan", kSearchChars, kSearchWords)}},
+        {"TeslimVer", {}},
+        {"KargoVer", {}},
+        {"KargolarVer", {}},
         {"SepetEkle", basketLine()},
         {"SepetGuncelle", basketLine()},
+        {"SepetHepsiniSil", {}},
+        {"CikisGonder", {}},
         {"SepetSatirSil", {text("aciklamam", 500)}},
         {"SiparisKaydet", {text("_aciklama", 1000)}},
+        {"Oncekiler", {}},
+        {"SiparisAyrintisi", {}},
+        {"FaturaGetir", {}},
+        {"FaturaAltGetir", {}},
+        {"Tahsilat", {}},
         {"BakiyeDuzenle", balanceLine()},
         {"BakiyeDegistir", balanceLine()},
         {"BakiyeFiyatDegistir", [] { auto b = balanceLine(); b.push_back(range("fiyat", -kMaxUnitPrice, kMaxUnitPrice)); b.push_back(range("ind", -kMaxRate, kMaxRate)); return b; }()},
+        {"SiparisAytintisiDip", {}},
+        {"CariAra", {text("aranan", kSearchChars, kSearchWords)}},
+        {"SepetSayisi", {}},
+        {"TusSonuclariVer", {}},
+        {"CariSepetVer", {}},
+        {"DosyaIndir", {}},
+        {"BelgeIndir", {}},
+        {"BelgeIndir2", {}},
+        {"KayanYaziGetir", {}},
+        {"BannerResimVer", {}},
         {"RaporGetir", {text("saticiadi", 100)}},
+        {"KurlariAl", {}},
+        {"BalonGetir", {}},
+        {"TumSiparislerVer", {}},
+        {"SepetSecimGuncelle", {}},
+        {"MobilStokara", {text("kod", kSearchChars, kSearchWords), range("neresi", 0, 1e7), range("nekadar", 0, 1000)}},
+        {"MobilStokNoAra", {}},
+        {"SepetMobilVer", {}},
         {"MailGonserCari", mailFields(false)},
         {"MailGonserCariNormal", mailFields(true)},
-        {"SifremiUnuttum", {text("idsi", 200)}},
         {"MobilCariBilgisiGetir", {text("_idsi", 200)}},
-        {"BuyukGetir", {text("idsi", 200)}},
+        {"AcilisReklamAdet", {}},
+        {"AcilisREklamVer", {}},
+        {"AcilisEkranlarVer", {}},
+        {"AcilisEkranlarVer2", {}},
+        {"MobilStokaraGeri", {}},
+        {"MobilStokaraAdimli", {text("kod", kSearchChars, kSearchWords), range("neresi", 0, 1e7), range("nekadar", 0, 1000), range("ilk", 0, 1e7), range("Adet", 0, 1000)}},
+        {"DepartmanlariGetir", {}},
+        {"KervodeAra", {text("s", kSearchChars, kSearchWords)}},
+        {"DosyaListesi", {}},
+        {"DosyaListesi2", {}},
+        {"AcilisEkranlariVerData", {}},
+        {"BuyukResimVer", {}},
+        {"HttpResimVer", {}},
+        {"KucukResimVer", {}},
+        {"SifremiUnuttum", {text("idsi", 200)}},
+        {"BalonGetir2", {}},
+        {"MobilSiparisKaydet", {}},
+        {"RaporAlinanSiparisler", {}},
+        {"RaporEnCokSatilanStoklar", {}},
+        {"YedekDunyasiVer", {}},
+        {"CariDurumVer", {}},
     };
     return t;
 }
 // clang-format on
 
+namespace {
+
 const InputBound *ownBound(const MethodDef &method, std::string_view param)
 {
-    const auto &t = table();
+    const auto &t = inputBoundTable();
     const auto it = t.find(method.name);
     if (it == t.end())
         return nullptr;

@@ -2,10 +2,12 @@
 
 #include "wire/methodcatalogue.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace kervo::appserver {
 
@@ -22,8 +24,12 @@ struct InputBound
 
 // The bounds of a method's in-parameters: the method's own ones from one table (inputlimits.cpp,
 // beside the catalogue of access rules), the defaults for the rest (a text at most 1,000
-// characters, a number within +-1e9). A method added to the catalogue needs a line there only
-// when a parameter may go beyond the defaults or must stay within less.
+// characters, a number within +-1e9). Every method of the catalogue has its line there, empty
+// when the defaults serve: a method added to the catalogue is weighed once (methodtables.h
+// checks that none is left out).
+using InputBoundTable = std::unordered_map<std::string_view, std::vector<InputBound>>;
+const InputBoundTable &inputBoundTable();
+
 // Empty when every value fits; else the refusal's message, naming the parameter and its bound.
 std::string inputProblem(const MethodDef &method, const nlohmann::ordered_json &params);
 

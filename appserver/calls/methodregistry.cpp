@@ -118,6 +118,15 @@ const MethodHandler *MethodRegistry::find(std::string_view method) const
     return it == m_handlers.end() ? nullptr : &it->second;
 }
 
+std::vector<std::string> MethodRegistry::handled() const
+{
+    std::vector<std::string> names;
+    names.reserve(m_handlers.size());
+    for (const auto &[name, handler] : m_handlers)
+        names.push_back(name);
+    return names;
+}
+
 const AccessRule *MethodRegistry::access(std::string_view method) const
 {
     if (!m_access.empty()) {

@@ -139,6 +139,8 @@ public:
     // method does). Throws std::logic_error when the method has no handler.
     void replace(std::string_view method, MethodHandler handler);
     const MethodHandler *find(std::string_view method) const;
+    // The methods that have a handler, in no particular order.
+    std::vector<std::string> handled() const;
 
     // Who may call the method: its rule in the catalogue of rules (accessrule.h), unless a test
     // whose handler stands in for the server's set another with setAccess. nullptr for a name

@@ -43,10 +43,6 @@ void bindValue(Statement &st, int i, const QString &v)
 {
     st.bind(i, v);
 }
-void bindValue(Statement &st, int i, const char *v)
-{
-    st.bind(i, v);
-}
 void bindValue(Statement &st, int i, Blob v)
 {
     st.bindBlob(i, std::string_view(v.bytes.constData(), size_t(v.bytes.size())));

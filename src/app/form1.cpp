@@ -166,12 +166,6 @@ TForm1::TForm1(QWidget *parent)
 {
     setObjectName(QStringLiteral("Form1"));
     m_kabuk = new AnaKabuk(*this);
-    auto tablo = [this](const char *name) {
-        auto *t = new LocalTable(this);
-        t->setObjectName(QLatin1String(name));
-        return t;
-    };
-
     auto *merkez = new QWidget(this);
     auto *dikey = new QVBoxLayout(merkez);
     dikey->setContentsMargins(0, 0, 0, 0);

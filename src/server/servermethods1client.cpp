@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <nlohmann/json.hpp>
 
 namespace kervo {
 
@@ -13,7 +14,7 @@ namespace {
 
 const QString kWireError = QStringLiteral("EWireError");
 // The sign-in: the only call made with name and password instead of the session token.
-const std::string kSignInMethod = "BuyukGetir";
+constexpr Method kSignInMethod = Method::BuyukGetir;
 
 [[noreturn]] void badAnswer(const MethodDef &def, const std::string &what)
 {
@@ -77,9 +78,9 @@ struct TServerMethods1Client::Slot
 class TServerMethods1Client::Call
 {
 public:
-    Call(TServerMethods1Client &client, int number)
+    Call(TServerMethods1Client &client, Method method)
         : m_client(client)
-        , m_slot(client.slot(number))
+        , m_slot(client.slot(method))
         , m_def(*m_slot.def)
     {
         m_params.get_ref<nlohmann::ordered_json::array_t &>().reserve(m_def.params.size());
@@ -224,7 +225,7 @@ void TServerMethods1Client::Call::execute()
     // The sign-in carries name and password; every other call the session token. A sign-in
     // that was answered with a token is kept, to be made again once should the server have
     // forgotten the token (401) by the time of a later call.
-    const bool signIn = m_def.name == kSignInMethod;
+    const bool signIn = m_def.number == int(kSignInMethod);
     const auto send = [&](const std::function<bool(const char *, size_t)> &sink) {
         HttpAnswer a =
             connection.post(kServerClass, m_def.name, body, m_client.m_progress, sink,
@@ -319,35 +320,33 @@ TServerMethods1Client::~TServerMethods1Client()
     }
 }
 
-TServerMethods1Client::Slot &TServerMethods1Client::slot(int number)
+TServerMethods1Client::Slot &TServerMethods1Client::slot(Method method)
 {
-    std::unique_ptr<Slot> &s = m_slots.at(size_t(number - 1));
+    const MethodDef &def = methodDef(method);
+    std::unique_ptr<Slot> &s = m_slots.at(size_t(def.number - 1));
     if (!s) {
         s = std::make_unique<Slot>();
-        s->def = &methodCatalogue().at(size_t(number - 1));
+        s->def = &def;
     }
     return *s;
 }
 
-int TServerMethods1Client::executions(const char *method) const
+int TServerMethods1Client::executions(Method method) const
 {
-    const MethodDef *def = findMethod(method);
-    if (!def)
-        return 0;
-    const auto &s = m_slots.at(size_t(def->number - 1));
+    const auto &s = m_slots.at(size_t(methodDef(method).number - 1));
     return s ? s->executions : 0;
 }
 
 void TServerMethods1Client::DSServerModuleCreate(std::unique_ptr<TransferObject> Sender)
 {
-    Call call(*this, 1);
+    Call call(*this, Method::DSServerModuleCreate);
     call.inObject(std::move(Sender));
     call.execute();
 }
 
 QString TServerMethods1Client::EchoString(const QString &Value)
 {
-    Call call(*this, 2);
+    Call call(*this, Method::EchoString);
     call.inString(Value);
     call.execute();
     return call.string(0);
@@ -355,7 +354,7 @@ QString TServerMethods1Client::EchoString(const QString &Value)
 
 QString TServerMethods1Client::ReverseString(const QString &Value)
 {
-    Call call(*this, 3);
+    Call call(*this, Method::ReverseString);
     call.inString(Value);
     call.execute();
     return call.string(0);
@@ -363,7 +362,7 @@ QString TServerMethods1Client::ReverseString(const QString &Value)
 
 LocalTable *TServerMethods1Client::StokAra(const QString &kod, const QString &carino, qint32 satici)
 {
-    Call call(*this, 4);
+    Call call(*this, Method::StokAra);
     call.inString(kod);
     call.inString(carino);
     call.inInt32(satici);
@@ -373,7 +372,7 @@ LocalTable *TServerMethods1Client::StokAra(const QString &kod, const QString &ca
 
 LocalTable *TServerMethods1Client::SepetVer(qint32 carino)
 {
-    Call call(*this, 5);
+    Call call(*this, Method::SepetVer);
     call.inInt32(carino);
     call.execute();
     return call.table();
@@ -381,7 +380,7 @@ LocalTable *TServerMethods1Client::SepetVer(qint32 carino)
 
 LocalTable *TServerMethods1Client::OncekiSiparisler(qint32 carino)
 {
-    Call call(*this, 6);
+    Call call(*this, Method::OncekiSiparisler);
     call.inInt32(carino);
     call.execute();
     return call.table();
@@ -389,7 +388,7 @@ LocalTable *TServerMethods1Client::OncekiSiparisler(qint32 carino)
 
 LocalTable *TServerMethods1Client::OncekiSiparisler2(qint32 carino)
 {
-    Call call(*this, 7);
+    Call call(*this, Method::OncekiSiparisler2);
     call.inInt32(carino);
     call.execute();
     return call.table();
@@ -397,7 +396,7 @@ LocalTable *TServerMethods1Client::OncekiSiparisler2(qint32 carino)
 
 LocalTable *TServerMethods1Client::CariEkstreVer(qint32 carino)
 {
-    Call call(*this, 8);
+    Call call(*this, Method::CariEkstreVer);
     call.inInt32(carino);
     call.execute();
     return call.table();
@@ -405,7 +404,7 @@ LocalTable *TServerMethods1Client::CariEkstreVer(qint32 carino)
 
 LocalTable *TServerMethods1Client::CariEkstreVer2(qint32 carino, double TARIH1, double TARIH2)
 {
-    Call call(*this, 9);
+    Call call(*this, Method::CariEkstreVer2);
     call.inInt32(carino);
     call.inDouble(TARIH1);
     call.inDouble(TARIH2);
@@ -415,7 +414,7 @@ LocalTable *TServerMethods1Client::CariEkstreVer2(qint32 carino, double TARIH1, 
 
 LocalTable *TServerMethods1Client::CariEkstreVer2Baslik(qint32 carino, double tarih1)
 {
-    Call call(*this, 10);
+    Call call(*this, Method::CariEkstreVer2Baslik);
     call.inInt32(carino);
     call.inDouble(tarih1);
     call.execute();
@@ -424,7 +423,7 @@ LocalTable *TServerMethods1Client::CariEkstreVer2Baslik(qint32 carino, double ta
 
 LocalTable *TServerMethods1Client::YenilerVer(qint32 carino)
 {
-    Call call(*this, 11);
+    Call call(*this, Method::YenilerVer);
     call.inInt32(carino);
     call.execute();
     return call.table();
@@ -432,7 +431,7 @@ LocalTable *TServerMethods1Client::YenilerVer(qint32 carino)
 
 LocalTable *TServerMethods1Client::KervoYenilerVer(qint32 carino)
 {
-    Call call(*this, 12);
+    Call call(*this, Method::KervoYenilerVer);
     call.inInt32(carino);
     call.execute();
     return call.table();
@@ -440,7 +439,7 @@ LocalTable *TServerMethods1Client::KervoYenilerVer(qint32 carino)
 
 LocalTable *TServerMethods1Client::YenilerVerMobile(qint32 carino)
 {
-    Call call(*this, 13);
+    Call call(*this, Method::YenilerVerMobile);
     call.inInt32(carino);
     call.execute();
     return call.table();
@@ -448,7 +447,7 @@ LocalTable *TServerMethods1Client::YenilerVerMobile(qint32 carino)
 
 LocalTable *TServerMethods1Client::KampanyaliVer(qint32 cario, qint32 satici)
 {
-    Call call(*this, 14);
+    Call call(*this, Method::KampanyaliVer);
     call.inInt32(cario);
     call.inInt32(satici);
     call.execute();
@@ -457,7 +456,7 @@ LocalTable *TServerMethods1Client::KampanyaliVer(qint32 cario, qint32 satici)
 
 LocalTable *TServerMethods1Client::KervoKampanyaliVer(qint32 cario, qint32 satici)
 {
-    Call call(*this, 15);
+    Call call(*this, Method::KervoKampanyaliVer);
     call.inInt32(cario);
     call.inInt32(satici);
     call.execute();
@@ -466,7 +465,7 @@ LocalTable *TServerMethods1Client::KervoKampanyaliVer(qint32 cario, qint32 satic
 
 LocalTable *TServerMethods1Client::KampanyaliVermMobil(qint32 cario, qint32 satici)
 {
-    Call call(*this, 16);
+    Call call(*this, Method::KampanyaliVermMobil);
     call.inInt32(cario);
     call.inInt32(satici);
     call.execute();
@@ -475,21 +474,21 @@ LocalTable *TServerMethods1Client::KampanyaliVermMobil(qint32 cario, qint32 sati
 
 LocalTable *TServerMethods1Client::DuyuruVer()
 {
-    Call call(*this, 17);
+    Call call(*this, Method::DuyuruVer);
     call.execute();
     return call.table();
 }
 
 LocalTable *TServerMethods1Client::DuyuruVer2()
 {
-    Call call(*this, 18);
+    Call call(*this, Method::DuyuruVer2);
     call.execute();
     return call.table();
 }
 
 LocalTable *TServerMethods1Client::BakiyelerVer(qint32 carino)
 {
-    Call call(*this, 19);
+    Call call(*this, Method::BakiyelerVer);
     call.inInt32(carino);
     call.execute();
     return call.table();
@@ -497,7 +496,7 @@ LocalTable *TServerMethods1Client::BakiyelerVer(qint32 carino)
 
 TSonucBilgisi *TServerMethods1Client::BuyukGetir(const QString &idsi)
 {
-    Call call(*this, 20);
+    Call call(*this, Method::BuyukGetir);
     call.inString(idsi);
     call.execute();
     return call.object<TSonucBilgisi>(0);
@@ -505,7 +504,7 @@ TSonucBilgisi *TServerMethods1Client::BuyukGetir(const QString &idsi)
 
 QByteArray *TServerMethods1Client::ResimVer5(qint32 stokno, qint64 &boy)
 {
-    Call call(*this, 21);
+    Call call(*this, Method::ResimVer5);
     call.inInt32(stokno);
     call.out();
     call.execute();
@@ -515,7 +514,7 @@ QByteArray *TServerMethods1Client::ResimVer5(qint32 stokno, qint64 &boy)
 
 nlohmann::ordered_json *TServerMethods1Client::ResimVer6(qint32 stokno, qint64 &boy)
 {
-    Call call(*this, 22);
+    Call call(*this, Method::ResimVer6);
     call.inInt32(stokno);
     call.out();
     call.execute();
@@ -526,7 +525,7 @@ nlohmann::ordered_json *TServerMethods1Client::ResimVer6(qint32 stokno, qint64 &
 LocalTable *TServerMethods1Client::StokAraBremo(const QString &kod,
                                                 std::unique_ptr<TSonucBilgisi> bilgi)
 {
-    Call call(*this, 23);
+    Call call(*this, Method::StokAraBremo);
     call.inString(kod);
     call.inObject(std::move(bilgi));
     call.execute();
@@ -535,7 +534,7 @@ LocalTable *TServerMethods1Client::StokAraBremo(const QString &kod,
 
 LocalTable *TServerMethods1Client::Tunamir(const QString &kod, std::unique_ptr<TSonucBilgisi> bilgi)
 {
-    Call call(*this, 24);
+    Call call(*this, Method::Tunamir);
     call.inString(kod);
     call.inObject(std::move(bilgi));
     call.execute();
@@ -545,7 +544,7 @@ LocalTable *TServerMethods1Client::Tunamir(const QString &kod, std::unique_ptr<T
 LocalTable *TServerMethods1Client::StokAraKervo(const QString &kod,
                                                 std::unique_ptr<TSonucBilgisi> bilgi)
 {
-    Call call(*this, 25);
+    Call call(*this, Method::StokAraKervo);
     call.inString(kod);
     call.inObject(std::move(bilgi));
     call.execute();
@@ -554,21 +553,21 @@ LocalTable *TServerMethods1Client::StokAraKervo(const QString &kod,
 
 LocalTable *TServerMethods1Client::TeslimVer()
 {
-    Call call(*this, 26);
+    Call call(*this, Method::TeslimVer);
     call.execute();
     return call.table();
 }
 
 LocalTable *TServerMethods1Client::KargoVer()
 {
-    Call call(*this, 27);
+    Call call(*this, Method::KargoVer);
     call.execute();
     return call.table();
 }
 
 LocalTable *TServerMethods1Client::KargolarVer(qint32 gn)
 {
-    Call call(*this, 28);
+    Call call(*this, Method::KargolarVer);
     call.inInt32(gn);
     call.execute();
     return call.table();
@@ -579,7 +578,7 @@ qint32 TServerMethods1Client::SepetEkle(std::unique_ptr<TSonucBilgisi> bilgim, q
                                         const QString &stokadi, double miktar, double kdv,
                                         double fiyat, double indirim, qint32 verenid, qint32 k)
 {
-    Call call(*this, 29);
+    Call call(*this, Method::SepetEkle);
     call.inObject(std::move(bilgim));
     call.inInt32(carino);
     call.inInt32(stokno);
@@ -601,7 +600,7 @@ qint32 TServerMethods1Client::SepetGuncelle(std::unique_ptr<TSonucBilgisi> bilgi
                                             double fiyat, double indirim, qint32 verenid,
                                             qint32 _sepetsirano)
 {
-    Call call(*this, 30);
+    Call call(*this, Method::SepetGuncelle);
     call.inObject(std::move(bilgim));
     call.inInt32(carino);
     call.inInt32(stokno);
@@ -619,7 +618,7 @@ qint32 TServerMethods1Client::SepetGuncelle(std::unique_ptr<TSonucBilgisi> bilgi
 
 qint32 TServerMethods1Client::SepetHepsiniSil(std::unique_ptr<TSonucBilgisi> bilgi)
 {
-    Call call(*this, 31);
+    Call call(*this, Method::SepetHepsiniSil);
     call.inObject(std::move(bilgi));
     call.execute();
     return call.int32(0);
@@ -627,7 +626,7 @@ qint32 TServerMethods1Client::SepetHepsiniSil(std::unique_ptr<TSonucBilgisi> bil
 
 void TServerMethods1Client::CikisGonder(std::unique_ptr<TSonucBilgisi> bilgi)
 {
-    Call call(*this, 32);
+    Call call(*this, Method::CikisGonder);
     call.inObject(std::move(bilgi));
     call.execute();
 }
@@ -635,7 +634,7 @@ void TServerMethods1Client::CikisGonder(std::unique_ptr<TSonucBilgisi> bilgi)
 qint32 TServerMethods1Client::SepetSatirSil(std::unique_ptr<TSonucBilgisi> bilgi, qint32 satirno,
                                             const QString &aciklamam)
 {
-    Call call(*this, 33);
+    Call call(*this, Method::SepetSatirSil);
     call.inObject(std::move(bilgi));
     call.inInt32(satirno);
     call.inString(aciklamam);
@@ -647,7 +646,7 @@ bool TServerMethods1Client::SiparisKaydet(std::unique_ptr<TSonucBilgisi> BB, qin
                                           qint32 _teslim, qint32 _kargo, const QString &_aciklama,
                                           qint32 _verenid, qint32 _kargoyeni)
 {
-    Call call(*this, 34);
+    Call call(*this, Method::SiparisKaydet);
     call.inObject(std::move(BB));
     call.inInt32(_carino);
     call.inInt32(_teslim);
@@ -661,7 +660,7 @@ bool TServerMethods1Client::SiparisKaydet(std::unique_ptr<TSonucBilgisi> BB, qin
 
 LocalTable *TServerMethods1Client::Oncekiler(qint32 carino)
 {
-    Call call(*this, 35);
+    Call call(*this, Method::Oncekiler);
     call.inInt32(carino);
     call.execute();
     return call.table();
@@ -669,7 +668,7 @@ LocalTable *TServerMethods1Client::Oncekiler(qint32 carino)
 
 LocalTable *TServerMethods1Client::SiparisAyrintisi(qint32 carino, qint32 idnosu)
 {
-    Call call(*this, 36);
+    Call call(*this, Method::SiparisAyrintisi);
     call.inInt32(carino);
     call.inInt32(idnosu);
     call.execute();
@@ -678,7 +677,7 @@ LocalTable *TServerMethods1Client::SiparisAyrintisi(qint32 carino, qint32 idnosu
 
 LocalTable *TServerMethods1Client::FaturaGetir(qint32 carino, qint32 idnosu)
 {
-    Call call(*this, 37);
+    Call call(*this, Method::FaturaGetir);
     call.inInt32(carino);
     call.inInt32(idnosu);
     call.execute();
@@ -687,7 +686,7 @@ LocalTable *TServerMethods1Client::FaturaGetir(qint32 carino, qint32 idnosu)
 
 LocalTable *TServerMethods1Client::FaturaAltGetir(qint32 idnosu)
 {
-    Call call(*this, 38);
+    Call call(*this, Method::FaturaAltGetir);
     call.inInt32(idnosu);
     call.execute();
     return call.table();
@@ -695,7 +694,7 @@ LocalTable *TServerMethods1Client::FaturaAltGetir(qint32 idnosu)
 
 LocalTable *TServerMethods1Client::Tahsilat(qint32 idnosu)
 {
-    Call call(*this, 39);
+    Call call(*this, Method::Tahsilat);
     call.inInt32(idnosu);
     call.execute();
     return call.table();
@@ -705,7 +704,7 @@ qint32 TServerMethods1Client::BakiyeDuzenle(std::unique_ptr<TSonucBilgisi> k, qi
                                             qint32 sepetsirano, qint32 siparissirano, double Adet,
                                             double Bakiye, const QString &barkod)
 {
-    Call call(*this, 40);
+    Call call(*this, Method::BakiyeDuzenle);
     call.inObject(std::move(k));
     call.inInt32(stokno);
     call.inInt32(sepetsirano);
@@ -721,7 +720,7 @@ qint32 TServerMethods1Client::BakiyeDegistir(std::unique_ptr<TSonucBilgisi> k, q
                                              qint32 sepetsirano, qint32 siparissirano, double Adet,
                                              double Bakiye, const QString &barkod)
 {
-    Call call(*this, 41);
+    Call call(*this, Method::BakiyeDegistir);
     call.inObject(std::move(k));
     call.inInt32(stokno);
     call.inInt32(sepetsirano);
@@ -738,7 +737,7 @@ qint32 TServerMethods1Client::BakiyeFiyatDegistir(std::unique_ptr<TSonucBilgisi>
                                                   double Adet, double Bakiye, const QString &barkod,
                                                   double fiyat, double ind)
 {
-    Call call(*this, 42);
+    Call call(*this, Method::BakiyeFiyatDegistir);
     call.inObject(std::move(k));
     call.inInt32(stokno);
     call.inInt32(sepetsirano);
@@ -754,7 +753,7 @@ qint32 TServerMethods1Client::BakiyeFiyatDegistir(std::unique_ptr<TSonucBilgisi>
 
 TSiparisDipAyrinti *TServerMethods1Client::SiparisAytintisiDip(qint32 carino, qint32 siranosu)
 {
-    Call call(*this, 43);
+    Call call(*this, Method::SiparisAytintisiDip);
     call.inInt32(carino);
     call.inInt32(siranosu);
     call.execute();
@@ -764,7 +763,7 @@ TSiparisDipAyrinti *TServerMethods1Client::SiparisAytintisiDip(qint32 carino, qi
 LocalTable *TServerMethods1Client::CariAra(std::unique_ptr<TSonucBilgisi> bil,
                                            const QString &aranan)
 {
-    Call call(*this, 44);
+    Call call(*this, Method::CariAra);
     call.inObject(std::move(bil));
     call.inString(aranan);
     call.execute();
@@ -773,7 +772,7 @@ LocalTable *TServerMethods1Client::CariAra(std::unique_ptr<TSonucBilgisi> bil,
 
 qint32 TServerMethods1Client::SepetSayisi(std::unique_ptr<TSonucBilgisi> bil)
 {
-    Call call(*this, 45);
+    Call call(*this, Method::SepetSayisi);
     call.inObject(std::move(bil));
     call.execute();
     return call.int32(0);
@@ -781,7 +780,7 @@ qint32 TServerMethods1Client::SepetSayisi(std::unique_ptr<TSonucBilgisi> bil)
 
 TTusSonuclari *TServerMethods1Client::TusSonuclariVer(std::unique_ptr<TSonucBilgisi> bil)
 {
-    Call call(*this, 46);
+    Call call(*this, Method::TusSonuclariVer);
     call.inObject(std::move(bil));
     call.execute();
     return call.object<TTusSonuclari>(0);
@@ -789,7 +788,7 @@ TTusSonuclari *TServerMethods1Client::TusSonuclariVer(std::unique_ptr<TSonucBilg
 
 LocalTable *TServerMethods1Client::CariSepetVer(std::unique_ptr<TSonucBilgisi> bil, qint32 n)
 {
-    Call call(*this, 47);
+    Call call(*this, Method::CariSepetVer);
     call.inObject(std::move(bil));
     call.inInt32(n);
     call.execute();
@@ -798,7 +797,7 @@ LocalTable *TServerMethods1Client::CariSepetVer(std::unique_ptr<TSonucBilgisi> b
 
 QByteArray *TServerMethods1Client::DosyaIndir(qint64 &size)
 {
-    Call call(*this, 48);
+    Call call(*this, Method::DosyaIndir);
     call.out();
     call.execute();
     size = call.int64(0);
@@ -807,7 +806,7 @@ QByteArray *TServerMethods1Client::DosyaIndir(qint64 &size)
 
 QByteArray *TServerMethods1Client::BelgeIndir(qint32 sirano, qint64 &size, QString &adi)
 {
-    Call call(*this, 49);
+    Call call(*this, Method::BelgeIndir);
     call.inInt32(sirano);
     call.out();
     call.out();
@@ -820,7 +819,7 @@ QByteArray *TServerMethods1Client::BelgeIndir(qint32 sirano, qint64 &size, QStri
 QByteArray *TServerMethods1Client::BelgeIndir2(qint32 sirano, qint64 &size, QString &adi,
                                                std::unique_ptr<TSonucBilgisi> bilgi)
 {
-    Call call(*this, 50);
+    Call call(*this, Method::BelgeIndir2);
     call.inInt32(sirano);
     call.out();
     call.out();
@@ -833,14 +832,14 @@ QByteArray *TServerMethods1Client::BelgeIndir2(qint32 sirano, qint64 &size, QStr
 
 QString TServerMethods1Client::KayanYaziGetir()
 {
-    Call call(*this, 51);
+    Call call(*this, Method::KayanYaziGetir);
     call.execute();
     return call.string(0);
 }
 
 QByteArray *TServerMethods1Client::BannerResimVer(qint64 &size)
 {
-    Call call(*this, 52);
+    Call call(*this, Method::BannerResimVer);
     call.out();
     call.execute();
     size = call.int64(0);
@@ -851,7 +850,7 @@ QByteArray *TServerMethods1Client::RaporGetir(qint32 raporno, qint32 bolum, qint
                                               qint32 carino, const QString &saticiadi,
                                               double tarih1, double tarih2, qint64 &size)
 {
-    Call call(*this, 53);
+    Call call(*this, Method::RaporGetir);
     call.inInt32(raporno);
     call.inInt32(bolum);
     call.inInt32(idno);
@@ -867,7 +866,7 @@ QByteArray *TServerMethods1Client::RaporGetir(qint32 raporno, qint32 bolum, qint
 
 qint32 TServerMethods1Client::KurlariAl(double &usd, double &eur)
 {
-    Call call(*this, 54);
+    Call call(*this, Method::KurlariAl);
     call.out();
     call.out();
     call.execute();
@@ -878,7 +877,7 @@ qint32 TServerMethods1Client::KurlariAl(double &usd, double &eur)
 
 LocalTable *TServerMethods1Client::BalonGetir(std::unique_ptr<TSonucBilgisi> bil)
 {
-    Call call(*this, 55);
+    Call call(*this, Method::BalonGetir);
     call.inObject(std::move(bil));
     call.execute();
     return call.table();
@@ -886,7 +885,7 @@ LocalTable *TServerMethods1Client::BalonGetir(std::unique_ptr<TSonucBilgisi> bil
 
 LocalTable *TServerMethods1Client::TumSiparislerVer(qint32 carino, qint32 stokno)
 {
-    Call call(*this, 56);
+    Call call(*this, Method::TumSiparislerVer);
     call.inInt32(carino);
     call.inInt32(stokno);
     call.execute();
@@ -895,7 +894,7 @@ LocalTable *TServerMethods1Client::TumSiparislerVer(qint32 carino, qint32 stokno
 
 void TServerMethods1Client::SepetSecimGuncelle(qint32 sirano, qint32 secim)
 {
-    Call call(*this, 57);
+    Call call(*this, Method::SepetSecimGuncelle);
     call.inInt32(sirano);
     call.inInt32(secim);
     call.execute();
@@ -905,7 +904,7 @@ TMobilStoklar *TServerMethods1Client::MobilStokara(const QString &kod,
                                                    std::unique_ptr<TSonucBilgisi> bilgi,
                                                    qint32 neresi, qint32 nekadar)
 {
-    Call call(*this, 58);
+    Call call(*this, Method::MobilStokara);
     call.inString(kod);
     call.inObject(std::move(bilgi));
     call.inInt32(neresi);
@@ -917,7 +916,7 @@ TMobilStoklar *TServerMethods1Client::MobilStokara(const QString &kod,
 TMobilStok *TServerMethods1Client::MobilStokNoAra(qint32 stokno,
                                                   std::unique_ptr<TSonucBilgisi> bilgi)
 {
-    Call call(*this, 59);
+    Call call(*this, Method::MobilStokNoAra);
     call.inInt32(stokno);
     call.inObject(std::move(bilgi));
     call.execute();
@@ -926,7 +925,7 @@ TMobilStok *TServerMethods1Client::MobilStokNoAra(qint32 stokno,
 
 TMobilSepetler *TServerMethods1Client::SepetMobilVer(qint32 carino)
 {
-    Call call(*this, 60);
+    Call call(*this, Method::SepetMobilVer);
     call.inInt32(carino);
     call.execute();
     return call.object<TMobilSepetler>(0);
@@ -941,7 +940,7 @@ qint32 TServerMethods1Client::MailGonserCari(const QString &idsi, const QString 
                                              const QString &kullaniciadi, const QString &sifre,
                                              const QString &mail, const QString &kargoambar)
 {
-    Call call(*this, 61);
+    Call call(*this, Method::MailGonserCari);
     call.inString(idsi);
     call.inString(baslik);
     call.inString(firmaadi);
@@ -969,7 +968,7 @@ qint32 TServerMethods1Client::MailGonserCariNormal(
     const QString &kullaniciadi, const QString &sifre, const QString &mail,
     const QString &kargoambar, const QString &konu)
 {
-    Call call(*this, 62);
+    Call call(*this, Method::MailGonserCariNormal);
     call.inString(idsi);
     call.inString(baslik);
     call.inString(firmaadi);
@@ -993,7 +992,7 @@ qint32 TServerMethods1Client::MailGonserCariNormal(
 
 TMobilCariBilgisi *TServerMethods1Client::MobilCariBilgisiGetir(qint32 sirano, const QString &_idsi)
 {
-    Call call(*this, 63);
+    Call call(*this, Method::MobilCariBilgisiGetir);
     call.inInt32(sirano);
     call.inString(_idsi);
     call.execute();
@@ -1002,14 +1001,14 @@ TMobilCariBilgisi *TServerMethods1Client::MobilCariBilgisiGetir(qint32 sirano, c
 
 qint32 TServerMethods1Client::AcilisReklamAdet()
 {
-    Call call(*this, 64);
+    Call call(*this, Method::AcilisReklamAdet);
     call.execute();
     return call.int32(0);
 }
 
 TAcilisEkran *TServerMethods1Client::AcilisREklamVer(qint32 sira)
 {
-    Call call(*this, 65);
+    Call call(*this, Method::AcilisREklamVer);
     call.inInt32(sira);
     call.execute();
     return call.object<TAcilisEkran>(0);
@@ -1017,14 +1016,14 @@ TAcilisEkran *TServerMethods1Client::AcilisREklamVer(qint32 sira)
 
 TAcilisEkranlar *TServerMethods1Client::AcilisEkranlarVer()
 {
-    Call call(*this, 66);
+    Call call(*this, Method::AcilisEkranlarVer);
     call.execute();
     return call.object<TAcilisEkranlar>(0);
 }
 
 TAcilisEkranlariki *TServerMethods1Client::AcilisEkranlarVer2()
 {
-    Call call(*this, 67);
+    Call call(*this, Method::AcilisEkranlarVer2);
     call.execute();
     return call.object<TAcilisEkranlariki>(0);
 }
@@ -1033,7 +1032,7 @@ qint32 TServerMethods1Client::MobilStokaraGeri(const QString &kod,
                                                std::unique_ptr<TSonucBilgisi> bilgi, qint32 neresi,
                                                qint32 nekadar, const TDBXCallback &geri)
 {
-    Call call(*this, 68);
+    Call call(*this, Method::MobilStokaraGeri);
     call.inString(kod);
     call.inObject(std::move(bilgi));
     call.inInt32(neresi);
@@ -1048,7 +1047,7 @@ TMobilStoklar *TServerMethods1Client::MobilStokaraAdimli(const QString &kod,
                                                          qint32 neresi, qint32 nekadar, qint32 ilk,
                                                          qint32 Adet, bool &kalan, qint32 &toplam)
 {
-    Call call(*this, 69);
+    Call call(*this, Method::MobilStokaraAdimli);
     call.inString(kod);
     call.inObject(std::move(bilgi));
     call.inInt32(neresi);
@@ -1065,14 +1064,14 @@ TMobilStoklar *TServerMethods1Client::MobilStokaraAdimli(const QString &kod,
 
 LocalTable *TServerMethods1Client::DepartmanlariGetir()
 {
-    Call call(*this, 70);
+    Call call(*this, Method::DepartmanlariGetir);
     call.execute();
     return call.table();
 }
 
 LocalTable *TServerMethods1Client::KervodeAra(const QString &s)
 {
-    Call call(*this, 71);
+    Call call(*this, Method::KervodeAra);
     call.inString(s);
     call.execute();
     return call.table();
@@ -1080,28 +1079,28 @@ LocalTable *TServerMethods1Client::KervodeAra(const QString &s)
 
 LocalTable *TServerMethods1Client::DosyaListesi()
 {
-    Call call(*this, 72);
+    Call call(*this, Method::DosyaListesi);
     call.execute();
     return call.table();
 }
 
 LocalTable *TServerMethods1Client::DosyaListesi2()
 {
-    Call call(*this, 73);
+    Call call(*this, Method::DosyaListesi2);
     call.execute();
     return call.table();
 }
 
 LocalTable *TServerMethods1Client::AcilisEkranlariVerData()
 {
-    Call call(*this, 74);
+    Call call(*this, Method::AcilisEkranlariVerData);
     call.execute();
     return call.table();
 }
 
 QString TServerMethods1Client::BuyukResimVer(qint32 stokno, qint32 &boy)
 {
-    Call call(*this, 75);
+    Call call(*this, Method::BuyukResimVer);
     call.inInt32(stokno);
     call.out();
     call.execute();
@@ -1111,7 +1110,7 @@ QString TServerMethods1Client::BuyukResimVer(qint32 stokno, qint32 &boy)
 
 QByteArray *TServerMethods1Client::HttpResimVer(qint32 stokno)
 {
-    Call call(*this, 76);
+    Call call(*this, Method::HttpResimVer);
     call.inInt32(stokno);
     call.execute();
     return call.stream();
@@ -1119,7 +1118,7 @@ QByteArray *TServerMethods1Client::HttpResimVer(qint32 stokno)
 
 QString TServerMethods1Client::KucukResimVer(qint32 stokno)
 {
-    Call call(*this, 77);
+    Call call(*this, Method::KucukResimVer);
     call.inInt32(stokno);
     call.execute();
     return call.string(0);
@@ -1127,7 +1126,7 @@ QString TServerMethods1Client::KucukResimVer(qint32 stokno)
 
 bool TServerMethods1Client::SifremiUnuttum(const QString &idsi, qint32 &mailvarmi)
 {
-    Call call(*this, 78);
+    Call call(*this, Method::SifremiUnuttum);
     call.inString(idsi);
     call.out();
     call.execute();
@@ -1139,7 +1138,7 @@ qint32 TServerMethods1Client::BalonGetir2(qint32 carino, qint32 &sepet, qint32 &
                                           qint32 &kampnayali, qint32 &duyuru, qint32 &Bakiye,
                                           qint32 &dosya)
 {
-    Call call(*this, 79);
+    Call call(*this, Method::BalonGetir2);
     call.inInt32(carino);
     call.out();
     call.out();
@@ -1159,7 +1158,7 @@ qint32 TServerMethods1Client::BalonGetir2(qint32 carino, qint32 &sepet, qint32 &
 
 qint32 TServerMethods1Client::MobilSiparisKaydet(qint32 idnosu)
 {
-    Call call(*this, 80);
+    Call call(*this, Method::MobilSiparisKaydet);
     call.inInt32(idnosu);
     call.execute();
     return call.int32(0);
@@ -1168,7 +1167,7 @@ qint32 TServerMethods1Client::MobilSiparisKaydet(qint32 idnosu)
 LocalTable *TServerMethods1Client::RaporAlinanSiparisler(std::unique_ptr<TSonucBilgisi> bilgi,
                                                          double tarih1, double tarih2)
 {
-    Call call(*this, 81);
+    Call call(*this, Method::RaporAlinanSiparisler);
     call.inObject(std::move(bilgi));
     call.inDouble(tarih1);
     call.inDouble(tarih2);
@@ -1179,7 +1178,7 @@ LocalTable *TServerMethods1Client::RaporAlinanSiparisler(std::unique_ptr<TSonucB
 LocalTable *TServerMethods1Client::RaporEnCokSatilanStoklar(std::unique_ptr<TSonucBilgisi> bilgi,
                                                             double tarih1, double tarih2)
 {
-    Call call(*this, 82);
+    Call call(*this, Method::RaporEnCokSatilanStoklar);
     call.inObject(std::move(bilgi));
     call.inDouble(tarih1);
     call.inDouble(tarih2);
@@ -1189,14 +1188,14 @@ LocalTable *TServerMethods1Client::RaporEnCokSatilanStoklar(std::unique_ptr<TSon
 
 QByteArray *TServerMethods1Client::YedekDunyasiVer()
 {
-    Call call(*this, 83);
+    Call call(*this, Method::YedekDunyasiVer);
     call.execute();
     return call.stream();
 }
 
 QString TServerMethods1Client::CariDurumVer(qint32 carino)
 {
-    Call call(*this, 84);
+    Call call(*this, Method::CariDurumVer);
     call.inInt32(carino);
     call.execute();
     return call.string(0);

@@ -4,6 +4,7 @@
 #include "wire/acilisekran.h"
 #include "wire/acilisekranlar.h"
 #include "wire/acilisekranlariki.h"
+#include "wire/methodcatalogue.h"
 #include "wire/mobilcaribilgisi.h"
 #include "wire/mobilsepetler.h"
 #include "wire/mobilstok.h"
@@ -17,7 +18,7 @@
 
 #include <functional>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <vector>
 
 namespace kervo {
@@ -49,7 +50,7 @@ public:
     void setProgress(ProgressFn progress) { m_progress = std::move(progress); }
     // How many times a method ran on this client (its command slot's executions); 0 while its
     // slot is empty.
-    int executions(const char *method) const;
+    int executions(Method method) const;
 
     void DSServerModuleCreate(std::unique_ptr<TransferObject> Sender);
     QString EchoString(const QString &Value);
@@ -169,7 +170,7 @@ public:
 private:
     struct Slot;
     class Call;
-    Slot &slot(int number);
+    Slot &slot(Method method);
     // Repeats the sign-in that issued the connection's token; true with a new token.
     bool signInAgain();
 

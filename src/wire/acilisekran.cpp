@@ -1,5 +1,7 @@
 #include "wire/acilisekran.h"
 
+#include <nlohmann/json.hpp>
+
 namespace kervo {
 
 TAcilisEkran::TAcilisEkran() = default;

@@ -1,5 +1,7 @@
 #include "wire/acilisekranlariki.h"
 
+#include <nlohmann/json.hpp>
+
 namespace kervo {
 
 TAcilisEkranlariki::TAcilisEkranlariki(const TAcilisEkranlariki &other)

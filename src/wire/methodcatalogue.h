@@ -31,9 +31,101 @@ struct ParamDef
     const char *className; // class of an object parameter; empty for "any class"
 };
 
+// The remote methods by name, numbered as the catalogue orders them (from 1). The client calls a
+// method by its constant; the catalogue's line of a method is written with its constant, so
+// the number and the name of a method cannot part.
+// clang-format off
+enum class Method : int {
+    DSServerModuleCreate = 1,
+    EchoString,
+    ReverseString,
+    StokAra,
+    SepetVer,
+    OncekiSiparisler,
+    OncekiSiparisler2,
+    CariEkstreVer,
+    CariEkstreVer2,
+    CariEkstreVer2Baslik,
+    YenilerVer,
+    KervoYenilerVer,
+    YenilerVerMobile,
+    KampanyaliVer,
+    KervoKampanyaliVer,
+    KampanyaliVermMobil,
+    DuyuruVer,
+    DuyuruVer2,
+    BakiyelerVer,
+    BuyukGetir,
+    ResimVer5,
+    ResimVer6,
+    StokAraBremo,
+    Tunamir,
+    StokAraKervo,
+    TeslimVer,
+    KargoVer,
+    KargolarVer,
+    SepetEkle,
+    SepetGuncelle,
+    SepetHepsiniSil,
+    CikisGonder,
+    SepetSatirSil,
+    SiparisKaydet,
+    Oncekiler,
+    SiparisAyrintisi,
+    FaturaGetir,
+    FaturaAltGetir,
+    Tahsilat,
+    BakiyeDuzenle,
+    BakiyeDegistir,
+    BakiyeFiyatDegistir,
+    SiparisAytintisiDip,
+    CariAra,
+    SepetSayisi,
+    TusSonuclariVer,
+    CariSepetVer,
+    DosyaIndir,
+    BelgeIndir,
+    BelgeIndir2,
+    KayanYaziGetir,
+    BannerResimVer,
+    RaporGetir,
+    KurlariAl,
+    BalonGetir,
+    TumSiparislerVer,
+    SepetSecimGuncelle,
+    MobilStokara,
+    MobilStokNoAra,
+    SepetMobilVer,
+    MailGonserCari,
+    MailGonserCariNormal,
+    MobilCariBilgisiGetir,
+    AcilisReklamAdet,
+    AcilisREklamVer,
+    AcilisEkranlarVer,
+    AcilisEkranlarVer2,
+    MobilStokaraGeri,
+    MobilStokaraAdimli,
+    DepartmanlariGetir,
+    KervodeAra,
+    DosyaListesi,
+    DosyaListesi2,
+    AcilisEkranlariVerData,
+    BuyukResimVer,
+    HttpResimVer,
+    KucukResimVer,
+    SifremiUnuttum,
+    BalonGetir2,
+    MobilSiparisKaydet,
+    RaporAlinanSiparisler,
+    RaporEnCokSatilanStoklar,
+    YedekDunyasiVer,
+    CariDurumVer,
+};
+// clang-format on
+
 struct MethodDef
 {
-    int number; // 1-based place in the catalogue
+    int number; // 1-based place in the catalogue: the value of the method's constant
     const char *name;
     std::vector<ParamDef> params; // in wire (ordinal) order, out-parameters included
     ParamKind result;
@@ -50,6 +142,8 @@ struct MethodDef
 const std::vector<MethodDef> &methodCatalogue();
 // The method of that name (case-sensitive), or nullptr.
 const MethodDef *findMethod(std::string_view name);
+// The catalogue's line of the method.
+const MethodDef &methodDef(Method method);
 
 inline constexpr const char *kServerClass = "TServerMethods1";
 

@@ -1,5 +1,7 @@
 #include "wire/mobilcaribilgisi.h"
 
+#include <nlohmann/json.hpp>
+
 namespace kervo {
 
 TMobilCariBilgisi::TMobilCariBilgisi() = default;

@@ -1,5 +1,7 @@
 #include "wire/mobilsepet.h"
 
+#include <nlohmann/json.hpp>
+
 namespace kervo {
 
 TMobilSepet::TMobilSepet() = default;

@@ -1,5 +1,7 @@
 #include "wire/mobilstok.h"
 
+#include <nlohmann/json.hpp>
+
 namespace kervo {
 
 TMobilStok::TMobilStok() = default;

@@ -1,5 +1,7 @@
 #include "wire/siparisdipayrinti.h"
 
+#include <nlohmann/json.hpp>
+
 namespace kervo {
 
 TSiparisDipAyrinti::TSiparisDipAyrinti() = default;

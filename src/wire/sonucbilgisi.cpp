@@ -1,5 +1,7 @@
 #include "wire/sonucbilgisi.h"
 
+#include <nlohmann/json.hpp>
+
 namespace kervo {
 
 TSonucBilgisi::TSonucBilgisi() = default;

@@ -12,6 +12,8 @@
 #include "wire/sonucbilgisi.h"
 #include "wire/tussonuclari.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cmath>
 #include <limits>
 
@@ -22,6 +24,11 @@ TransferObject::~TransferObject() = default;
 std::string TransferObject::typeName() const
 {
     return std::string(unitName()) + "." + className();
+}
+
+nlohmann::ordered_json TransferObject::fieldsToJson(int &nextId) const
+{
+    return fieldsToJson();
 }
 
 namespace wire {

@@ -2,7 +2,7 @@
 
 #include <QString>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <stdexcept>
 #include <string>
 
@@ -30,7 +30,7 @@ public:
     virtual std::unique_ptr<TransferObject> clone() const = 0;
     // The "fields" member. Lists number their items from nextId on.
     virtual nlohmann::ordered_json fieldsToJson() const = 0;
-    virtual nlohmann::ordered_json fieldsToJson(int &nextId) const { return fieldsToJson(); }
+    virtual nlohmann::ordered_json fieldsToJson(int &nextId) const;
     // Sets the fields present; throws WireError on a field of the wrong kind.
     virtual void fieldsFromJson(const nlohmann::ordered_json &fields) = 0;
 };

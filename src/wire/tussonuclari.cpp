@@ -1,5 +1,7 @@
 #include "wire/tussonuclari.h"
 
+#include <nlohmann/json.hpp>
+
 namespace kervo {
 
 TTusSonuclari::TTusSonuclari() = default;

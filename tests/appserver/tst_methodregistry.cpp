@@ -1,6 +1,8 @@
 // The registry of business methods and the arguments its handlers read: only methods of the
-// catalogue, no handler replaced without saying so, arguments by the catalogue's parameter names.
+// catalogue, no handler replaced without saying so, arguments by the catalogue's parameter names;
+// and the tables keyed by a method's name agree with the catalogue.
 #include "calls/methodregistry.h"
+#include "calls/methodtables.h"
 #include "endpoint/httpendpoint.h"
 #include "methods/methods.h"
 #include "storage/database.h"
@@ -33,7 +35,28 @@ template<class F> QString logicError(F &&fn)
     return {};
 }
 
+// Copies of the server's tables that a case of brokenTablesAreNamed spoils.
+struct OwnTables
+{
+    std::vector<MethodDef> catalogue = methodCatalogue();
+    AccessRuleTable access = accessRules();
+    InputBoundTable bounds = inputBoundTable();
+    std::vector<std::string> handled;
+};
+
+using Spoil = std::function<void(OwnTables &)>;
+
+QStringList problemsOf(const MethodTables &tables)
+{
+    QStringList lines;
+    for (const std::string &p : methodTableProblems(tables))
+        lines << QString::fromStdString(p);
+    return lines;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Spoil)
 
 class TestMethodRegistry : public QObject
 {
@@ -49,6 +72,9 @@ private slots:
     void unknownArgumentName_data();
     void unknownArgumentName();
     void unknownArgumentNameOverTheWire();
+    void everyTableFitsTheCatalogue();
+    void brokenTablesAreNamed_data();
+    void brokenTablesAreNamed();
 
 private:
     // What the method's handler answers, "(yok)" without one.
@@ -212,6 +238,76 @@ void TestMethodRegistry::unknownArgumentNameOverTheWire()
     QVERIFY2(error.contains(QStringLiteral("\"Deger\"")), qPrintable(error));
     QVERIFY2(error.contains(QStringLiteral("Value")), qPrintable(error));
     endpoint.stop();
+}
+
+// A method's facts stand in tables keyed by its name: the catalogue, who may call it, the bounds
+// of its input and its handler. Each catalogue method is in every table but the handlers', and
+// nothing is in a table that the catalogue does not have.
+void TestMethodRegistry::everyTableFitsTheCatalogue()
+{
+    MethodRegistry registry;
+    registerAllMethods(registry);
+    const QStringList problems =
+        problemsOf({methodCatalogue(), accessRules(), inputBoundTable(), registry.handled()});
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+}
+
+void TestMethodRegistry::brokenTablesAreNamed_data()
+{
+    QTest::addColumn<Spoil>("spoil");
+    QTest::addColumn<QStringList>("problems");
+    QTest::newRow("no access rule") << Spoil([](OwnTables &t) { t.access.erase("SepetVer"); })
+                                    << QStringList{"SepetVer: erişim kuralı yok"};
+    QTest::newRow("no line of input bounds")
+        << Spoil([](OwnTables &t) { t.bounds.erase("CariDurumVer"); })
+        << QStringList{"CariDurumVer: girdi sınırları satırı yok"};
+    QTest::newRow("handler outside the catalogue") << Spoil([](OwnTables &t) {
+        t.handled = {"SepetVer", "SepetVerr"};
+    }) << QStringList{"SepetVerr: işleyicisi var ama katalogda yok"};
+    QTest::newRow("access rule outside the catalogue")
+        << Spoil([](OwnTables &t) { t.access.emplace("EchoStrin", AccessRule{}); })
+        << QStringList{"EchoStrin: erişim kuralı var ama katalogda yok"};
+    QTest::newRow("input bounds outside the catalogue")
+        << Spoil([](OwnTables &t) { t.bounds.emplace("Tunamirr", std::vector<InputBound>{}); })
+        << QStringList{"Tunamirr: girdi sınırları var ama katalogda yok"};
+    QTest::newRow("access rule on a parameter the method lacks") << Spoil([](OwnTables &t) {
+        t.access["SepetVer"].params = {{"cari", Names::Customer}};
+    }) << QStringList{"SepetVer: erişim kuralının parametresi cari yöntemin girdisi değil"};
+    QTest::newRow("access rule reading a text as a number")
+        << Spoil([](OwnTables &t) {
+               t.access["StokAra"].params = {{"carino", Names::Customer}};
+           })
+        << QStringList{
+               "StokAra: erişim kuralı carino parametresini tamsayı olarak okuyor, o string"};
+    QTest::newRow("bound on a parameter the method lacks") << Spoil([](OwnTables &t) {
+        t.bounds["KervodeAra"] = {InputBound{"ss", 0, 0, 200}};
+    }) << QStringList{"KervodeAra: girdi sınırının parametresi ss yöntemin girdisi değil"};
+    QTest::newRow("bound on an out-parameter") << Spoil([](OwnTables &t) {
+        t.bounds["BelgeIndir"] = {InputBound{"size", 0, 10}};
+    }) << QStringList{"BelgeIndir: girdi sınırının parametresi size yöntemin girdisi değil"};
+    QTest::newRow("text bound on a number") << Spoil([](OwnTables &t) {
+        t.bounds["SepetVer"] = {InputBound{"carino", 0, 0, 20}};
+    }) << QStringList{"SepetVer: metin sınırı carino parametresine uymuyor, o int32"};
+    QTest::newRow("number bound on a text") << Spoil([](OwnTables &t) {
+        t.bounds["KervodeAra"] = {InputBound{"s", 0, 10}};
+    }) << QStringList{"KervodeAra: sayı sınırı s parametresine uymuyor, o string"};
+    QTest::newRow("catalogue lines out of place")
+        << Spoil([](OwnTables &t) { std::swap(t.catalogue[1], t.catalogue[2]); })
+        << QStringList{"EchoString: katalogun 3. satırında 2 numarasıyla duruyor",
+                       "ReverseString: katalogun 2. satırında 3 numarasıyla duruyor"};
+}
+
+// The check of everyTableFitsTheCatalogue finds each kind of misfit, and only that one.
+void TestMethodRegistry::brokenTablesAreNamed()
+{
+    QFETCH(Spoil, spoil);
+    QFETCH(QStringList, problems);
+    OwnTables tables;
+    QCOMPARE(problemsOf({tables.catalogue, tables.access, tables.bounds, tables.handled}),
+             QStringList());
+    spoil(tables);
+    QCOMPARE(problemsOf({tables.catalogue, tables.access, tables.bounds, tables.handled}),
+             problems);
 }
 
 QTEST_GUILESS_MAIN(TestMethodRegistry)

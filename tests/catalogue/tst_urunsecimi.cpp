@@ -36,6 +36,7 @@
 #include <atomic>
 #include <cmath>
 #include <mutex>
+#include <nlohmann/json.hpp>
 
 using namespace kervo;
 using appserver::Statement;

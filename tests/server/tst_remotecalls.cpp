@@ -20,6 +20,7 @@
 #include <atomic>
 #include <mutex>
 #include <netinet/in.h>
+#include <nlohmann/json.hpp>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -544,11 +545,11 @@ void TestRemoteCalls::secondCallFreesFirstResult()
     QPointer<LocalTable> first, second, other;
     {
         TServerMethods1Client client(*m_connection);
-        QCOMPARE(client.executions("SepetVer"), 0);
+        QCOMPARE(client.executions(Method::SepetVer), 0);
         first = client.SepetVer(2);
         other = client.OncekiSiparisler(1);
         second = client.SepetVer(4);
-        QCOMPARE(client.executions("SepetVer"), 2);
+        QCOMPARE(client.executions(Method::SepetVer), 2);
         QVERIFY(first.isNull());
         QVERIFY(!second.isNull());
         QCOMPARE(second->rowCount(), 4);

@@ -11,6 +11,7 @@
 #include "wire/tussonuclari.h"
 
 #include <QTest>
+#include <nlohmann/json.hpp>
 
 using namespace kervo;
 using json = nlohmann::ordered_json;
