@@ -313,17 +313,17 @@ void addErpCommands(CommandLine &cli, const OptionDef &db, const WithDatabase &w
                 "Webhook ayarını ve gönderilmeyi bekleyen siparişleri (deneme sayısı, sonraki "
                 "deneme, son hata) listeler.",
                 {db}, [withDatabase](const Options &o) {
-                    return withDatabase(o.text("db"), [](Database &db) {
-                        createSchema(db);
-                        std::fputs(erp::listWebhook(db).toUtf8().constData(), stdout);
+                    return withDatabase(o.text("db"), [](Database &database) {
+                        createSchema(database);
+                        std::fputs(erp::listWebhook(database).toUtf8().constData(), stdout);
                         return int(Ok);
                     });
                 });
     cli.command(webhook, "send", "Sırası gelen siparişleri şimdi gönderir.", {db},
                 [withDatabase](const Options &o) {
-                    return withDatabase(o.text("db"), [](Database &db) {
-                        createSchema(db);
-                        const int n = erp::deliverDueWebhooks(db, serverNow());
+                    return withDatabase(o.text("db"), [](Database &database) {
+                        createSchema(database);
+                        const int n = erp::deliverDueWebhooks(database, serverNow());
                         std::printf("%d sipariş gönderildi.\n", n);
                         return int(Ok);
                     });

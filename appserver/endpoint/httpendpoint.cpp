@@ -725,17 +725,17 @@ void HttpEndpoint::Impl::writeMetrics(MetricsText &out)
                    double(server.refusals(cause)));
     }
 
-    size_t open = 0, idleNow = 0, size = 0;
+    size_t openNow = 0, idleNow = 0, size = 0;
     {
         std::lock_guard lock(poolMutex);
-        open = this->open;
+        openNow = open;
         idleNow = idle.size();
         size = poolSize;
     }
     out.family("kervo_db_pool_connections", "gauge",
                "Database connections of the pool: open (in use or idle), in use, and the most.");
-    out.sample("kervo_db_pool_connections", {{"state", "open"}}, double(open));
-    out.sample("kervo_db_pool_connections", {{"state", "in_use"}}, double(open - idleNow));
+    out.sample("kervo_db_pool_connections", {{"state", "open"}}, double(openNow));
+    out.sample("kervo_db_pool_connections", {{"state", "in_use"}}, double(openNow - idleNow));
     out.sample("kervo_db_pool_connections", {{"state", "max"}}, double(size));
 
     // What the database holds: sessions and the mail queue. A database that does not answer

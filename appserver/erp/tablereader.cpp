@@ -299,10 +299,11 @@ std::optional<QString> parseDate(const QString &text)
     QDate d;
     if (kDayNumber.match(t).hasMatch())
         d = QDate(1899, 12, 30).addDays(qint64(t.toDouble()));
-    else if (const auto m = kIso.match(t); m.hasMatch())
-        d = QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    else if (const auto m = kTurkish.match(t); m.hasMatch())
-        d = QDate(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
+    else if (const auto iso = kIso.match(t); iso.hasMatch())
+        d = QDate(iso.captured(1).toInt(), iso.captured(2).toInt(), iso.captured(3).toInt());
+    else if (const auto turkish = kTurkish.match(t); turkish.hasMatch())
+        d = QDate(turkish.captured(3).toInt(), turkish.captured(2).toInt(),
+                  turkish.captured(1).toInt());
     if (!d.isValid())
         return std::nullopt;
     return d.toString(Qt::ISODate);

@@ -269,14 +269,14 @@ void TestKatalogSunucu::aramaSutunlari()
     for (const QString &user : {QStringLiteral("BAYI"), QStringLiteral("BDMBAYI")}) {
         const bool bdm = user == QLatin1String("BDMBAYI");
         const auto d = ara(QStringLiteral("FREN"), user);
-        QStringList sutunlar;
+        QStringList gelen;
         for (int c = 0; c < d->fieldCount(); ++c)
-            sutunlar << d->field(c).name;
+            gelen << d->field(c).name;
         QStringList dealer = beklenen;
         if (!bdm)
             for (const char *c : {"MALIYET", "ALINANSIPARIS", "VERILENSIPARIS"})
                 dealer.removeOne(QLatin1String(c));
-        QCOMPARE(sutunlar, dealer);
+        QCOMPARE(gelen, dealer);
     }
 }
 

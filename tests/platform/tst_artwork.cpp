@@ -84,7 +84,7 @@ void TestArtwork::everySvgRendered_data()
 {
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("name");
-    for (const QString folder : {QStringLiteral("icons"), QStringLiteral("images")}) {
+    for (const QString &folder : {QStringLiteral("icons"), QStringLiteral("images")}) {
         const QStringList svgs = QDir(resourcesDir() + QLatin1Char('/') + folder)
                                      .entryList({QStringLiteral("*.svg")}, QDir::Files);
         QVERIFY(!svgs.isEmpty());

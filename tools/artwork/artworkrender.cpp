@@ -33,7 +33,7 @@ bool render(QSvgRenderer &svg, const QSize &size, const QString &file, QStringLi
 QStringList renderArtwork(const QString &resourcesDir, const QString &outDir, QStringList *errors)
 {
     QStringList written;
-    for (const QString folder : {QStringLiteral("icons"), QStringLiteral("images")}) {
+    for (const QString &folder : {QStringLiteral("icons"), QStringLiteral("images")}) {
         const QDir source(resourcesDir + QLatin1Char('/') + folder);
         const QString target = outDir + QLatin1Char('/') + folder;
         QDir().mkpath(target);

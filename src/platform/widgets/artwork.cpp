@@ -83,7 +83,7 @@ QImage imageFromRenderedFiles(const QString &root, const QString &name, const QS
 QIcon artworkIcon(const QString &name)
 {
 #if defined(KERVO_HAVE_SVG)
-    for (const QString folder : {QStringLiteral("icons"), QStringLiteral("images")}) {
+    for (const QString &folder : {QStringLiteral("icons"), QStringLiteral("images")}) {
         if (QFile::exists(svgFile(folder, name)))
             return QIcon(svgFile(folder, name));
     }
