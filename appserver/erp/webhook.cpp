@@ -9,6 +9,8 @@
 #include <QUrl>
 
 #include <curl/curl.h>
+
+#include <csignal>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
@@ -38,7 +40,13 @@ size_t discard(char *, size_t size, size_t count, void *)
 // Posts the body; the status of the answer, or 0 with the reason when there was none.
 long post(const WebhookSettings &s, const std::string &body, const QString &key, std::string &error)
 {
-    std::call_once(g_curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    // With CURLOPT_NOSIGNAL libcurl leaves signals alone, and OpenSSL writes to the socket
+    // without MSG_NOSIGNAL: a peer that closes mid-conversation must fail the transfer, not end
+    // the process (the command line's "mail test" or an import as much as the server).
+    std::call_once(g_curlReady, [] {
+        std::signal(SIGPIPE, SIG_IGN);
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+    });
     CURL *c = curl_easy_init();
     if (!c) {
         error = "istemci hazırlanamadı";

@@ -9,6 +9,8 @@
 #include <QLocale>
 
 #include <curl/curl.h>
+
+#include <csignal>
 #include <strings.h>
 #include <unistd.h>
 
@@ -279,7 +281,13 @@ bool handOver(const MailSettings &settings, const QString &from, const QString &
 
 void initMailTransport()
 {
-    std::call_once(g_transportReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    // With CURLOPT_NOSIGNAL libcurl leaves signals alone, and OpenSSL writes to the socket
+    // without MSG_NOSIGNAL: a peer that closes mid-conversation must fail the transfer, not end
+    // the process (the command line's "mail test" or an import as much as the server).
+    std::call_once(g_transportReady, [] {
+        std::signal(SIGPIPE, SIG_IGN);
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+    });
 }
 
 bool sendMail(const MailSettings &settings, const QString &from, const QString &to,

@@ -4,6 +4,7 @@
 #include "calls/methodregistry.h"
 #include "endpoint/httpendpoint.h"
 #include "storage/database.h"
+#include "storage/schema.h"
 #include "testcertificate.h"
 #include "testserver.h"
 
@@ -939,7 +940,7 @@ void TestOperations::upgradeFromPreviousSchema()
     QVERIFY(server.waitForFinished(10000));
     QVERIFY(res && res->status == 200);
     QVERIFY(!res->get_header_value("X-Kervo-Session").empty());
-    QCOMPARE(setting(), 2);
+    QCOMPARE(setting(), appserver::kSchemaVersion);
     QCOMPARE(clearPasswords(), 0);
     {
         appserver::Database database(db.toStdString());
@@ -954,7 +955,8 @@ void TestOperations::upgradeFromPreviousSchema()
 
     {
         appserver::Database database(db.toStdString());
-        database.exec("UPDATE ayarlar SET DEGER = '3' WHERE ADI = 'schema'");
+        database.exec("UPDATE ayarlar SET DEGER = '" +
+                      std::to_string(appserver::kSchemaVersion + 1) + "' WHERE ADI = 'schema'");
     }
     for (const QStringList &args : {QStringList{"serve", "--db", db, "--port", "0"},
                                     QStringList{"serve", "--db", db, "--check-upgrade"}}) {
@@ -962,7 +964,7 @@ void TestOperations::upgradeFromPreviousSchema()
         QCOMPARE(r.exitCode, 1);
         QVERIFY2(r.err.contains(QStringLiteral("daha yeni bir sunucunun")), qPrintable(r.err));
     }
-    QCOMPARE(setting(), 3);
+    QCOMPARE(setting(), appserver::kSchemaVersion + 1);
 }
 
 QTEST_GUILESS_MAIN(TestOperations)
