@@ -74,7 +74,8 @@ constexpr std::array kTables = {
         VADEKONTROLAY  INTEGER NOT NULL DEFAULT 0,
         SATICINO       INTEGER REFERENCES saticilar(SATICINO),
         AKTIF          INTEGER NOT NULL DEFAULT 1,
-        ARAMA          TEXT NOT NULL DEFAULT ''))",
+        ARAMA          TEXT NOT NULL DEFAULT '',
+        KREDILIMITI    DOUBLE PRECISION NOT NULL DEFAULT 0))",
 
     // User accounts. SIRANO is the session record's Sirano. Dealer accounts (MUSTERITIPI 0, 3,
     // 4) belong to one customer; salesperson accounts (1, 2) to a salesperson. Of the password
@@ -524,6 +525,19 @@ constexpr std::array kTables = {
         SONRAKI    VARCHAR(19) NOT NULL DEFAULT '',
         HATA       TEXT NOT NULL DEFAULT '',
         GONDERILDI VARCHAR(19) NOT NULL DEFAULT ''))",
+    // Cross-references the ERP brings: every OE number of an item (more than the four columns
+    // of stok hold), in its written form and folded (OEARAMA: capitals and digits only, so that
+    // "1K0 698 151 A" and "1K0698151A" meet), and equivalent items of other brands named
+    // outright. Items that share a folded OE number are equivalents too.
+    R"(CREATE TABLE IF NOT EXISTS stok_oe (
+        STOKNO  INTEGER NOT NULL REFERENCES stok(STOKNO),
+        OENO    VARCHAR(40) NOT NULL,
+        OEARAMA VARCHAR(40) NOT NULL,
+        PRIMARY KEY (STOKNO, OEARAMA)))",
+    R"(CREATE TABLE IF NOT EXISTS stok_muadil (
+        STOKNO       INTEGER NOT NULL REFERENCES stok(STOKNO),
+        MUADILSTOKNO INTEGER NOT NULL REFERENCES stok(STOKNO),
+        PRIMARY KEY (STOKNO, MUADILSTOKNO)))",
 };
 
 constexpr std::array kIndexes = {
@@ -556,6 +570,9 @@ constexpr std::array kIndexes = {
     "CREATE INDEX IF NOT EXISTS giden_mail_tarih ON giden_mail(TARIH)",
     // the ERP's outbox
     "CREATE INDEX IF NOT EXISTS erp_giden_bekleyen ON erp_giden(TUR, SIRANO) WHERE AKTARILDI = ''",
+    // cross-references
+    "CREATE INDEX IF NOT EXISTS stok_oe_arama ON stok_oe(OEARAMA)",
+    "CREATE INDEX IF NOT EXISTS stok_muadil_muadil ON stok_muadil(MUADILSTOKNO)",
 };
 
 // Views, by name and query.
@@ -678,6 +695,14 @@ void upgradeTo3(Database &db)
         db.exec("ALTER TABLE giden_mail ADD COLUMN RETTARIHI VARCHAR(19) NOT NULL DEFAULT ''");
 }
 
+// Schema 4: a customer's credit limit (0: none), and the cross-reference tables (made as every
+// missing table is).
+void upgradeTo4(Database &db)
+{
+    if (!hasColumn(db, "cariler", "KREDILIMITI"))
+        db.exec("ALTER TABLE cariler ADD COLUMN KREDILIMITI DOUBLE PRECISION NOT NULL DEFAULT 0");
+}
+
 // The steps from each schema version to the next, in order; the last one's version is
 // kSchemaVersion. A later version adds its line here and raises kSchemaVersion. A new table
 // needs no work of its own (every table of kTables is made where it is missing): its line is
@@ -698,6 +723,7 @@ constexpr SchemaUpgrade kUpgrades[] = {
      "yönetim konsolu (yoneticiler, yonetim_oturumlari) ve ERP (erp_giden, erp_parti, "
      "erp_webhook) tabloları; giden_mail RETTARIHI sütunu",
      upgradeTo3},
+    {4, "cariler KREDILIMITI sütunu; çapraz referans (stok_oe, stok_muadil) tabloları", upgradeTo4},
 };
 static_assert(kUpgrades[std::size(kUpgrades) - 1].version == kSchemaVersion,
               "every schema version has its upgrade step");

@@ -922,8 +922,11 @@ void TestOperations::upgradeFromPreviousSchema()
 
     Run r = run({"serve", "--db", db, "--check-upgrade"});
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
-    for (const char *line : {"şema sürümü 1 -> 3", "yeni tablo: oturumlar", "sürüm 2: şifreler",
-                             "sürüm 3: yönetim konsolu"})
+    const QString upgrade = QStringLiteral("şema sürümü 1 -> %1").arg(appserver::kSchemaVersion);
+    QVERIFY2(r.out.contains(upgrade), qPrintable(r.out));
+    for (const char *line :
+         {"yeni tablo: oturumlar", "sürüm 2: şifreler", "sürüm 3: yönetim konsolu",
+          "sürüm 4: cariler KREDILIMITI", "yeni tablo: stok_oe"})
         QVERIFY2(r.out.contains(QString::fromUtf8(line)), qPrintable(r.out));
     QCOMPARE(setting(), 1);
     QCOMPARE(clearPasswords(), 1);
