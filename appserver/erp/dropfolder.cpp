@@ -3,15 +3,13 @@
 #include "calls/servertime.h"
 #include "erp/importer.h"
 #include "storage/database.h"
+#include "storage/periodictask.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include <condition_variable>
 #include <cstdio>
-#include <mutex>
-#include <thread>
 
 namespace kervo::appserver::erp {
 
@@ -88,47 +86,16 @@ int importDropFolder(Database &db, const QString &folder, FolderLook &previous)
     return handled;
 }
 
-struct DropFolderWatcher::Impl
-{
-    std::mutex mutex;
-    std::condition_variable wake;
-    bool stopping = false;
-    std::thread thread;
-};
-
 DropFolderWatcher::DropFolderWatcher(std::string location, QString folder,
                                      std::chrono::milliseconds interval)
-    : m_impl(std::make_unique<Impl>())
+    : m_task(std::make_unique<PeriodicDatabaseTask>(
+          "import-dir", std::move(location), interval,
+          [folder = std::move(folder), look = FolderLook()](Database &db) mutable {
+              importDropFolder(db, folder, look);
+          }))
 {
-    m_impl->thread = std::thread([impl = m_impl.get(), location = std::move(location),
-                                  folder = std::move(folder), interval] {
-        std::unique_ptr<Database> db;
-        FolderLook look;
-        std::unique_lock lock(impl->mutex);
-        while (!impl->stopping) {
-            lock.unlock();
-            try {
-                if (!db)
-                    db = std::make_unique<Database>(location);
-                importDropFolder(*db, folder, look);
-            } catch (const std::exception &e) {
-                std::fprintf(stderr, "import-dir: %s\n", e.what());
-                db.reset();
-            }
-            lock.lock();
-            impl->wake.wait_for(lock, interval, [impl] { return impl->stopping; });
-        }
-    });
 }
 
-DropFolderWatcher::~DropFolderWatcher()
-{
-    {
-        std::lock_guard lock(m_impl->mutex);
-        m_impl->stopping = true;
-    }
-    m_impl->wake.notify_all();
-    m_impl->thread.join();
-}
+DropFolderWatcher::~DropFolderWatcher() = default;
 
 } // namespace kervo::appserver::erp

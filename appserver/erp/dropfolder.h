@@ -16,7 +16,8 @@
 
 namespace kervo::appserver {
 class Database;
-}
+class PeriodicDatabaseTask;
+} // namespace kervo::appserver
 
 namespace kervo::appserver::erp {
 
@@ -39,8 +40,7 @@ public:
     DropFolderWatcher &operator=(const DropFolderWatcher &) = delete;
 
 private:
-    struct Impl;
-    std::unique_ptr<Impl> m_impl;
+    std::unique_ptr<PeriodicDatabaseTask> m_task;
 };
 
 } // namespace kervo::appserver::erp

@@ -4,6 +4,7 @@
 #include "calls/servertime.h"
 #include "erp/exporter.h"
 #include "storage/database.h"
+#include "storage/periodictask.h"
 #include "storage/schema.h"
 
 #include <QUrl>
@@ -14,10 +15,8 @@
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
-#include <condition_variable>
 #include <cstdio>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 namespace kervo::appserver::erp {
@@ -226,44 +225,13 @@ int deliverDueWebhooks(Database &db, const QDateTime &now, const WebhookRetry &r
     return delivered;
 }
 
-struct WebhookSender::Impl
-{
-    std::mutex mutex;
-    std::condition_variable wake;
-    bool stopping = false;
-    std::thread thread;
-};
-
 WebhookSender::WebhookSender(std::string location, std::chrono::milliseconds interval)
-    : m_impl(std::make_unique<Impl>())
+    : m_task(std::make_unique<PeriodicDatabaseTask>(
+          "webhook", std::move(location), interval,
+          [](Database &db) { deliverDueWebhooks(db, serverNow()); }))
 {
-    m_impl->thread = std::thread([impl = m_impl.get(), location = std::move(location), interval] {
-        std::unique_ptr<Database> db;
-        std::unique_lock lock(impl->mutex);
-        while (!impl->stopping) {
-            lock.unlock();
-            try {
-                if (!db)
-                    db = std::make_unique<Database>(location);
-                deliverDueWebhooks(*db, serverNow());
-            } catch (const std::exception &e) {
-                std::fprintf(stderr, "webhook: %s\n", e.what());
-                db.reset();
-            }
-            lock.lock();
-            impl->wake.wait_for(lock, interval, [impl] { return impl->stopping; });
-        }
-    });
 }
 
-WebhookSender::~WebhookSender()
-{
-    {
-        std::lock_guard lock(m_impl->mutex);
-        m_impl->stopping = true;
-    }
-    m_impl->wake.notify_all();
-    m_impl->thread.join();
-}
+WebhookSender::~WebhookSender() = default;
 
 } // namespace kervo::appserver::erp

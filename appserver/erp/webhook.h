@@ -16,7 +16,8 @@
 
 namespace kervo::appserver {
 class Database;
-}
+class PeriodicDatabaseTask;
+} // namespace kervo::appserver
 
 namespace kervo::appserver::erp {
 
@@ -63,8 +64,7 @@ public:
     WebhookSender &operator=(const WebhookSender &) = delete;
 
 private:
-    struct Impl;
-    std::unique_ptr<Impl> m_impl;
+    std::unique_ptr<PeriodicDatabaseTask> m_task;
 };
 
 } // namespace kervo::appserver::erp
