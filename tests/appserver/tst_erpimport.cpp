@@ -6,6 +6,7 @@
 #include "erp/importer.h"
 #include "erp/tablereader.h"
 #include "storage/database.h"
+#include "storage/periodictask.h"
 #include "storage/schema.h"
 #include "testserver.h"
 
@@ -18,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <cmath>
 #include <xlsxwriter.h>
 
@@ -91,6 +93,7 @@ private slots:
     void ordersAndDeliveries();
 
     void dropFolder();
+    void watcherWorksInTheBackground();
 
     void killedImportLeavesOldData();
     void searchesSeeOldDataDuringImport();
@@ -466,6 +469,38 @@ void TestErpImport::ordersAndDeliveries()
     r = import(QStringLiteral("deliveries"), "SIRANO;TESLIMEDILEN\n70;6\n");
     QCOMPARE(r.rejected, 1);
     QVERIFY(!r.written);
+}
+
+// The serving server's watcher: takes a file on its own thread and connection, goes on after a
+// turn that failed, and stops at once although its next look is an hour away.
+void TestErpImport::watcherWorksInTheBackground()
+{
+    const QString folder = m_dir->filePath(u"gelen"_qs);
+    QVERIFY(QDir().mkpath(folder));
+    {
+        erp::DropFolderWatcher watcher(m_database->location(), folder,
+                                       std::chrono::milliseconds(20));
+        write(u"gelen/satici-1.csv"_qs, "SATICINO;ADI\n1;AHMET\n");
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(folder + u"/done/satici-1.csv"_qs), 20000);
+    }
+    QCOMPARE(sqlText(*m_db, "SELECT ADI FROM saticilar"), u"AHMET"_qs);
+
+    std::atomic<int> turns{0};
+    {
+        PeriodicDatabaseTask task("deneme", m_database->location(), std::chrono::milliseconds(1),
+                                  [&turns](Database &) {
+                                      if (++turns < 3)
+                                          throw std::runtime_error("bir kez daha");
+                                  });
+        QTRY_VERIFY_WITH_TIMEOUT(turns.load() >= 4, 20000);
+    }
+    const int afterStop = turns.load();
+    {
+        PeriodicDatabaseTask idle("bekleyen", m_database->location(), std::chrono::hours(1),
+                                  [&turns](Database &) { ++turns; });
+        QTRY_COMPARE(turns.load(), afterStop + 1);
+    }
+    QCOMPARE(turns.load(), afterStop + 1);
 }
 
 void TestErpImport::dropFolder()
