@@ -292,6 +292,10 @@ def main():
               == [("TARAYICIDAN PARÇA",)], "the applied file is not in the stock")
         database.close()
         shot("17-aktarim-uygulandi")
+        # The outbox's counts, the export and the webhook's state, lower on the same page.
+        driver.execute_script("document.getElementById('giden-baslik').scrollIntoView()")
+        check("Şimdi dışa aktar" in driver.page_source, "no export button")
+        shot("18-aktarim-giden")
 
         # Every other page, at 1366x768.
         order = sqlite3.connect(server.db).execute("SELECT MAX(IDNO) FROM siparis").fetchone()[0]
