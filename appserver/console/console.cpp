@@ -2228,20 +2228,16 @@ void importsPage(Exchange &x)
         body += QStringLiteral("<p>Webhook ayarlı değil (<code>kervo-appserver webhook set</code>)."
                                "</p>");
     } else {
-        const auto waiting = erp::waitingWebhooks(x.db);
-        qint64 failed = 0;
-        for (const auto &w : waiting)
-            failed += w.attempts > 0 ? 1 : 0;
+        // The oldest waiting deliveries, failed or not yet tried.
+        const erp::WebhookCounts counts = erp::webhookCounts(x.db);
+        const auto waiting = erp::waitingWebhooks(x.db, AdminConsole::kPageRows);
         body += QStringLiteral("<p>Adres: <span class=\"kod\">%1</span> · gizli anahtar kayıtlı, "
                                "gösterilmez · %2 bekleyen, %3 hatalı gönderim</p>")
-                    .arg(esc(hook.url), integer(qint64(waiting.size()) - failed), integer(failed));
+                    .arg(esc(hook.url), integer(counts.pending), integer(counts.failed));
         body += QStringLiteral("<table><thead><tr><th>Kayıt</th><th>Sipariş zamanı</th><th "
                                "class=\"sayi\">Deneme</th><th>Sonraki deneme</th><th>Son hata"
                                "</th><th>İşlem</th></tr></thead><tbody>");
-        int shown = 0;
         for (const auto &w : waiting) {
-            if (++shown > AdminConsole::kPageRows)
-                break;
             body += QStringLiteral("<tr>") + td(esc(w.key), "kod") + td(esc(moment(w.date))) +
                     td(integer(w.attempts), "sayi") +
                     td(w.next.isEmpty() ? QStringLiteral("ilk gönderim bekleniyor")
@@ -2259,9 +2255,11 @@ void importsPage(Exchange &x)
         if (waiting.empty())
             body += QStringLiteral("<tr><td colspan=\"6\">Bekleyen gönderim yok.</td></tr>");
         body += QStringLiteral("</tbody></table>");
-        if (qsizetype(waiting.size()) > AdminConsole::kPageRows)
-            body += QStringLiteral("<p class=\"sessiz\">İlk %1 kayıt gösteriliyor (toplam %2).</p>")
-                        .arg(integer(AdminConsole::kPageRows), integer(qint64(waiting.size())));
+        if (counts.pending + counts.failed > AdminConsole::kPageRows)
+            body +=
+                QStringLiteral("<p class=\"sessiz\">En eski %1 kayıt gösteriliyor (toplam %2)."
+                               "</p>")
+                    .arg(integer(AdminConsole::kPageRows), integer(counts.pending + counts.failed));
     }
     body += QStringLiteral("</section>");
     x.html(QStringLiteral("Aktarımlar"), body);

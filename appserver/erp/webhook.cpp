@@ -171,6 +171,22 @@ std::vector<WebhookWaiting> waitingWebhooks(Database &db, int limit)
     return out;
 }
 
+WebhookCounts webhookCounts(Database &db)
+{
+    Statement st =
+        db.prepare("SELECT COALESCE(SUM(CASE WHEN COALESCE(w.DENEME, 0) = 0 THEN 1 ELSE 0 END), 0),"
+                   " COALESCE(SUM(CASE WHEN COALESCE(w.DENEME, 0) > 0 THEN 1 ELSE 0 END), 0)"
+                   " FROM erp_giden g LEFT JOIN erp_webhook w ON w.SIRANO = g.SIRANO"
+                   " WHERE g.TUR = 'siparis' AND g.SIRANO > ? AND COALESCE(w.GONDERILDI, '') = ''");
+    st.bind(1, std::int64_t(readSetting(db, kFrom).value_or(QString()).toLongLong()));
+    WebhookCounts c;
+    if (st.step()) {
+        c.pending = st.int64(0);
+        c.failed = st.int64(1);
+    }
+    return c;
+}
+
 bool retryWebhookNow(Database &db, qint64 outbox, const QDateTime &now)
 {
     Statement st = db.prepare("UPDATE erp_webhook SET SONRAKI = ? WHERE SIRANO = ?"

@@ -54,6 +54,13 @@ struct WebhookWaiting
 };
 // What waits, oldest first (all of it when limit is 0).
 std::vector<WebhookWaiting> waitingWebhooks(Database &db, int limit = 0);
+// How many wait for their first attempt, and how many failed at least once.
+struct WebhookCounts
+{
+    qint64 pending = 0;
+    qint64 failed = 0;
+};
+WebhookCounts webhookCounts(Database &db);
 // Lets a failed delivery be tried again at the sender's next look instead of after its wait;
 // false when that record has no failed delivery waiting.
 bool retryWebhookNow(Database &db, qint64 outbox, const QDateTime &now);

@@ -923,6 +923,7 @@ void TestKonsol::disaAktarimVeWebhook()
     QVERIFY(page.contains(QStringLiteral("https://127.0.0.1:1/kervo")));
     QVERIFY(!page.contains(secret));
     QVERIFY(page.contains(QStringLiteral("bağlantı reddedildi")));
+    QVERIFY(page.contains(QStringLiteral("0 bekleyen, 1 hatalı gönderim")));
     QVERIFY(page.contains(QStringLiteral("Yeniden dene")));
     r = post("aktarimlar/webhook", {{"csrf", m_yonetici.csrf}, {"no", std::to_string(outbox)}},
              m_yonetici.cookie);
