@@ -487,7 +487,9 @@ int commandServe(const Options &o)
     registerAllMethods(registry);
     HttpEndpoint endpoint(path, registry, tls, settings.limits);
     // The administration console answers under /yonetim/ on the same port.
-    const AdminConsole console(ConsoleOptions{tls.has_value()});
+    ConsoleOptions consoleOptions{tls.has_value()};
+    consoleOptions.exportFolder = QString::fromStdString(settings.exportFolder);
+    const AdminConsole console(consoleOptions);
     endpoint.addPathHandler(AdminConsole::kPrefix,
                             [&console](const HttpRequest &req, HttpResponse &res, Database &db) {
                                 console.handle(req, res, db);

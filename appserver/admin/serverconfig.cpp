@@ -103,6 +103,7 @@ const std::map<std::string, Apply> &rules()
         {"release-file", text([](ServeSettings &s) -> std::string & { return s.releaseFile; })},
         {"documents", text([](ServeSettings &s) -> std::string & { return s.documentsFolder; })},
         {"import-dir", text([](ServeSettings &s) -> std::string & { return s.importFolder; })},
+        {"export-dir", text([](ServeSettings &s) -> std::string & { return s.exportFolder; })},
         {"log-format",
          choice({"json", "logfmt"}, [](ServeSettings &s) -> std::string & { return s.logFormat; })},
         {"log-level", choice({"error", "warn", "info"},
@@ -154,6 +155,10 @@ const std::vector<SettingDef> &settingDefs()
         {"import-dir", "KLASÖR",
          "ERP'nin bıraktığı dosyaları (stok-*.csv, cari-*.csv ...) içe aktarır; her biri done/ "
          "ya da failed/ altına raporuyla taşınır",
+         false},
+        {"export-dir", "KLASÖR",
+         "yönetim konsolunun \"Şimdi dışa aktar\" düğmesinin dosyaları yazdığı klasör (verilmezse "
+         "dosya tarayıcıya indirilir)",
          false},
         {"log-format", "json|logfmt", "çağrı günlüğünün biçimi (varsayılan json)", false},
         {"log-level", "error|warn|info",

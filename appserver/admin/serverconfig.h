@@ -34,6 +34,7 @@ struct ServeSettings
     std::string releaseFile;
     std::string documentsFolder; // on SQLite; empty: beside the database file
     std::string importFolder;    // the ERP's drop folder (import-dir)
+    std::string exportFolder;    // where the console's export writes (export-dir)
     std::string logFormat = "json";
     std::string logLevel = "info";
     std::string metricsBind = "127.0.0.1";

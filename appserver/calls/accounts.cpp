@@ -157,25 +157,45 @@ int addAccount(Database &db, const NewAccount &a, const QString &passwordHash, c
     return user;
 }
 
-void setAccountPassword(Database &db, const QString &userName, const QString &passwordHash)
+void setStoredPassword(Database &db, const AccountStore &store, const QString &name,
+                       const QString &passwordHash)
 {
     if (passwordHash.isEmpty())
         throw AdminError("Şifre boş olamaz.");
-    const int user = findAccount(db, userName);
-    Statement st = db.prepare("UPDATE kullanicilar SET SIFREOZETI = ? WHERE SIRANO = ?");
-    st.bind(1, passwordHash).bind(2, user);
+    const int number = store.find(db, name);
+    Statement st =
+        db.prepare(std::string("UPDATE ") + store.table + " SET SIFREOZETI = ? WHERE SIRANO = ?");
+    st.bind(1, passwordHash).bind(2, number);
     st.run();
-    endSessions(db, user);
+    store.endSessions(db, number);
+}
+
+void setStoredActive(Database &db, const AccountStore &store, const QString &name, bool active)
+{
+    const int number = store.find(db, name);
+    Statement st =
+        db.prepare(std::string("UPDATE ") + store.table + " SET AKTIF = ? WHERE SIRANO = ?");
+    st.bind(1, active ? 1 : 0).bind(2, number);
+    st.run();
+    if (!active)
+        store.endSessions(db, number);
+}
+
+namespace {
+
+const AccountStore kAccounts = {"kullanicilar", findAccount,
+                                [](Database &db, int user) { endSessions(db, user); }};
+
+} // namespace
+
+void setAccountPassword(Database &db, const QString &userName, const QString &passwordHash)
+{
+    setStoredPassword(db, kAccounts, userName, passwordHash);
 }
 
 void setAccountActive(Database &db, const QString &userName, bool active)
 {
-    const int user = findAccount(db, userName);
-    Statement st = db.prepare("UPDATE kullanicilar SET AKTIF = ? WHERE SIRANO = ?");
-    st.bind(1, active ? 1 : 0).bind(2, user);
-    st.run();
-    if (!active)
-        endSessions(db, user);
+    setStoredActive(db, kAccounts, userName, active);
 }
 
 QString listAccounts(Database &db)

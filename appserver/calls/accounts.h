@@ -53,6 +53,23 @@ int addAccount(Database &db, const NewAccount &account, const QString &passwordH
 // Throws AdminError for none or several.
 int findAccount(Database &db, const QString &userName);
 
+// Where a kind of account keeps its password hash (SIFREOZETI) and active flag (AKTIF) by its
+// record number (SIRANO): the dealers' and salespeople's accounts here, the console's
+// administrators (console/administrators.h) the same way.
+struct AccountStore
+{
+    const char *table;
+    // The record of a name; throws AdminError for none.
+    int (*find)(Database &db, const QString &name);
+    // Ends the record's sessions.
+    void (*endSessions)(Database &db, int number);
+};
+// A new password hash for the named record, whose sessions end; deactivating one ends them too.
+// Throws AdminError for an empty hash or an unknown name.
+void setStoredPassword(Database &db, const AccountStore &store, const QString &name,
+                       const QString &passwordHash);
+void setStoredActive(Database &db, const AccountStore &store, const QString &name, bool active);
+
 // A new password (its hash) for the account; the account's sessions end. Throws AdminError.
 void setAccountPassword(Database &db, const QString &userName, const QString &passwordHash);
 // Lets the account sign in again, or not; deactivating ends its sessions. Throws AdminError.

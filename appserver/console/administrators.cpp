@@ -40,6 +40,8 @@ QString failureKey(const QString &name)
     return QStringLiteral("yönetim:") + name.trimmed().toLower();
 }
 
+const AccountStore kAdministrators = {"yoneticiler", findAdministrator, endSessionsOf};
+
 } // namespace
 
 QString roleName(AdminRole role)
@@ -79,23 +81,12 @@ int addAdministrator(Database &db, const QString &name, AdminRole role, const QS
 
 void setAdministratorPassword(Database &db, const QString &name, const QString &passwordHash)
 {
-    if (passwordHash.isEmpty())
-        throw AdminError("Şifre boş olamaz.");
-    const int number = findAdministrator(db, name);
-    Statement st = db.prepare("UPDATE yoneticiler SET SIFREOZETI = ? WHERE SIRANO = ?");
-    st.bind(1, passwordHash).bind(2, number);
-    st.run();
-    endSessionsOf(db, number);
+    setStoredPassword(db, kAdministrators, name, passwordHash);
 }
 
 void setAdministratorActive(Database &db, const QString &name, bool active)
 {
-    const int number = findAdministrator(db, name);
-    Statement st = db.prepare("UPDATE yoneticiler SET AKTIF = ? WHERE SIRANO = ?");
-    st.bind(1, active ? 1 : 0).bind(2, number);
-    st.run();
-    if (!active)
-        endSessionsOf(db, number);
+    setStoredActive(db, kAdministrators, name, active);
 }
 
 QString listAdministrators(Database &db)

@@ -2,11 +2,17 @@
 
 #include "calls/accounts.h"
 #include "calls/audit.h"
+#include "calls/outbox.h"
 #include "calls/servertime.h"
 #include "calls/serverutil.h"
 #include "console/administrators.h"
 #include "console/consoleassets.h"
 #include "console/consolehtml.h"
+#include "erp/exporter.h"
+#include "erp/importer.h"
+#include "erp/importlog.h"
+#include "erp/tablereader.h"
+#include "erp/webhook.h"
 #include "mail/outgoingmail.h"
 #include "mail/smtpsender.h"
 #include "publishing/publishing.h"
@@ -16,15 +22,20 @@
 #include "storage/secrets.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QDate>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QUrl>
 
 #include <xlsxwriter.h>
 
 #include <functional>
+#include <map>
 #include <variant>
 #include <vector>
 
@@ -109,6 +120,8 @@ public:
     Fields query;
     Fields form;
     std::optional<AdminSession> session;
+    // An action answered the request itself (a download) instead of going back to a page.
+    bool answered = false;
 
     QString adminName() const { return session ? session->administrator.name : QString(); }
     bool full() const { return session && session->administrator.role == AdminRole::Full; }
@@ -204,6 +217,7 @@ public:
                 {"posta", "Posta", true},
                 {"denetim", "Denetim", true},
                 {"siparisler", "Siparişler", true},
+                {"aktarimlar", "Aktarımlar", true},
             };
             const QString section = path.section(QLatin1Char('/'), 0, 0);
             for (const Link &l : links) {
@@ -427,6 +441,9 @@ void signInPage(Exchange &x, const QString &failure = {})
         x.res.status = 401;
 }
 
+QString importKindText(const QString &kind);
+QString countsText(const erp::ImportReport &r);
+
 void overviewPage(Exchange &x)
 {
     const QDate today = serverNow().date();
@@ -475,8 +492,19 @@ void overviewPage(Exchange &x)
                  QStringLiteral("giden mail kuyruğu"));
     body += card(QStringLiteral("Açık oturumlar"), integer(sessions),
                  QStringLiteral("istemci; yönetim: ") + integer(adminSessions));
-    body += card(QStringLiteral("Son aktarım"), QStringLiteral("—"),
-                 QStringLiteral("ERP aktarımı bu sunucuda henüz yok"));
+    // The last import, from the same record as the imports page.
+    const auto last = erp::recentImports(x.db, 1);
+    if (last.empty())
+        body += card(QStringLiteral("Son aktarım"), QStringLiteral("—"),
+                     QStringLiteral("henüz içe aktarım yok"));
+    else
+        body += card(QStringLiteral("Son aktarım"),
+                     last.front().stored ? QStringLiteral("Tamam") : QStringLiteral("Hata"),
+                     QStringLiteral("%1 · %2 · %3: %4")
+                         .arg(moment(last.front().date), last.front().fileName,
+                              last.front().kind.isEmpty() ? QStringLiteral("bilinmeyen tür")
+                                                          : importKindText(last.front().kind),
+                              countsText(last.front().counts)));
     body += card(QStringLiteral("Sunucu"), QStringLiteral("Sürüm ") + integer(releaseNumber(x.db)),
                  QStringLiteral("istemcilere bildirilen sürüm"));
     body += card(QStringLiteral("Veritabanı"),
@@ -1564,6 +1592,679 @@ QString actionOrderState(Exchange &x)
     return QStringLiteral("siparis?no=%1").arg(no);
 }
 
+// --- the ERP's imports and exports (Aktarımlar)
+
+// The largest table file (and mapping file) the imports page takes, as the documents page.
+constexpr qsizetype kMaxImportBytes = 7 * 1024 * 1024;
+constexpr qsizetype kMaxMappingBytes = 64 * 1024;
+// How long a checked file waits for its "Uygula".
+constexpr int kUploadMinutes = 30;
+
+// The kinds the importer takes from one table file (the pictures kind is a folder), in its order.
+QStringList tableImportKinds()
+{
+    QStringList kinds;
+    for (const QString &k : erp::importKinds()) {
+        try {
+            erp::importTemplate(k);
+            kinds << k;
+        } catch (const erp::ImportError &) {
+        }
+    }
+    return kinds;
+}
+
+QString importKindText(const QString &kind)
+{
+    static const std::map<QString, QString> names = {
+        {QStringLiteral("stock"), QStringLiteral("Stok")},
+        {QStringLiteral("customers"), QStringLiteral("Cariler")},
+        {QStringLiteral("salespeople"), QStringLiteral("Satıcılar")},
+        {QStringLiteral("rates"), QStringLiteral("Döviz kurları")},
+        {QStringLiteral("order-states"), QStringLiteral("Sipariş durumları")},
+        {QStringLiteral("deliveries"), QStringLiteral("Teslimatlar")},
+        {QStringLiteral("pictures"), QStringLiteral("Resimler")},
+    };
+    const auto it = names.find(kind);
+    return it == names.end() ? kind : it->second;
+}
+
+// The choices of the upload form and how they reach the importer.
+const std::vector<std::pair<QString, QString>> &separatorChoices()
+{
+    static const std::vector<std::pair<QString, QString>> c = {
+        {QString(), QStringLiteral("Kendiliğinden")},
+        {QStringLiteral(";"), QStringLiteral(";")},
+        {QStringLiteral(","), QStringLiteral(",")},
+        {QStringLiteral("tab"), QStringLiteral("Sekme")},
+        {QStringLiteral("|"), QStringLiteral("|")},
+    };
+    return c;
+}
+const std::vector<std::pair<QString, QString>> &encodingChoices()
+{
+    static const std::vector<std::pair<QString, QString>> c = {
+        {QString(), QStringLiteral("Kendiliğinden")},
+        {QStringLiteral("utf-8"), QStringLiteral("UTF-8")},
+        {QStringLiteral("windows-1254"), QStringLiteral("Windows-1254 (Türkçe)")},
+    };
+    return c;
+}
+const std::vector<std::pair<QString, QString>> &decimalChoices()
+{
+    static const std::vector<std::pair<QString, QString>> c = {
+        {QString(), QStringLiteral("Kendiliğinden")},
+        {QStringLiteral("comma"), QStringLiteral("Virgül (1.234,50)")},
+        {QStringLiteral("point"), QStringLiteral("Nokta (1,234.50)")},
+    };
+    return c;
+}
+
+QString chosen(const Fields &f, const QString &name,
+               const std::vector<std::pair<QString, QString>> &choices, const QString &caption)
+{
+    const QString v = f.value(name).trimmed();
+    for (const auto &[value, text] : choices)
+        if (v == value)
+            return v;
+    throw Refusal(QStringLiteral("Geçersiz seçim: %1").arg(caption).toStdString());
+}
+
+// The stored choices as the importer takes them.
+erp::TextFormat textFormat(const QString &separator, const QString &encoding,
+                           const QString &decimal)
+{
+    erp::TextFormat t;
+    if (separator == QLatin1String("tab"))
+        t.separator = '\t';
+    else if (separator.size() == 1)
+        t.separator = separator.at(0).toLatin1();
+    if (encoding == QLatin1String("utf-8"))
+        t.encoding = erp::Encoding::Utf8;
+    else if (encoding == QLatin1String("windows-1254"))
+        t.encoding = erp::Encoding::Windows1254;
+    if (decimal == QLatin1String("comma"))
+        t.decimal = erp::DecimalMark::Comma;
+    else if (decimal == QLatin1String("point"))
+        t.decimal = erp::DecimalMark::Point;
+    return t;
+}
+
+// The digest of the session's cookie token: what binds an uploaded file to the session.
+QString sessionDigest(const Exchange &x)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash(QByteArray::fromStdString(console::cookie(x.req, kSessionCookie)),
+                                 QCryptographicHash::Sha256)
+            .toHex());
+}
+
+bool plainToken(const QString &token)
+{
+    static const QRegularExpression re(QStringLiteral("^[0-9a-f]{32}$"));
+    return re.match(token).hasMatch();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+        throw std::runtime_error("geçici dosya yazılamadı: " + path.toStdString());
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// An uploaded file checked for what it claims to be: a CSV text or an .xlsx workbook.
+void checkTableFile(const Upload *u, const QString &name)
+{
+    if (!u || u->bytes.isEmpty())
+        throw Refusal("Dosya seçilmedi ya da boş.");
+    if (u->bytes.size() > kMaxImportBytes)
+        throw Refusal(QStringLiteral("Dosya çok büyük: %1 (en çok %2).")
+                          .arg(byteSize(u->bytes.size()), byteSize(kMaxImportBytes))
+                          .toStdString());
+    const QString suffix = QFileInfo(name).suffix().toLower();
+    if (suffix == QLatin1String("xlsx")) {
+        if (!u->bytes.startsWith(QByteArrayLiteral("PK\x03\x04")))
+            throw Refusal(
+                QStringLiteral("Dosya bir XLSX çalışma kitabı değil: %1").arg(name).toStdString());
+    } else if (suffix == QLatin1String("csv") || suffix == QLatin1String("txt")) {
+        if (u->bytes.contains('\0'))
+            throw Refusal(QStringLiteral("Dosya bir CSV metni değil: %1").arg(name).toStdString());
+    } else {
+        throw Refusal(QStringLiteral("Yalnızca CSV ya da XLSX dosyaları içe aktarılır: %1")
+                          .arg(name)
+                          .toStdString());
+    }
+}
+
+// A checked upload as the importer reads it: the file (under its own extension) and the mapping
+// in a temporary folder.
+struct StagedImport
+{
+    QTemporaryDir dir;
+    erp::ImportOptions options;
+};
+
+void stage(StagedImport &s, const QString &kind, const QString &fileName, const QByteArray &bytes,
+           const QByteArray &mapping, const erp::TextFormat &format, const QString &sheet)
+{
+    if (!s.dir.isValid())
+        throw std::runtime_error("geçici klasör açılamadı");
+    const bool xlsx = QFileInfo(fileName).suffix().toLower() == QLatin1String("xlsx");
+    s.options.kind = kind;
+    s.options.file =
+        s.dir.filePath(xlsx ? QStringLiteral("dosya.xlsx") : QStringLiteral("dosya.csv"));
+    writeFile(s.options.file, bytes);
+    if (!mapping.isEmpty()) {
+        s.options.mappingFile = s.dir.filePath(QStringLiteral("esleme.txt"));
+        writeFile(s.options.mappingFile, mapping);
+    }
+    s.options.rejectsFile = s.dir.filePath(QStringLiteral("red.csv"));
+    s.options.format = format;
+    s.options.sheet = sheet;
+}
+
+erp::ImportReport runImport(Database &db, const erp::ImportOptions &options)
+{
+    try {
+        return erp::importFile(db, options);
+    } catch (const erp::ImportError &e) {
+        throw Refusal(std::string("Dosya içe aktarılamaz: ") + e.what());
+    } catch (const erp::FileError &e) {
+        throw Refusal(std::string("Dosya okunamadı: ") + e.what());
+    }
+}
+
+QString countsText(const erp::ImportReport &r)
+{
+    return QStringLiteral("%1 satır: %2 yeni, %3 değişen, %4 değişmeyen, %5 reddedilen")
+        .arg(integer(r.rows), integer(r.added), integer(r.changed), integer(r.unchanged),
+             integer(r.rejected));
+}
+
+QString actionImportCheck(Exchange &x)
+{
+    const QString kind = x.form.value(QStringLiteral("tur"));
+    if (!tableImportKinds().contains(kind))
+        throw Refusal("Bilinmeyen aktarım türü.");
+    const Upload *u = x.form.file(QStringLiteral("dosya"));
+    const QString name = u ? plainFileName(u->fileName).left(200) : QString();
+    checkTableFile(u, name);
+    QByteArray mapping;
+    if (const Upload *m = x.form.file(QStringLiteral("esleme")); m && !m->bytes.isEmpty()) {
+        if (m->bytes.size() > kMaxMappingBytes || m->bytes.contains('\0'))
+            throw Refusal(QStringLiteral("Eşleme dosyası en çok %1 bir metin olmalı.")
+                              .arg(byteSize(kMaxMappingBytes))
+                              .toStdString());
+        mapping = m->bytes;
+    }
+    const QString separator =
+        chosen(x.form, QStringLiteral("ayirici"), separatorChoices(), QStringLiteral("ayırıcı"));
+    const QString encoding =
+        chosen(x.form, QStringLiteral("kodlama"), encodingChoices(), QStringLiteral("kodlama"));
+    const QString decimal = chosen(x.form, QStringLiteral("ondalik"), decimalChoices(),
+                                   QStringLiteral("ondalık işareti"));
+    const QString sheet = x.form.value(QStringLiteral("sayfa")).trimmed();
+    if (sheet.size() > 100)
+        throw Refusal("Sayfa adı en çok 100 karakter olabilir.");
+    StagedImport s;
+    stage(s, kind, name, u->bytes, mapping, textFormat(separator, encoding, decimal), sheet);
+    s.options.dryRun = true;
+    // The check reads and writes nothing of the database's but this upload's row: it runs outside
+    // a write transaction, so that orders go on meanwhile.
+    const erp::ImportReport r = runImport(x.db, s.options);
+    const QByteArray rejects = readFile(s.options.rejectsFile);
+    const QString token = QString::fromStdString(randomHex(16));
+    const QDateTime now = serverNow();
+    x.db.transaction([&] {
+        Statement old = x.db.prepare("DELETE FROM yonetim_yukleme WHERE BITIS < ?");
+        old.bind(1, isoMoment(now));
+        old.run();
+        Statement st = x.db.prepare(
+            "INSERT INTO yonetim_yukleme (ANAHTAR, OTURUM, TUR, DOSYAADI, ICERIK, ESLEME, AYIRICI,"
+            " KODLAMA, ONDALIK, SATIR, YENI, DEGISEN, DEGISMEYEN, REDDEDILEN, OKUNUS, RED, ACILIS,"
+            " BITIS, SAYFA) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        st.bind(1, token).bind(2, sessionDigest(x)).bind(3, kind).bind(4, name);
+        st.bindBlob(5, std::string_view(u->bytes.constData(), size_t(u->bytes.size())));
+        st.bindBlob(6, std::string_view(mapping.constData(), size_t(mapping.size())));
+        st.bind(7, separator).bind(8, encoding).bind(9, decimal);
+        st.bind(10, std::int64_t(r.rows))
+            .bind(11, std::int64_t(r.added))
+            .bind(12, std::int64_t(r.changed))
+            .bind(13, std::int64_t(r.unchanged))
+            .bind(14, std::int64_t(r.rejected))
+            .bind(15, r.encoding);
+        st.bindBlob(16, std::string_view(rejects.constData(), size_t(rejects.size())));
+        st.bind(17, isoMoment(now)).bind(18, isoMoment(now.addSecs(kUploadMinutes * 60)));
+        st.bind(19, sheet);
+        st.run();
+        x.audit(0, QStringLiteral("aktarım denemesi"),
+                QStringLiteral("%1: %2: %3").arg(kind, name, r.summary()));
+    });
+    return QStringLiteral("aktarimlar?anahtar=") + token;
+}
+
+QString actionImportApply(Exchange &x)
+{
+    const QString token = x.form.value(QStringLiteral("anahtar")).trimmed();
+    const bool skipRejected = x.form.value(QStringLiteral("atla")) == QLatin1String("1");
+    const QString digest = sessionDigest(x);
+    QString summary;
+    bool nothing = false;
+    x.db.transaction([&] {
+        Statement st = x.db.prepare(
+            "SELECT TUR, DOSYAADI, ICERIK, ESLEME, AYIRICI, KODLAMA, ONDALIK, SAYFA FROM"
+            " yonetim_yukleme"
+            " WHERE ANAHTAR = ? AND OTURUM = ? AND BITIS >= ?");
+        st.bind(1, token).bind(2, digest).bind(3, nowIso());
+        if (!plainToken(token) || !st.step())
+            throw Refusal("Denenen dosya bulunamadı ya da süresi doldu; dosyayı yeniden yükleyip "
+                          "deneyin. Hiçbir şey değiştirilmedi.");
+        const QString kind = st.qstring(0);
+        const QString name = st.qstring(1);
+        const auto bytes = st.blob(2);
+        const auto mapping = st.blob(3);
+        StagedImport s;
+        stage(s, kind, name, QByteArray(bytes.data(), qsizetype(bytes.size())),
+              QByteArray(mapping.data(), qsizetype(mapping.size())),
+              textFormat(st.qstring(4), st.qstring(5), st.qstring(6)), st.qstring(7));
+        st.reset();
+        s.options.acceptRejects = skipRejected;
+        Statement used = x.db.prepare("DELETE FROM yonetim_yukleme WHERE ANAHTAR = ?");
+        used.bind(1, token);
+        used.run();
+        const erp::ImportReport r = runImport(x.db, s.options);
+        if (r.refused)
+            throw Refusal(QStringLiteral("Dosyada %1 reddedilen satır var; hiçbir şey yazılmadı. "
+                                         "Geçerli satırları yazmak için \"Hatalı satırları atla\" "
+                                         "ile uygulayın.")
+                              .arg(integer(r.rejected))
+                              .toStdString());
+        erp::ImportEntry e;
+        e.date = nowIso();
+        e.source = QString::fromUtf8(erp::kImportFromConsole);
+        e.who = x.adminName();
+        e.kind = kind;
+        e.fileName = name;
+        e.stored = r.written;
+        e.counts = r;
+        e.report = QStringLiteral("%1 %2 (%3)\n%4 (%5)\n")
+                       .arg(e.date, name, kind, r.summary(), r.encoding);
+        erp::recordImport(x.db, e);
+        x.audit(0, QStringLiteral("aktarım"),
+                QStringLiteral("%1: %2: %3").arg(kind, name, r.summary()));
+        summary = countsText(r);
+        nothing = r.nothingChanged();
+    });
+    x.notice(true,
+             nothing
+                 ? QStringLiteral("Değişiklik yok: dosya kayıtlı olanla aynı (%1).").arg(summary)
+                 : QStringLiteral("Uygulandı: %1.").arg(summary));
+    return QStringLiteral("aktarimlar");
+}
+
+std::string_view outboxKindOf(const QString &value)
+{
+    if (value == QLatin1String("istek"))
+        return kOutboxRequest;
+    if (value == QLatin1String("mesaj"))
+        return kOutboxMessage;
+    if (value == QLatin1String("siparis"))
+        return kOutboxOrder;
+    throw Refusal("Bilinmeyen dışa aktarım türü.");
+}
+
+QString outboxKindText(std::string_view kind)
+{
+    if (kind == kOutboxOrder)
+        return QStringLiteral("Siparişler");
+    if (kind == kOutboxRequest)
+        return QStringLiteral("Hesap istekleri");
+    if (kind == kOutboxMessage)
+        return QStringLiteral("Şirkete mailler");
+    return QString::fromUtf8(kind.data(), qsizetype(kind.size()));
+}
+
+QString actionExport(Exchange &x)
+{
+    const std::string_view kind = outboxKindOf(x.form.value(QStringLiteral("tur")));
+    const QString format = x.form.value(QStringLiteral("bicim"));
+    erp::ExportOptions o;
+    o.kind = kind;
+    if (format == QLatin1String("json"))
+        o.format = erp::ExportFormat::Json;
+    else if (format == QLatin1String("xlsx"))
+        o.format = erp::ExportFormat::Xlsx;
+    else if (format != QLatin1String("csv"))
+        throw Refusal("Biçim csv, json ya da xlsx olmalı.");
+    // Without an export folder the file goes to the browser: written in a folder of its own
+    // here, sent, and the folder removed.
+    QTemporaryDir download;
+    const bool toFolder = !x.opt.exportFolder.isEmpty();
+    o.folder = toFolder ? x.opt.exportFolder : download.path();
+    if (!toFolder && !download.isValid())
+        throw std::runtime_error("geçici klasör açılamadı");
+    // The exporter runs its own transactions: a record is marked exported only once its file is
+    // written whole.
+    erp::ExportReport r;
+    try {
+        r = erp::exportOutbox(x.db, o);
+    } catch (const erp::ExportError &e) {
+        throw Refusal(std::string("Dışa aktarılamadı: ") + e.what());
+    }
+    QStringList names;
+    for (const QString &f : r.files)
+        names << QFileInfo(f).fileName();
+    x.db.transaction([&] {
+        x.audit(0, QStringLiteral("dışa aktarım"),
+                QStringLiteral("%1, %2: %3 kayıt%4")
+                    .arg(outboxKindText(kind), format)
+                    .arg(r.records)
+                    .arg(names.isEmpty()
+                             ? QString()
+                             : QStringLiteral(" (") + names.join(QStringLiteral(", ")) +
+                                   (toFolder ? QString() : QStringLiteral(", indirildi")) +
+                                   QLatin1Char(')')));
+    });
+    if (r.files.isEmpty()) {
+        x.notice(true, QStringLiteral("Dışa aktarılacak kayıt yok: %1.").arg(outboxKindText(kind)));
+        return QStringLiteral("aktarimlar");
+    }
+    if (toFolder || r.files.size() != 1) {
+        x.notice(true, QStringLiteral("%1 kayıt dışa aktarıldı: %2")
+                           .arg(integer(r.records), names.join(QStringLiteral(", "))));
+        return QStringLiteral("aktarimlar");
+    }
+    x.res.status = 200;
+    x.res.contentType = format == QLatin1String("json") ? "application/json"
+                        : format == QLatin1String("xlsx")
+                            ? "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"
+                            : "text/csv; charset=utf-8";
+    x.res.setHeader("Content-Disposition",
+                    "attachment; filename=\"" + names.first().toStdString() + "\"");
+    x.res.body = readFile(r.files.first()).toStdString();
+    x.answered = true;
+    return QString();
+}
+
+QString actionWebhookRetry(Exchange &x)
+{
+    const qint64 no =
+        intField(x.form, QStringLiteral("no"), 1, 2147483647, QStringLiteral("Kayıt"));
+    if (!erp::retryWebhookNow(x.db, no, serverNow()))
+        throw Refusal("Bu kaydın bekleyen hatalı bir gönderimi yok.");
+    x.audit(0, QStringLiteral("webhook yeniden dene"), QStringLiteral("giden kayıt %1").arg(no));
+    x.notice(true, QStringLiteral("Kayıt %1 bir sonraki gönderimde (en geç 30 saniye) yeniden "
+                                  "denenecek.")
+                       .arg(no));
+    return QStringLiteral("aktarimlar");
+}
+
+// The checked upload of this session the page was given (?anahtar=), with its report.
+void uploadReport(Exchange &x, QString &body)
+{
+    const QString token = x.query.value(QStringLiteral("anahtar"));
+    if (token.isEmpty())
+        return;
+    Statement st = x.db.prepare(
+        "SELECT TUR, DOSYAADI, SATIR, YENI, DEGISEN, DEGISMEYEN, REDDEDILEN, OKUNUS, RED, BITIS"
+        " FROM yonetim_yukleme WHERE ANAHTAR = ? AND OTURUM = ? AND BITIS >= ?");
+    st.bind(1, token).bind(2, sessionDigest(x)).bind(3, nowIso());
+    if (!plainToken(token) || !st.step()) {
+        body += QStringLiteral("<p class=\"mesaj hata\" role=\"status\">Denenen dosya bulunamadı "
+                               "ya da süresi doldu; dosyayı yeniden yükleyin.</p>");
+        return;
+    }
+    erp::ImportReport r;
+    r.rows = st.int64(2);
+    r.added = st.int64(3);
+    r.changed = st.int64(4);
+    r.unchanged = st.int64(5);
+    r.rejected = st.int64(6);
+    const auto red = st.blob(8);
+    const QByteArray rejects(red.data(), qsizetype(red.size()));
+    const QString kind = st.qstring(0);
+    const QString name = st.qstring(1);
+    const QString encoding = st.qstring(7);
+    const QString until = st.qstring(9);
+    st.reset();
+    const auto card = [](const QString &title, qint64 value, const char *cls = "") {
+        return QStringLiteral("<div class=\"kart %1\"><div>%2</div><div class=\"deger\">%3</div>"
+                              "</div>")
+            .arg(QLatin1String(cls), esc(title), integer(value));
+    };
+    body += QStringLiteral("<section id=\"deneme\" aria-labelledby=\"deneme-baslik\"><h2 "
+                           "id=\"deneme-baslik\">Deneme sonucu: %1 · %2</h2>"
+                           "<p class=\"sessiz\">%3 satır okundu (%4). Hiçbir şey yazılmadı; "
+                           "\"Uygula\" tam bu dosyayı yazar (%5 saatine kadar).</p>")
+                .arg(esc(name), esc(importKindText(kind)), integer(r.rows), esc(encoding),
+                     esc(moment(until)));
+    body += QStringLiteral("<div class=\"kartlar\">") + card(QStringLiteral("Yeni"), r.added) +
+            card(QStringLiteral("Değişen"), r.changed) +
+            card(QStringLiteral("Değişmeyen"), r.unchanged) +
+            card(QStringLiteral("Reddedilen"), r.rejected, r.rejected ? "uyari" : "") +
+            QStringLiteral("</div>");
+    if (r.nothingChanged() && r.rejected == 0)
+        body += QStringLiteral("<p class=\"mesaj ok\" role=\"status\">Bu dosya hiçbir şeyi "
+                               "değiştirmiyor: her satırı kayıtlı olanla aynı.</p>");
+    if (r.rejected > 0) {
+        // The rejected rows as the importer wrote them: line, column, reason and the row's cells.
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("red.csv"));
+        writeFile(path, rejects);
+        erp::TextFormat f;
+        f.separator = ';';
+        f.encoding = erp::Encoding::Utf8;
+        auto source = erp::openCsv(path, f);
+        std::vector<QString> cells;
+        source->next(cells); // the header
+        Exchange::Listing l;
+        l.page = std::max(1, std::min(1000000, x.query.value(QStringLiteral("rp")).toInt()));
+        l.offset = (l.page - 1) * AdminConsole::kPageRows;
+        const std::vector<Column> cols = {
+            {QStringLiteral("satir"), QStringLiteral("Satır"), {}, true},
+            {QStringLiteral("sutun"), QStringLiteral("Sütun"), {}},
+            {QStringLiteral("neden"), QStringLiteral("Neden"), {}},
+            {QStringLiteral("hucreler"), QStringLiteral("Satırın hücreleri"), {}},
+        };
+        body += QStringLiteral("<h3>Reddedilen satırlar</h3>") + x.tableHead(cols, l);
+        qint64 n = 0;
+        while (source->next(cells)) {
+            if (n++ < l.offset || n > l.offset + AdminConsole::kPageRows)
+                continue;
+            cells.resize(std::max<size_t>(cells.size(), 3));
+            QStringList rest;
+            for (size_t i = 3; i < cells.size(); ++i)
+                rest << cells[i];
+            body += QStringLiteral("<tr>") + td(esc(cells[0]), "sayi") + td(esc(cells[1]), "kod") +
+                    td(esc(cells[2])) + td(esc(rest.join(QStringLiteral(" ; "))), "kod") +
+                    QStringLiteral("</tr>");
+        }
+        body += x.pager(l, n, QStringLiteral("r"));
+    }
+    body +=
+        x.formOpen(QStringLiteral("aktarimlar/uygula"), false,
+                   QStringLiteral("%1 dosyası uygulansın mı?").arg(name), QStringLiteral("kutu")) +
+        QStringLiteral("<input type=\"hidden\" name=\"anahtar\" value=\"%1\">").arg(token);
+    if (r.rejected > 0)
+        body += QStringLiteral("<label><span><input type=\"checkbox\" name=\"atla\" value=\"1\"> "
+                               "Hatalı satırları atla (yalnızca geçerli satırlar yazılır)</span>"
+                               "</label>");
+    body += QStringLiteral("<button>Uygula</button></form></section>");
+}
+
+void importsPage(Exchange &x)
+{
+    QString body;
+    uploadReport(x, body);
+
+    QString kinds;
+    for (const QString &k : tableImportKinds())
+        kinds += option(k, importKindText(k) + QStringLiteral(" (") + k + u')', false);
+    const auto select = [](const char *name, const char *caption,
+                           const std::vector<std::pair<QString, QString>> &choices) {
+        QString s = QStringLiteral("<label>%1<select name=\"%2\">")
+                        .arg(QString::fromUtf8(caption), QLatin1String(name));
+        for (const auto &[v, text] : choices)
+            s += option(v, text, v.isEmpty());
+        return s + QStringLiteral("</select></label>");
+    };
+    body += QStringLiteral("<section aria-labelledby=\"yukle-baslik\"><h2 id=\"yukle-baslik\">"
+                           "Dosya içe aktar</h2><p class=\"sessiz\">Dosya önce denenir: hiçbir "
+                           "şey yazılmadan yeni, değişen, değişmeyen ve reddedilen satırlar "
+                           "gösterilir.</p>") +
+            x.formOpen(QStringLiteral("aktarimlar/dene"), true, {}, QStringLiteral("kutu")) +
+            QStringLiteral("<label>Tür<select name=\"tur\" required>%1</select></label>"
+                           "<label>Dosya (CSV ya da XLSX, en çok %2)<input type=\"file\" "
+                           "name=\"dosya\" accept=\".csv,.xlsx,.txt\" required></label>"
+                           "<label>Eşleme dosyası (isteğe bağlı)<input type=\"file\" "
+                           "name=\"esleme\" accept=\".txt\"></label>")
+                .arg(kinds, byteSize(kMaxImportBytes)) +
+            select("ayirici", "Ayırıcı", separatorChoices()) +
+            select("kodlama", "Kodlama", encodingChoices()) +
+            select("ondalik", "Ondalık işareti", decimalChoices()) +
+            QStringLiteral("<label>XLSX sayfası (boşsa ilki)<input name=\"sayfa\" "
+                           "maxlength=\"100\"></label>") +
+            QStringLiteral("<button>Dene</button></form></section>");
+
+    // The imports so far, the drop folder's and the console's, newest first.
+    Exchange::Listing l;
+    l.page = std::max(1, std::min(1000000, x.query.value(QStringLiteral("ap")).toInt()));
+    l.offset = (l.page - 1) * AdminConsole::kPageRows;
+    const std::vector<Column> cols = {
+        {QStringLiteral("tarih"), QStringLiteral("Tarih"), {}},
+        {QStringLiteral("kaynak"), QStringLiteral("Kaynak"), {}},
+        {QStringLiteral("tur"), QStringLiteral("Tür"), {}},
+        {QStringLiteral("dosya"), QStringLiteral("Dosya"), {}},
+        {QStringLiteral("sonuc"), QStringLiteral("Sonuç"), {}},
+        {QStringLiteral("yeni"), QStringLiteral("Yeni"), {}, true},
+        {QStringLiteral("degisen"), QStringLiteral("Değişen"), {}, true},
+        {QStringLiteral("degismeyen"), QStringLiteral("Değişmeyen"), {}, true},
+        {QStringLiteral("red"), QStringLiteral("Reddedilen"), {}, true},
+        {QStringLiteral("rapor"), QStringLiteral("Rapor"), {}},
+    };
+    body += QStringLiteral("<section aria-labelledby=\"son-baslik\"><h2 id=\"son-baslik\">Son "
+                           "aktarımlar</h2>") +
+            x.tableHead(cols, l);
+    for (const erp::ImportEntry &e : erp::recentImports(x.db, AdminConsole::kPageRows, l.offset)) {
+        const bool fromConsole = e.source == QString::fromUtf8(erp::kImportFromConsole);
+        body += QStringLiteral("<tr>") + td(esc(moment(e.date))) +
+                td(fromConsole ? QStringLiteral("Konsol: ") + esc(e.who)
+                               : QStringLiteral("Bırakma klasörü")) +
+                td(esc(e.kind.isEmpty() ? QStringLiteral("—") : importKindText(e.kind))) +
+                td(esc(e.fileName), "kod") +
+                td(e.stored ? QStringLiteral("Tamam") : QStringLiteral("<b>Hata</b>")) +
+                td(integer(e.counts.added), "sayi") + td(integer(e.counts.changed), "sayi") +
+                td(integer(e.counts.unchanged), "sayi") + td(integer(e.counts.rejected), "sayi") +
+                td(QStringLiteral("<details><summary>Rapor</summary><pre>%1</pre></details>")
+                       .arg(esc(e.report))) +
+                QStringLiteral("</tr>");
+    }
+    body += x.pager(l, erp::importCount(x.db), QStringLiteral("a")) + QStringLiteral("</section>");
+
+    // What goes back to the ERP.
+    body += QStringLiteral("<section aria-labelledby=\"giden-baslik\"><h2 id=\"giden-baslik\">"
+                           "ERP'ye giden</h2><table><thead><tr><th>Tür</th><th class=\"sayi\">"
+                           "Bekleyen</th><th class=\"sayi\">Dışa aktarılan</th></tr></thead>"
+                           "<tbody>");
+    for (const std::string_view kind : {kOutboxOrder, kOutboxRequest, kOutboxMessage}) {
+        const QString k = QString::fromLatin1(kind.data(), qsizetype(kind.size()));
+        const qint64 waiting = x.count(
+            QStringLiteral("SELECT COUNT(*) FROM erp_giden WHERE TUR = ? AND AKTARILDI = ''"), {k});
+        const qint64 done = x.count(
+            QStringLiteral("SELECT COUNT(*) FROM erp_giden WHERE TUR = ? AND AKTARILDI <> ''"),
+            {k});
+        body += QStringLiteral("<tr>") + td(esc(outboxKindText(kind))) +
+                td(integer(waiting), "sayi") + td(integer(done), "sayi") + QStringLiteral("</tr>");
+    }
+    body += QStringLiteral("</tbody></table><h3>Son dışa aktarım dosyaları</h3><table><thead><tr>"
+                           "<th>Dosya</th><th>Zaman</th><th class=\"sayi\">Kayıt</th></tr>"
+                           "</thead><tbody>");
+    {
+        Statement st = x.db.prepare(
+            "SELECT p.HEDEF, p.TARIH, (SELECT COUNT(*) FROM erp_giden g WHERE g.PARTI = p.ADI)"
+            " FROM erp_parti p WHERE p.BITTI = 1 ORDER BY p.TARIH DESC, p.ADI DESC LIMIT 10");
+        bool any = false;
+        while (st.step()) {
+            any = true;
+            body += QStringLiteral("<tr>") + td(esc(QFileInfo(st.qstring(0)).fileName()), "kod") +
+                    td(esc(moment(st.qstring(1)))) + td(integer(st.int64(2)), "sayi") +
+                    QStringLiteral("</tr>");
+        }
+        if (!any)
+            body += QStringLiteral("<tr><td colspan=\"3\">Henüz dışa aktarım yok.</td></tr>");
+    }
+    body += QStringLiteral("</tbody></table>");
+    const bool toFolder = !x.opt.exportFolder.isEmpty();
+    body += x.formOpen(QStringLiteral("aktarimlar/disa"), false,
+                       QStringLiteral("Bekleyen kayıtlar dışa aktarılsın mı? Aktarılanlar bir "
+                                      "daha aktarılmaz."),
+                       QStringLiteral("kutu")) +
+            QStringLiteral("<label>Tür<select name=\"tur\">%1%2%3</select></label>"
+                           "<label>Biçim<select name=\"bicim\">%4%5%6</select></label>"
+                           "<button>Şimdi dışa aktar</button><p class=\"sessiz\">%7</p></form>")
+                .arg(option(QStringLiteral("siparis"), outboxKindText(kOutboxOrder), true),
+                     option(QStringLiteral("istek"), outboxKindText(kOutboxRequest), false),
+                     option(QStringLiteral("mesaj"), outboxKindText(kOutboxMessage), false),
+                     option(QStringLiteral("csv"), QStringLiteral("CSV"), true),
+                     option(QStringLiteral("json"), QStringLiteral("JSON"), false),
+                     option(QStringLiteral("xlsx"), QStringLiteral("XLSX"), false),
+                     toFolder ? QStringLiteral("Dosya sunucunun dışa aktarım klasörüne yazılır.")
+                              : QStringLiteral("Sunucuda dışa aktarım klasörü ayarlı değil: dosya "
+                                               "indirilir ve kayıtları aktarılmış sayılır; "
+                                               "dosyayı saklayın."));
+    body += QStringLiteral("</section>");
+
+    // The webhook: its address (never the secret) and what waits.
+    const erp::WebhookSettings hook = erp::webhookSettings(x.db);
+    body += QStringLiteral("<section aria-labelledby=\"webhook-baslik\"><h2 "
+                           "id=\"webhook-baslik\">Webhook</h2>");
+    if (hook.url.isEmpty()) {
+        body += QStringLiteral("<p>Webhook ayarlı değil (<code>kervo-appserver webhook set</code>)."
+                               "</p>");
+    } else {
+        // The oldest waiting deliveries, failed or not yet tried.
+        const erp::WebhookCounts counts = erp::webhookCounts(x.db);
+        const auto waiting = erp::waitingWebhooks(x.db, AdminConsole::kPageRows);
+        body += QStringLiteral("<p>Adres: <span class=\"kod\">%1</span> · gizli anahtar kayıtlı, "
+                               "gösterilmez · %2 bekleyen, %3 hatalı gönderim</p>")
+                    .arg(esc(hook.url), integer(counts.pending), integer(counts.failed));
+        body += QStringLiteral("<table><thead><tr><th>Kayıt</th><th>Sipariş zamanı</th><th "
+                               "class=\"sayi\">Deneme</th><th>Sonraki deneme</th><th>Son hata"
+                               "</th><th>İşlem</th></tr></thead><tbody>");
+        for (const auto &w : waiting) {
+            body += QStringLiteral("<tr>") + td(esc(w.key), "kod") + td(esc(moment(w.date))) +
+                    td(integer(w.attempts), "sayi") +
+                    td(w.next.isEmpty() ? QStringLiteral("ilk gönderim bekleniyor")
+                                        : esc(moment(w.next))) +
+                    td(esc(w.error)) +
+                    td(w.attempts > 0
+                           ? x.formOpen(QStringLiteral("aktarimlar/webhook")) +
+                                 QStringLiteral("<input type=\"hidden\" name=\"no\" value=\"%1\">"
+                                                "<button class=\"ikincil\">Yeniden dene</button>"
+                                                "</form>")
+                                     .arg(w.outbox)
+                           : QString()) +
+                    QStringLiteral("</tr>");
+        }
+        if (waiting.empty())
+            body += QStringLiteral("<tr><td colspan=\"6\">Bekleyen gönderim yok.</td></tr>");
+        body += QStringLiteral("</tbody></table>");
+        if (counts.pending + counts.failed > AdminConsole::kPageRows)
+            body +=
+                QStringLiteral("<p class=\"sessiz\">En eski %1 kayıt gösteriliyor (toplam %2)."
+                               "</p>")
+                    .arg(integer(AdminConsole::kPageRows), integer(counts.pending + counts.failed));
+    }
+    body += QStringLiteral("</section>");
+    x.html(QStringLiteral("Aktarımlar"), body);
+}
+
 struct Route
 {
     const char *method;
@@ -1571,6 +2272,9 @@ struct Route
     Need need;
     std::function<void(Exchange &)> page; // GET
     Action action;                        // POST
+    // The action opens its own transactions (a long read, or files written between them)
+    // instead of running in one.
+    bool ownTransaction = false;
 };
 
 const std::vector<Route> &routes()
@@ -1626,6 +2330,12 @@ const std::vector<Route> &routes()
         {"POST", "posta/ayar", Need::Full, {}, actionMailSettings},
         {"POST", "posta/deneme", Need::Full, {}, actionMailTest},
         {"POST", "siparis/durum", Need::Full, {}, actionOrderState},
+        // the ERP's imports and exports
+        {"GET", "aktarimlar", Need::Full, importsPage, {}},
+        {"POST", "aktarimlar/dene", Need::Full, {}, actionImportCheck, true},
+        {"POST", "aktarimlar/uygula", Need::Full, {}, actionImportApply, true},
+        {"POST", "aktarimlar/disa", Need::Full, {}, actionExport, true},
+        {"POST", "aktarimlar/webhook", Need::Full, {}, actionWebhookRetry},
     };
     return r;
 }
@@ -1776,12 +2486,21 @@ void AdminConsole::handle(const HttpRequest &request, HttpResponse &response, Da
     const QString back = QString::fromLatin1(route->path).section(QLatin1Char('/'), 0, 0);
     try {
         QString to;
-        db.transaction([&] { to = route->action(x); });
-        x.redirect(to);
+        if (route->ownTransaction)
+            to = route->action(x);
+        else
+            db.transaction([&] { to = route->action(x); });
+        if (!x.answered)
+            x.redirect(to);
     } catch (const AdminError &e) {
         x.notice(false, QString::fromUtf8(e.what()));
+        // A refused "Uygula" goes back to its upload's report (a key of the upload's own form
+        // only: it is written into the answer's Location).
+        const QString upload = x.form.value(QStringLiteral("anahtar"));
         x.redirect(back == QLatin1String("siparis")
                        ? QStringLiteral("siparis?no=") + x.form.value(QStringLiteral("no"))
+                   : back == QLatin1String("aktarimlar") && plainToken(upload)
+                       ? QStringLiteral("aktarimlar?anahtar=") + upload
                        : back);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "http/httpserver.h"
 
+#include <QString>
 #include <QtGlobal>
 
 namespace kervo::appserver {
@@ -12,6 +13,9 @@ struct ConsoleOptions
 {
     // Served over TLS: the cookies are Secure.
     bool secureCookies = false;
+    // Where the imports page's export writes its files (serve's export-dir); empty: the file is
+    // sent to the browser as a download.
+    QString exportFolder;
 };
 
 // The administration console in the browser, under /yonetim/ on the server's own port: pages

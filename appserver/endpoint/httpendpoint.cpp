@@ -444,7 +444,8 @@ void HttpEndpoint::Impl::serve(const HttpRequest &req, HttpResponse &res)
 {
     t_note = CallNote();
     const std::string sent = req.header("x-request-id");
-    res.setHeader("X-Request-Id", plainRequestId(sent) ? sent : newRequestId());
+    const std::string requestId = plainRequestId(sent) ? sent : newRequestId();
+    res.setHeader("X-Request-Id", requestId);
     if (serveHealth(req, res))
         return;
     if (req.method == "GET" || req.method == "HEAD") {
@@ -462,8 +463,12 @@ void HttpEndpoint::Impl::serve(const HttpRequest &req, HttpResponse &res)
             RequestConnection db(*this);
             handler(req, res, database());
         } catch (const std::exception &e) {
-            std::fprintf(stderr, "kervo-appserver: %s: %s\n", prefix.c_str(), e.what());
+            std::fprintf(stderr, "kervo-appserver: %s: %s: %s\n", prefix.c_str(), requestId.c_str(),
+                         e.what());
+            // What the handler had put in the answer goes; the request's id stays, so that the
+            // failure can be found in the log.
             res = HttpResponse();
+            res.setHeader("X-Request-Id", requestId);
             res.status = 500;
             res.contentType = "text/plain; charset=utf-8";
             res.body = "Sunucuda bir hata oluştu; ayrıntısı sunucu günlüğünde.";

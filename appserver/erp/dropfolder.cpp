@@ -2,6 +2,7 @@
 
 #include "calls/servertime.h"
 #include "erp/importer.h"
+#include "erp/importlog.h"
 #include "storage/database.h"
 #include "storage/periodictask.h"
 
@@ -33,6 +34,26 @@ void settle(const QDir &dir, const QString &name, const char *subFolder, const Q
         out.write(report.toUtf8());
 }
 
+// The folder's result in the record of imports the console shows; a database that cannot take
+// it costs the line, not the import.
+void record(Database &db, const QString &name, const QString &kind, bool stored,
+            const ImportReport &counts, const QString &report)
+{
+    ImportEntry e;
+    e.date = nowIso();
+    e.source = QString::fromUtf8(kImportFromFolder);
+    e.kind = kind;
+    e.fileName = name;
+    e.stored = stored;
+    e.counts = counts;
+    e.report = report;
+    try {
+        recordImport(db, e);
+    } catch (const std::exception &ex) {
+        std::fprintf(stderr, "import-dir: kayıt yazılamadı: %s\n", ex.what());
+    }
+}
+
 } // namespace
 
 int importDropFolder(Database &db, const QString &folder, FolderLook &previous)
@@ -56,11 +77,12 @@ int importDropFolder(Database &db, const QString &folder, FolderLook &previous)
         const QString kind = kindOfPrefix(name.section(u'-', 0, 0).toLower());
         ++handled;
         if (kind.isEmpty() || (suffix != QLatin1String("csv") && suffix != QLatin1String("xlsx"))) {
-            settle(dir, name, "failed",
-                   QStringLiteral("%1: bilinmeyen dosya (ön ekler: stok-, cari-, satici-, kur-, "
-                                  "siparis-, teslimat-; uzantı .csv ya da .xlsx)\n")
-                       .arg(nowIso()),
-                   QString());
+            const QString report =
+                QStringLiteral("%1: bilinmeyen dosya (ön ekler: stok-, cari-, satici-, kur-, "
+                               "siparis-, teslimat-; uzantı .csv ya da .xlsx)\n")
+                    .arg(nowIso());
+            settle(dir, name, "failed", report, QString());
+            record(db, name, kind, false, ImportReport(), report);
             continue;
         }
         ImportOptions o;
@@ -69,8 +91,10 @@ int importDropFolder(Database &db, const QString &folder, FolderLook &previous)
         QString report = QStringLiteral("%1 %2 (%3)\n").arg(nowIso(), name, kind);
         bool ok = false;
         QString rejects;
+        ImportReport counts;
         try {
             const ImportReport r = importFile(db, o);
+            counts = r;
             rejects = r.rejectsFile;
             report += r.summary() + QStringLiteral(" (%1)\n").arg(r.encoding);
             ok = r.written;
@@ -80,6 +104,7 @@ int importDropFolder(Database &db, const QString &folder, FolderLook &previous)
             report += QStringLiteral("İçe aktarılmadı: %1\n").arg(QString::fromUtf8(e.what()));
         }
         settle(dir, name, ok ? "done" : "failed", report, rejects);
+        record(db, name, kind, ok, counts, report);
         std::fprintf(stderr, "import-dir: %s", report.toUtf8().constData());
     }
     previous = std::move(now);

@@ -146,6 +146,55 @@ WebhookSettings webhookSettings(Database &db)
             readSetting(db, kCaFile).value_or(QString())};
 }
 
+std::vector<WebhookWaiting> waitingWebhooks(Database &db, int limit)
+{
+    Statement st = db.prepare(
+        std::string("SELECT g.SIRANO, g.ANAHTAR, g.TARIH, COALESCE(w.DENEME, 0),"
+                    " COALESCE(w.SONRAKI, ''), COALESCE(w.HATA, '') FROM erp_giden g"
+                    " LEFT JOIN erp_webhook w ON w.SIRANO = g.SIRANO"
+                    " WHERE g.TUR = 'siparis' AND g.SIRANO > ? AND COALESCE(w.GONDERILDI, '') = ''"
+                    " ORDER BY g.SIRANO") +
+        (limit > 0 ? " LIMIT " + std::to_string(limit) : std::string()));
+    st.bind(1, std::int64_t(readSetting(db, kFrom).value_or(QString()).toLongLong()));
+    std::vector<WebhookWaiting> out;
+    while (st.step()) {
+        WebhookWaiting w;
+        w.outbox = st.int64(0);
+        w.key = st.qstring(1);
+        w.date = st.qstring(2);
+        w.attempts = int(st.int64(3));
+        w.next = st.qstring(4);
+        w.error = st.qstring(5);
+        out.push_back(std::move(w));
+    }
+    return out;
+}
+
+WebhookCounts webhookCounts(Database &db)
+{
+    Statement st =
+        db.prepare("SELECT COALESCE(SUM(CASE WHEN COALESCE(w.DENEME, 0) = 0 THEN 1 ELSE 0 END), 0),"
+                   " COALESCE(SUM(CASE WHEN COALESCE(w.DENEME, 0) > 0 THEN 1 ELSE 0 END), 0)"
+                   " FROM erp_giden g LEFT JOIN erp_webhook w ON w.SIRANO = g.SIRANO"
+                   " WHERE g.TUR = 'siparis' AND g.SIRANO > ? AND COALESCE(w.GONDERILDI, '') = ''");
+    st.bind(1, std::int64_t(readSetting(db, kFrom).value_or(QString()).toLongLong()));
+    WebhookCounts c;
+    if (st.step()) {
+        c.pending = st.int64(0);
+        c.failed = st.int64(1);
+    }
+    return c;
+}
+
+bool retryWebhookNow(Database &db, qint64 outbox, const QDateTime &now)
+{
+    Statement st = db.prepare("UPDATE erp_webhook SET SONRAKI = ? WHERE SIRANO = ?"
+                              " AND GONDERILDI = '' AND DENEME > 0");
+    st.bind(1, isoMoment(now)).bind(2, std::int64_t(outbox));
+    st.run();
+    return db.changes() > 0;
+}
+
 QString listWebhook(Database &db)
 {
     const WebhookSettings s = webhookSettings(db);
@@ -154,25 +203,15 @@ QString listWebhook(Database &db)
     QString out = QStringLiteral("Adres: %1\nGizli anahtar: kayıtlı\n").arg(s.url);
     if (!s.caFile.isEmpty())
         out += QStringLiteral("CA dosyası: %1\n").arg(s.caFile);
-    Statement st = db.prepare(
-        "SELECT g.ANAHTAR, g.TARIH, COALESCE(w.DENEME, 0), COALESCE(w.SONRAKI, ''),"
-        " COALESCE(w.HATA, '') FROM erp_giden g LEFT JOIN erp_webhook w ON w.SIRANO = g.SIRANO"
-        " WHERE g.TUR = 'siparis' AND g.SIRANO > ? AND COALESCE(w.GONDERILDI, '') = ''"
-        " ORDER BY g.SIRANO");
-    st.bind(1, std::int64_t(readSetting(db, kFrom).value_or(QString()).toLongLong()));
-    int waiting = 0;
-    while (st.step()) {
-        ++waiting;
+    const auto waiting = waitingWebhooks(db);
+    for (const WebhookWaiting &w : waiting)
         out += QStringLiteral("%1  sipariş %2  deneme %3%4%5\n")
-                   .arg(st.qstring(0), st.qstring(1))
-                   .arg(st.int64(2))
-                   .arg(st.qstring(3).isEmpty() ? QString()
-                                                : QStringLiteral("  sonraki %1").arg(st.qstring(3)))
-                   .arg(st.qstring(4).isEmpty() ? QString()
-                                                : QStringLiteral("  hata: %1").arg(st.qstring(4)));
-    }
-    out += waiting ? QStringLiteral("%1 sipariş bekliyor.\n").arg(waiting)
-                   : QStringLiteral("Bekleyen sipariş yok.\n");
+                   .arg(w.key, w.date)
+                   .arg(w.attempts)
+                   .arg(w.next.isEmpty() ? QString() : QStringLiteral("  sonraki %1").arg(w.next))
+                   .arg(w.error.isEmpty() ? QString() : QStringLiteral("  hata: %1").arg(w.error));
+    out += !waiting.empty() ? QStringLiteral("%1 sipariş bekliyor.\n").arg(waiting.size())
+                            : QStringLiteral("Bekleyen sipariş yok.\n");
     return out;
 }
 

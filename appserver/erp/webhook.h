@@ -13,6 +13,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace kervo::appserver {
 class Database;
@@ -40,6 +41,30 @@ void setWebhook(Database &db, const WebhookSettings &settings);
 WebhookSettings webhookSettings(Database &db);
 // The settings (never the secret) and the orders that wait, with their attempts and last failure.
 QString listWebhook(Database &db);
+
+// An order the webhook has not delivered yet: its outbox number and key, when it was placed, the
+// attempts so far, when the next may be made and the last failure (empty before the first).
+struct WebhookWaiting
+{
+    qint64 outbox = 0;
+    QString key;
+    QString date;
+    int attempts = 0;
+    QString next;
+    QString error;
+};
+// What waits, oldest first (all of it when limit is 0).
+std::vector<WebhookWaiting> waitingWebhooks(Database &db, int limit = 0);
+// How many wait for their first attempt, and how many failed at least once.
+struct WebhookCounts
+{
+    qint64 pending = 0;
+    qint64 failed = 0;
+};
+WebhookCounts webhookCounts(Database &db);
+// Lets a failed delivery be tried again at the sender's next look instead of after its wait;
+// false when that record has no failed delivery waiting.
+bool retryWebhookNow(Database &db, qint64 outbox, const QDateTime &now);
 
 // HMAC-SHA256 of the body under the secret, lower-case hex.
 std::string webhookSignature(const std::string &secret, const std::string &body);

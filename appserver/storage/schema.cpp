@@ -525,6 +525,48 @@ constexpr std::array kTables = {
         SONRAKI    VARCHAR(19) NOT NULL DEFAULT '',
         HATA       TEXT NOT NULL DEFAULT '',
         GONDERILDI VARCHAR(19) NOT NULL DEFAULT ''))",
+    // Every import of an ERP file, from the drop folder (KAYNAK "klasör") or the console
+    // ("yönetim", KIM the administrator): when, the kind, the file's name, whether it was stored
+    // (SONUC "tamam" or "hata"), the counts and the report.
+    R"(CREATE TABLE IF NOT EXISTS erp_aktarim (
+        SIRANO     {KEY},
+        TARIH      VARCHAR(19) NOT NULL,
+        KAYNAK     VARCHAR(20) NOT NULL,
+        KIM        VARCHAR(60) NOT NULL DEFAULT '',
+        TUR        VARCHAR(40) NOT NULL,
+        DOSYA      TEXT NOT NULL,
+        SONUC      VARCHAR(20) NOT NULL,
+        YENI       INTEGER NOT NULL DEFAULT 0,
+        DEGISEN    INTEGER NOT NULL DEFAULT 0,
+        DEGISMEYEN INTEGER NOT NULL DEFAULT 0,
+        REDDEDILEN INTEGER NOT NULL DEFAULT 0,
+        PASIF      INTEGER NOT NULL DEFAULT 0,
+        RAPOR      TEXT NOT NULL DEFAULT ''))",
+    // A file uploaded to the console's imports page and checked (a dry run), kept until it is
+    // applied or BITIS passes: ANAHTAR is the random key the page names it by, OTURUM the digest
+    // of the session that uploaded it (no other session may apply it). ICERIK and ESLEME are the
+    // file's and the mapping's bytes, SAYFA the sheet of a workbook, RED the rejected rows the
+    // check wrote.
+    R"(CREATE TABLE IF NOT EXISTS yonetim_yukleme (
+        ANAHTAR    VARCHAR(64) PRIMARY KEY,
+        OTURUM     VARCHAR(64) NOT NULL,
+        TUR        VARCHAR(40) NOT NULL,
+        DOSYAADI   TEXT NOT NULL,
+        ICERIK     {BYTES} NOT NULL,
+        ESLEME     {BYTES},
+        AYIRICI    VARCHAR(8) NOT NULL DEFAULT '',
+        KODLAMA    VARCHAR(20) NOT NULL DEFAULT '',
+        ONDALIK    VARCHAR(10) NOT NULL DEFAULT '',
+        SAYFA      VARCHAR(100) NOT NULL DEFAULT '',
+        SATIR      INTEGER NOT NULL DEFAULT 0,
+        YENI       INTEGER NOT NULL DEFAULT 0,
+        DEGISEN    INTEGER NOT NULL DEFAULT 0,
+        DEGISMEYEN INTEGER NOT NULL DEFAULT 0,
+        REDDEDILEN INTEGER NOT NULL DEFAULT 0,
+        OKUNUS     VARCHAR(40) NOT NULL DEFAULT '',
+        RED        {BYTES},
+        ACILIS     VARCHAR(19) NOT NULL,
+        BITIS      VARCHAR(19) NOT NULL))",
     // Cross-references the ERP brings: every OE number of an item (more than the four columns
     // of stok hold), in its written form and folded (OEARAMA: capitals and digits only, so that
     // "1K0 698 151 A" and "1K0698151A" meet), and equivalent items of other brands named

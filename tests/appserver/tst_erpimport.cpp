@@ -4,6 +4,7 @@
 // the readers of the database.
 #include "erp/dropfolder.h"
 #include "erp/importer.h"
+#include "erp/importlog.h"
 #include "erp/tablereader.h"
 #include "storage/database.h"
 #include "storage/periodictask.h"
@@ -540,6 +541,16 @@ void TestErpImport::dropFolder()
     QVERIFY(report.open(QIODevice::ReadOnly));
     QVERIFY(QString::fromUtf8(report.readAll()).contains(u"1 reddedilen"_qs));
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{u".yaziliyor.tmp"_qs});
+
+    // Each file's result is in the record of imports the console shows, newest first.
+    QCOMPARE(sqlText(*m_db, "SELECT DOSYA, TUR, SONUC, YENI, REDDEDILEN FROM erp_aktarim"
+                            " WHERE KAYNAK = 'klasör' ORDER BY SIRANO"),
+             u"satici-1.csv|salespeople|tamam|1|0\ncari-1.csv|customers|tamam|1|0\n"
+             "fiyat-1.csv||hata|0|0\nstok-2.csv|stock|hata|0|1\nstok-1.csv|stock|tamam|2|0"_qs);
+    const auto recent = erp::recentImports(*m_db, 2);
+    QCOMPARE(recent.size(), size_t(2));
+    QCOMPARE(recent[0].fileName, u"stok-1.csv"_qs);
+    QVERIFY(recent[1].report.contains(u"1 reddedilen"_qs));
 }
 
 // A stock file of n rows whose names carry the tag.

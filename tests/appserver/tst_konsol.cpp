@@ -5,8 +5,11 @@
 // refused. And what an administrator does reaches the dealers' remote methods and the audit
 // record.
 #include "calls/accounts.h"
+#include "calls/outbox.h"
+#include "calls/servertime.h"
 #include "console/administrators.h"
 #include "console/console.h"
+#include "erp/webhook.h"
 #include "mail/outgoingmail.h"
 #include "platform/rpc/connection.h"
 #include "publishing/publishing.h"
@@ -64,9 +67,12 @@ std::map<QString, QByteArray> icerik(Database &db)
 {
     std::map<QString, QByteArray> out;
     for (const char *table :
-         {"ayarlar", "kullanicilar", "bilgisayarlar", "oturumlar", "giris_hatalari", "denetim",
-          "giden_mail", "banner", "doviz_kuru", "acilis_ekran", "belge", "belge_parca", "stok",
-          "siparis", "yoneticiler", "yonetim_oturumlari"}) {
+         {"ayarlar",        "kullanicilar", "bilgisayarlar", "oturumlar",
+          "giris_hatalari", "denetim",      "giden_mail",    "banner",
+          "doviz_kuru",     "acilis_ekran", "belge",         "belge_parca",
+          "stok",           "siparis",      "yoneticiler",   "yonetim_oturumlari",
+          "cariler",        "saticilar",    "erp_aktarim",   "yonetim_yukleme",
+          "erp_giden",      "erp_webhook"}) {
         const QString name = QString::fromLatin1(table);
         QCryptographicHash h(QCryptographicHash::Sha256);
         Statement st = db.prepare(("SELECT * FROM " + name + " ORDER BY 1").toStdString());
@@ -130,6 +136,10 @@ const std::vector<Eylem> &eylemler()
         {"posta/ayar", {{"role", "kotu.example:25"}, {"guvenlik", "none"}}},
         {"posta/deneme", {}},
         {"siparis/durum", {{"no", "1001"}, {"durum", "9"}}},
+        {"aktarimlar/dene", {{"tur", "stock"}}},
+        {"aktarimlar/uygula", {{"anahtar", "0123456789abcdef0123456789abcdef"}, {"atla", "1"}}},
+        {"aktarimlar/disa", {{"tur", "siparis"}, {"bicim", "csv"}}},
+        {"aktarimlar/webhook", {{"no", "1"}}},
     };
     return list;
 }
@@ -140,7 +150,7 @@ bool yoneticiye(const QString &path)
     static const QStringList full = {QStringLiteral("istekler"),     QStringLiteral("kullanicilar"),
                                      QStringLiteral("posta"),        QStringLiteral("denetim"),
                                      QStringLiteral("denetim.xlsx"), QStringLiteral("siparisler"),
-                                     QStringLiteral("siparis")};
+                                     QStringLiteral("siparis"),      QStringLiteral("aktarimlar")};
     return full.contains(path.section(QLatin1Char('/'), 0, 0).section(QLatin1Char('?'), 0, 0));
 }
 
@@ -161,6 +171,7 @@ const QStringList &sayfalar()
         QStringLiteral("siparis?no=1001"),
         QStringLiteral("resim/banner?no=1"),
         QStringLiteral("belge?no=1"),
+        QStringLiteral("aktarimlar"),
     };
     return pages;
 }
@@ -185,8 +196,17 @@ private slots:
     void girisKorunur();
     void yapilanlarIstemciyeVeDenetimeUlasir();
     void listelerSunucudaSayfalanirVeSiralanir();
+    void aktarimDenenirVeUygulanir();
+    void kotuAktarimDosyasiReddedilir_data();
+    void kotuAktarimDosyasiReddedilir();
+    void disaAktarimVeWebhook();
 
 private:
+    // Uploads a table file to the imports page's check; the answer's Location.
+    std::string aktarimDene(const Tarayici &t, const QByteArray &file, const std::string &name,
+                            const std::string &kind = "stock", Cevap *answer = nullptr);
+    // The notice the answer set, as the page it goes back to shows it.
+    QString mesaj(const Cevap &r, const Tarayici &t);
     Cevap get(const std::string &path, const std::string &cookie = {});
     Cevap post(const std::string &path, const httplib::Params &fields,
                const std::string &cookie = {});
@@ -674,6 +694,250 @@ void TestKonsol::listelerSunucudaSayfalanirVeSiralanir()
     const QList<qint64> hostile =
         rows(get("siparisler?s=tutar%3BDROP%20TABLE%20siparis&y=d", m_yonetici.cookie).body);
     QCOMPARE(hostile, first);
+}
+
+std::string TestKonsol::aktarimDene(const Tarayici &t, const QByteArray &file,
+                                    const std::string &name, const std::string &kind, Cevap *answer)
+{
+    const Cevap r = postFiles("aktarimlar/dene",
+                              {{"csrf", t.csrf, "", ""},
+                               {"tur", kind, "", ""},
+                               {"ayirici", "", "", ""},
+                               {"kodlama", "", "", ""},
+                               {"ondalik", "", "", ""},
+                               {"dosya", file.toStdString(), name, "text/csv"}},
+                              t.cookie);
+    if (answer)
+        *answer = r;
+    return r.header("Location");
+}
+
+QString TestKonsol::mesaj(const Cevap &r, const Tarayici &t)
+{
+    static const QRegularExpression noticeRe(QStringLiteral("(kervo_mesaj=[^;]+)"));
+    const std::string notice =
+        noticeRe.match(QString::fromStdString(r.cookies())).captured(1).toStdString();
+    const std::string back = r.header("Location").substr(std::strlen("/yonetim/"));
+    return QString::fromStdString(get(back, t.cookie + "; " + notice).body);
+}
+
+// The business tables an import writes, one digest each: what a check or a refused apply must
+// leave as it was (the console's own upload and audit rows aside).
+static std::map<QString, QByteArray> isVerisi(Database &db)
+{
+    auto all = icerik(db);
+    all.erase(QStringLiteral("denetim"));
+    all.erase(QStringLiteral("yonetim_yukleme"));
+    return all;
+}
+
+void TestKonsol::aktarimDenenirVeUygulanir()
+{
+    Database &db = m_server->database();
+    Statement known = db.prepare("SELECT KOD, ADI, LISTEFIYATI FROM stok ORDER BY STOKNO LIMIT 1");
+    QVERIFY(known.step());
+    const QByteArray code = QByteArray::fromStdString(std::string(known.text(0)));
+    const QByteArray name = QByteArray::fromStdString(std::string(known.text(1)));
+    const double oldPrice = known.real(2);
+    known.reset();
+    const QByteArray good = "KOD;ADI;LISTEFIYATI;KDV\n" + code + ";" + name + ";4321,50;20\n" +
+                            "KONSOL.01;KONSOLDAN GELEN PARÇA;12,5;20\n";
+    const QByteArray withBad = good + "KONSOL.02;HATALI KDV;10;118\n";
+
+    // The check shows the counts and the rejected row (line, column, reason) and writes nothing.
+    auto before = isVerisi(db);
+    Cevap r;
+    const std::string to = aktarimDene(m_yonetici, withBad, "stok.csv", "stock", &r);
+    QCOMPARE(r.status, 303);
+    QVERIFY2(to.rfind("/yonetim/aktarimlar?anahtar=", 0) == 0, to.c_str());
+    const std::string token = to.substr(to.find('=') + 1);
+    QCOMPARE(token.size(), size_t(32));
+    QVERIFY(isVerisi(db) == before);
+    const QString report = QString::fromStdString(get(to.substr(9), m_yonetici.cookie).body);
+    QVERIFY2(report.contains(QStringLiteral("Reddedilen satırlar")), qPrintable(report));
+    QVERIFY(report.contains(QStringLiteral("<td class=\"sayi\">4</td><td class=\"kod\">KDV</td>")));
+    QVERIFY(report.contains(QStringLiteral("KONSOL.02 ; HATALI KDV")));
+    QVERIFY(report.contains(QStringLiteral("name=\"atla\"")));
+    QVERIFY(report.contains(QStringLiteral("value=\"") + QString::fromStdString(token)));
+
+    // Applied without skipping the rejected rows: refused whole, back to the report.
+    const auto apply = [&](const Tarayici &t, const std::string &key, bool skip) {
+        httplib::Params f{{"csrf", t.csrf}, {"anahtar", key}};
+        if (skip)
+            f.emplace("atla", "1");
+        return post("aktarimlar/uygula", f, t.cookie);
+    };
+    r = apply(m_yonetici, token, false);
+    QCOMPARE(r.status, 303);
+    QCOMPARE(r.header("Location"), to);
+    QVERIFY(mesaj(r, m_yonetici).contains(QStringLiteral("1 reddedilen satır var")));
+    QVERIFY(isVerisi(db) == before);
+
+    // Another session of the same administrator cannot apply it, nor anyone an expired upload.
+    const Tarayici other = girisYap(QStringLiteral("ayse"), QStringLiteral("Gizli 1"));
+    QVERIFY(!other.cookie.empty());
+    before = isVerisi(db); // its session
+    r = apply(other, token, true);
+    QCOMPARE(r.status, 303);
+    QVERIFY(mesaj(r, other).contains(QStringLiteral("bulunamadı ya da süresi doldu")));
+    QVERIFY(isVerisi(db) == before);
+    const std::string expired = aktarimDene(m_yonetici, good, "stok2.csv");
+    const std::string expiredToken = expired.substr(expired.find('=') + 1);
+    db.exec("UPDATE yonetim_yukleme SET BITIS = '2020-01-01T00:00:00' WHERE ANAHTAR = '" +
+            expiredToken + "'");
+    r = apply(m_yonetici, expiredToken, true);
+    QVERIFY(mesaj(r, m_yonetici).contains(QStringLiteral("bulunamadı ya da süresi doldu")));
+    QVERIFY(isVerisi(db) == before);
+
+    // Skipping the rejected rows stores the good ones, exactly the bytes checked, once.
+    r = apply(m_yonetici, token, true);
+    QCOMPARE(r.status, 303);
+    QCOMPARE(r.header("Location"), std::string("/yonetim/aktarimlar"));
+    QVERIFY(mesaj(r, m_yonetici).contains(QStringLiteral("Uygulandı: 3 satır: 1 yeni, 1 değişen")));
+    Statement price = db.prepare("SELECT LISTEFIYATI FROM stok WHERE KOD = ?");
+    price.bind(1, std::string_view(code.constData(), size_t(code.size())));
+    QVERIFY(price.step());
+    QCOMPARE(price.real(0), 4321.5);
+    QVERIFY(oldPrice != 4321.5);
+    price.reset();
+    QCOMPARE(*db.scalarInt("SELECT COUNT(*) FROM stok WHERE KOD IN ('KONSOL.01', 'KONSOL.02')"),
+             std::int64_t(1));
+    r = apply(m_yonetici, token, true);
+    QVERIFY(mesaj(r, m_yonetici).contains(QStringLiteral("bulunamadı")));
+
+    // The import is in the record the page and the overview read, and in the audit record.
+    Statement entry = db.prepare("SELECT KAYNAK, KIM, TUR, DOSYA, SONUC, YENI, DEGISEN, REDDEDILEN"
+                                 " FROM erp_aktarim ORDER BY SIRANO DESC LIMIT 1");
+    QVERIFY(entry.step());
+    QCOMPARE(entry.qstring(0) + u'|' + entry.qstring(1) + u'|' + entry.qstring(2) + u'|' +
+                 entry.qstring(3) + u'|' + entry.qstring(4),
+             QStringLiteral("yönetim|ayse|stock|stok.csv|tamam"));
+    QCOMPARE(entry.int64(5) * 100 + entry.int64(6) * 10 + entry.int64(7), std::int64_t(111));
+    entry.reset();
+    QVERIFY(QString::fromStdString(get("aktarimlar", m_yonetici.cookie).body)
+                .contains(QStringLiteral("Konsol: ayse")));
+    QVERIFY(QString::fromStdString(get("", m_yonetici.cookie).body)
+                .contains(QStringLiteral("stok.csv · Stok: 3 satır: 1 yeni, 1 değişen")));
+    QCOMPARE(*db.scalarInt("SELECT COUNT(*) FROM denetim WHERE KULLANICI = 'ayse' AND ISLEM ="
+                           " 'Yönetim: aktarım' AND AYRINTI LIKE 'stock: stok.csv: 3 satır%'"),
+             std::int64_t(1));
+
+    // The same file again changes nothing, and says so before and after.
+    const std::string again = aktarimDene(m_yonetici, good, "stok.csv");
+    QVERIFY(QString::fromStdString(get(again.substr(9), m_yonetici.cookie).body)
+                .contains(QStringLiteral("hiçbir şeyi değiştirmiyor")));
+    const auto applied = isVerisi(db);
+    r = apply(m_yonetici, again.substr(again.find('=') + 1), false);
+    QVERIFY(mesaj(r, m_yonetici).contains(QStringLiteral("Değişiklik yok")));
+    auto after = isVerisi(db);
+    after.erase(QStringLiteral("erp_aktarim"));
+    auto expected = applied;
+    expected.erase(QStringLiteral("erp_aktarim"));
+    QVERIFY(after == expected);
+}
+
+void TestKonsol::kotuAktarimDosyasiReddedilir_data()
+{
+    QTest::addColumn<QString>("tur");
+    QTest::addColumn<QString>("ad");
+    QTest::addColumn<QByteArray>("dosya");
+    QTest::addColumn<QString>("neden");
+    const QByteArray csv = "KOD;ADI\nK1;BİR\n";
+    QTest::newRow("pdf") << "stock"
+                         << "fiyat.pdf" << QByteArray("%PDF-1.4\n") << "Yalnızca CSV ya da XLSX";
+    QTest::newRow("uzantısız") << "stock"
+                               << "stok" << csv << "Yalnızca CSV ya da XLSX";
+    QTest::newRow("xlsx olmayan xlsx") << "stock"
+                                       << "stok.xlsx" << csv << "XLSX çalışma kitabı değil";
+    QTest::newRow("ikili csv") << "stock"
+                               << "stok.csv" << QByteArray("KOD\0\x01\x02", 6) << "CSV metni değil";
+    QTest::newRow("çok büyük") << "stock"
+                               << "stok.csv" << csv + QByteArray(7 * 1024 * 1024, 'x')
+                               << "çok büyük";
+    QTest::newRow("boş") << "stock"
+                         << "stok.csv" << QByteArray() << "seçilmedi ya da boş";
+    QTest::newRow("bilinmeyen tür") << "../../etc"
+                                    << "stok.csv" << csv << "Bilinmeyen aktarım türü";
+    QTest::newRow("resim klasörü türü") << "pictures"
+                                        << "stok.csv" << csv << "Bilinmeyen aktarım türü";
+    QTest::newRow("anahtar sütunu yok")
+        << "stock"
+        << "stok.csv" << QByteArray("ADI\nBİR\n") << "içe aktarılamaz";
+}
+
+void TestKonsol::kotuAktarimDosyasiReddedilir()
+{
+    QFETCH(QString, tur);
+    QFETCH(QString, ad);
+    QFETCH(QByteArray, dosya);
+    QFETCH(QString, neden);
+    const auto before = icerik(m_server->database());
+    Cevap r;
+    const std::string to = aktarimDene(m_yonetici, dosya, ad.toStdString(), tur.toStdString(), &r);
+    QCOMPARE(r.status, 303);
+    QCOMPARE(to, std::string("/yonetim/aktarimlar"));
+    const QString page = mesaj(r, m_yonetici);
+    QVERIFY2(page.contains(neden), qPrintable(page));
+    QVERIFY(page.contains(QStringLiteral("mesaj hata")));
+    QVERIFY(icerik(m_server->database()) == before);
+}
+
+void TestKonsol::disaAktarimVeWebhook()
+{
+    Database &db = m_server->database();
+    const qint64 order = *db.scalarInt("SELECT MIN(IDNO) FROM siparis");
+    // The webhook is set first: it posts the orders placed after it.
+    const QString secret = QStringLiteral("çok-gizli-webhook-anahtarı");
+    appserver::erp::setWebhook(db, {QStringLiteral("https://127.0.0.1:1/kervo"), secret, {}});
+    db.transaction([&] {
+        db.exec("DELETE FROM erp_webhook");
+        db.exec("DELETE FROM erp_giden WHERE TUR = 'siparis' AND KAYITNO = " +
+                std::to_string(order));
+        db.exec("UPDATE erp_giden SET AKTARILDI = '2026-01-01T00:00:00' WHERE AKTARILDI = ''");
+        appserver::putInOutbox(db, appserver::kOutboxOrder, order);
+    });
+    const qint64 outbox = *db.scalarInt("SELECT MAX(SIRANO) FROM erp_giden");
+
+    // The page counts what waits; with no export folder the export is a download, and what it
+    // holds counts as exported.
+    QString page = QString::fromStdString(get("aktarimlar", m_yonetici.cookie).body);
+    QVERIFY(page.contains(QStringLiteral("<td>Siparişler</td><td class=\"sayi\">1</td>")));
+    Cevap r =
+        post("aktarimlar/disa", {{"csrf", m_yonetici.csrf}, {"tur", "siparis"}, {"bicim", "json"}},
+             m_yonetici.cookie);
+    QCOMPARE(r.status, 200);
+    QVERIFY(r.header("Content-Disposition").find("attachment") != std::string::npos);
+    QVERIFY(r.body.find(appserver::outboxKey(appserver::kOutboxOrder, order).toStdString()) !=
+            std::string::npos);
+    QCOMPARE(*db.scalarInt("SELECT COUNT(*) FROM erp_giden WHERE AKTARILDI = ''"), std::int64_t(0));
+    r = post("aktarimlar/disa", {{"csrf", m_yonetici.csrf}, {"tur", "siparis"}, {"bicim", "json"}},
+             m_yonetici.cookie);
+    QCOMPARE(r.status, 303);
+    QVERIFY(mesaj(r, m_yonetici).contains(QStringLiteral("Dışa aktarılacak kayıt yok")));
+
+    // The webhook: its address, never its secret; a failed delivery with its error, tried again
+    // at once on "Yeniden dene".
+    db.exec("INSERT INTO erp_webhook (SIRANO, DENEME, SONRAKI, HATA) VALUES (" +
+            std::to_string(outbox) + ", 3, '2099-01-01T00:00:00', 'bağlantı reddedildi')");
+    page = QString::fromStdString(get("aktarimlar", m_yonetici.cookie).body);
+    QVERIFY(page.contains(QStringLiteral("https://127.0.0.1:1/kervo")));
+    QVERIFY(!page.contains(secret));
+    QVERIFY(page.contains(QStringLiteral("bağlantı reddedildi")));
+    QVERIFY(page.contains(QStringLiteral("0 bekleyen, 1 hatalı gönderim")));
+    QVERIFY(page.contains(QStringLiteral("Yeniden dene")));
+    r = post("aktarimlar/webhook", {{"csrf", m_yonetici.csrf}, {"no", std::to_string(outbox)}},
+             m_yonetici.cookie);
+    QCOMPARE(r.status, 303);
+    Statement next = db.prepare("SELECT SONRAKI FROM erp_webhook WHERE SIRANO = ?");
+    next.bind(1, std::int64_t(outbox));
+    QVERIFY(next.step());
+    QVERIFY2(next.qstring(0) <= appserver::nowIso(), qPrintable(next.qstring(0)));
+    next.reset();
+    // One that has not failed has nothing to try again.
+    r = post("aktarimlar/webhook", {{"csrf", m_yonetici.csrf}, {"no", "999999"}},
+             m_yonetici.cookie);
+    QVERIFY(mesaj(r, m_yonetici).contains(QStringLiteral("hatalı bir gönderimi yok")));
+    appserver::erp::setWebhook(db, {});
 }
 
 QTEST_GUILESS_MAIN(TestKonsol)

@@ -31,6 +31,8 @@ private slots:
     void registerBindsAndMoves();
     void registerRefuses();
     void overTheWire();
+    void failedPathHandlerKeepsRequestId_data();
+    void failedPathHandlerKeepsRequestId();
 
 private:
     nlohmann::ordered_json call(const std::string &method, const nlohmann::ordered_json &params,
@@ -301,6 +303,44 @@ void TestSystemMethods::overTheWire()
     const auto unknown = wire::unmarshalAs<TSonucBilgisi>(j["result"][0]);
     QVERIFY(unknown && !unknown->Varmi());
     QCOMPARE(unknown->Version(), 19);
+}
+
+void TestSystemMethods::failedPathHandlerKeepsRequestId_data()
+{
+    QTest::addColumn<QString>("sent");
+    QTest::newRow("the client's id") << QStringLiteral("konsol-42");
+    QTest::newRow("one made by the server") << QString();
+}
+
+// A path handler (the console) that fails answers 500 without what it had put in the answer,
+// but with the request's id, which the log line names too.
+void TestSystemMethods::failedPathHandlerKeepsRequestId()
+{
+    QFETCH(QString, sent);
+    MethodRegistry registry;
+    HttpEndpoint endpoint(m_path, registry);
+    endpoint.setLogging(false);
+    endpoint.addPathHandler("/bozuk/", [](const HttpRequest &, HttpResponse &res, Database &) {
+        res.setHeader("X-Yarim", "1");
+        res.body = "yarım sayfa";
+        throw std::runtime_error("handler failed");
+    });
+    QVERIFY(endpoint.start("127.0.0.1", 0));
+    httplib::Client client("127.0.0.1", endpoint.port());
+    httplib::Headers headers;
+    if (!sent.isEmpty())
+        headers.emplace("X-Request-Id", sent.toStdString());
+    const auto res = client.Get("/bozuk/sayfa", headers);
+    endpoint.stop();
+    QVERIFY(res);
+    QCOMPARE(res->status, 500);
+    QVERIFY(!res->has_header("X-Yarim"));
+    QVERIFY(res->body.find("yarım") == std::string::npos);
+    const std::string id = res->get_header_value("X-Request-Id");
+    if (sent.isEmpty())
+        QVERIFY(!id.empty());
+    else
+        QCOMPARE(QString::fromStdString(id), sent);
 }
 
 QTEST_GUILESS_MAIN(TestSystemMethods)

@@ -4,7 +4,8 @@
 
 Goes through a wrong password and the sign-in, accepting an account request, publishing a news
 text and reading it back through the client's remote method KayanYaziGetir, uploading a document
-and downloading it through BelgeIndir, and two forged forms that must change nothing. With
+and downloading it through BelgeIndir, two forged forms that must change nothing, and an ERP
+stock file uploaded, checked (its rejected row shown, nothing written) and applied. With
 --shots DIR (or KERVO_SCREENSHOT_DIR) it saves a picture of every page there, at 1366x768.
 
     konsol_tarayici.py --server build/kervo-appserver [--shots /work/shots/konsol]
@@ -264,6 +265,37 @@ def main():
         check("yayınlandı" not in driver.page_source, "a forged form was accepted")
         _, body = server.call("KayanYaziGetir", [], token=token)
         check(json.loads(body)["result"][0] == news, "a forged form changed the news: %r" % body)
+
+        # An ERP file through the imports page: uploaded, checked (the rejected row shown,
+        # nothing written), then applied skipping the rejected row.
+        stock = os.path.join(folder, "stok-aralik.csv")
+        with open(stock, "wb") as f:
+            f.write("KOD;ADI;LISTEFIYATI;KDV\r\nTARAYICI.01;TARAYICIDAN PARÇA;12,50;20\r\n"
+                    "TARAYICI.02;HATALI KDV;10;118\r\n".encode("windows-1254"))
+        open_page("aktarimlar")
+        shot("15-aktarimlar")
+        Select(driver.find_element(By.NAME, "tur")).select_by_value("stock")
+        driver.find_element(By.NAME, "dosya").send_keys(stock)
+        driver.find_element(By.XPATH, "//form[@action='/yonetim/aktarimlar/dene']//button").click()
+        wait.until(lambda d: "Deneme sonucu" in d.page_source)
+        check("HATALI KDV" in driver.page_source, "the rejected row is not shown")
+        database = sqlite3.connect(server.db)
+        check(database.execute("SELECT COUNT(*) FROM stok WHERE KOD LIKE 'TARAYICI.%'")
+              .fetchone()[0] == 0, "the check wrote the file")
+        shot("16-aktarim-denemesi")
+        driver.find_element(By.NAME, "atla").send_keys(Keys.SPACE)
+        driver.execute_script("window.confirm = function() { return true; };")
+        driver.find_element(By.XPATH, "//form[@action='/yonetim/aktarimlar/uygula']//button").click()
+        wait.until(lambda d: d.find_elements(By.CSS_SELECTOR, "p.mesaj"))
+        check("Uygulandı" in notice(), "not applied: " + notice())
+        check(database.execute("SELECT ADI FROM stok WHERE KOD LIKE 'TARAYICI.%'").fetchall()
+              == [("TARAYICIDAN PARÇA",)], "the applied file is not in the stock")
+        database.close()
+        shot("17-aktarim-uygulandi")
+        # The outbox's counts, the export and the webhook's state, lower on the same page.
+        driver.execute_script("document.getElementById('giden-baslik').scrollIntoView()")
+        check("Şimdi dışa aktar" in driver.page_source, "no export button")
+        shot("18-aktarim-giden")
 
         # Every other page, at 1366x768.
         order = sqlite3.connect(server.db).execute("SELECT MAX(IDNO) FROM siparis").fetchone()[0]
