@@ -737,8 +737,8 @@ void upgradeTo3(Database &db)
         db.exec("ALTER TABLE giden_mail ADD COLUMN RETTARIHI VARCHAR(19) NOT NULL DEFAULT ''");
 }
 
-// Schema 4: a customer's credit limit (0: none), and the cross-reference tables (made as every
-// missing table is).
+// Schema 4: a customer's credit limit (0: none), and the cross-reference, import record and
+// console upload tables (made as every missing table is).
 void upgradeTo4(Database &db)
 {
     if (!hasColumn(db, "cariler", "KREDILIMITI"))
@@ -765,7 +765,10 @@ constexpr SchemaUpgrade kUpgrades[] = {
      "yönetim konsolu (yoneticiler, yonetim_oturumlari) ve ERP (erp_giden, erp_parti, "
      "erp_webhook) tabloları; giden_mail RETTARIHI sütunu",
      upgradeTo3},
-    {4, "cariler KREDILIMITI sütunu; çapraz referans (stok_oe, stok_muadil) tabloları", upgradeTo4},
+    {4,
+     "cariler KREDILIMITI sütunu; çapraz referans (stok_oe, stok_muadil), aktarım kaydı "
+     "(erp_aktarim) ve konsolun yüklemeleri (yonetim_yukleme) tabloları",
+     upgradeTo4},
 };
 static_assert(kUpgrades[std::size(kUpgrades) - 1].version == kSchemaVersion,
               "every schema version has its upgrade step");
