@@ -14,7 +14,7 @@ header { display: flex; align-items: center; gap: 16px; background: #18324f; col
   padding: 6px 16px; flex-wrap: wrap; }
 header .marka { font-weight: bold; letter-spacing: .5px; }
 header nav { display: flex; flex-wrap: wrap; gap: 2px; flex: 1; }
-header nav a { color: #dfe9f5; text-decoration: none; padding: 5px 8px; border-radius: 3px; }
+header nav a { color: #dfe9f5; text-decoration: none; padding: 5px 6px; font-size: 0.94em; border-radius: 3px; }
 header nav a[aria-current="page"], header nav a:hover { background: #2c5482; color: #fff; }
 header form { margin: 0; display: flex; gap: 8px; align-items: center; }
 header button { background: #2c5482; color: #fff; border: 1px solid #6f8fb5; }
