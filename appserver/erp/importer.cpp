@@ -1,5 +1,7 @@
 #include "erp/importer.h"
 
+#include "erp/documentimport.h"
+#include "erp/importfields.h"
 #include "erp/stoppoint.h"
 
 #include "calls/serverutil.h"
@@ -25,18 +27,6 @@ namespace kervo::appserver::erp {
 
 namespace {
 
-enum class Type { Text, Number, Integer, Date, Flag, Currency };
-
-struct Field
-{
-    const char *name; // in our header, and the table's column
-    Type type;
-    double min = 0, max = 0; // numbers: the range (min == max: any); texts: max the length
-    const char *example = "";
-};
-
-struct Record;
-
 // One kind of file: the table its rows go to, matched on the natural key, and what a kind
 // checks and derives beyond its fields' types.
 struct Kind
@@ -58,34 +48,17 @@ struct Kind
     std::function<void(Record &, const Record &given)> derive;
 };
 
-// The values of a row by column name; a missing name is not given.
-struct Record
-{
-    std::map<std::string, QVariant> values;
-    bool has(const char *c) const { return values.count(c) > 0; }
-    QString text(const char *c) const
-    {
-        const auto it = values.find(c);
-        return it == values.end() ? QString() : it->second.toString();
-    }
-    double number(const char *c) const
-    {
-        const auto it = values.find(c);
-        return it == values.end() ? 0 : it->second.toDouble();
-    }
-};
-
 Field text(const char *name, int length, const char *example = "")
 {
-    return {name, Type::Text, 0, double(length), example};
+    return textField(name, length, example);
 }
 Field number(const char *name, double min, double max, const char *example = "")
 {
-    return {name, Type::Number, min, max, example};
+    return numberField(name, min, max, example);
 }
 Field integer(const char *name, double min, double max, const char *example = "")
 {
-    return {name, Type::Integer, min, max, example};
+    return integerField(name, min, max, example);
 }
 
 std::optional<std::pair<QString, QString>>
@@ -286,112 +259,6 @@ const Kind &kindNamed(const QString &name)
                       " (türler: " + importKinds().join(QStringLiteral(", ")).toStdString() + ")");
 }
 
-// Header names compare without case, marks and surrounding blanks.
-QString headerKey(const QString &name)
-{
-    return searchFold(name.trimmed());
-}
-
-// "OURFIELD = their column" lines; '#' begins a comment.
-std::map<std::string, QString> readMapping(const QString &path, const Kind &kind)
-{
-    std::map<std::string, QString> mapping;
-    if (path.isEmpty())
-        return mapping;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw ImportError("eşleme dosyası açılamadı: " + path.toStdString());
-    int lineNo = 0;
-    while (!f.atEnd()) {
-        ++lineNo;
-        QString line = QString::fromUtf8(f.readLine());
-        if (line.startsWith(QChar(0xFEFF)))
-            line.remove(0, 1);
-        const qsizetype hash = line.indexOf(u'#');
-        if (hash >= 0)
-            line.truncate(hash);
-        line = line.trimmed();
-        if (line.isEmpty())
-            continue;
-        const qsizetype eq = line.indexOf(u'=');
-        if (eq <= 0)
-            throw ImportError(QStringLiteral("eşleme dosyası satır %1: \"ALAN = sütun\" bekleniyor")
-                                  .arg(lineNo)
-                                  .toStdString());
-        const QString ours = line.left(eq).trimmed().toUpper();
-        QString theirs = line.mid(eq + 1).trimmed();
-        if (theirs.size() >= 2 && theirs.startsWith(u'"') && theirs.endsWith(u'"'))
-            theirs = theirs.mid(1, theirs.size() - 2);
-        bool known = false;
-        for (const Field &field : kind.fields)
-            known = known || ours == QLatin1String(field.name);
-        if (!known)
-            throw ImportError(QStringLiteral("eşleme dosyası satır %1: %2 alanı bu türde yok")
-                                  .arg(lineNo)
-                                  .arg(ours)
-                                  .toStdString());
-        mapping[ours.toStdString()] = theirs;
-    }
-    return mapping;
-}
-
-QString csvCell(const QString &text)
-{
-    if (!text.contains(u';') && !text.contains(u'"') && !text.contains(u'\n') &&
-        !text.contains(u'\r'))
-        return text;
-    QString quoted = text;
-    quoted.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + quoted + u'"';
-}
-
-bool sameValue(const QVariant &a, const QVariant &b)
-{
-    if (a.isNull() || b.isNull())
-        return a.isNull() == b.isNull();
-    if (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString)
-        return a.toString() == b.toString();
-    return std::fabs(a.toDouble() - b.toDouble()) < 1e-9;
-}
-
-void bindValue(Statement &st, int index, const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Double:
-        st.bind(index, v.toDouble());
-        break;
-    case QMetaType::LongLong:
-    case QMetaType::Int:
-    case QMetaType::Bool:
-        st.bind(index, std::int64_t(v.toLongLong()));
-        break;
-    default:
-        if (v.isNull())
-            st.bindNull(index);
-        else
-            st.bind(index, v.toString());
-    }
-}
-
-QVariant columnValue(const Statement &st, int column)
-{
-    switch (st.columnType(column)) {
-    case ValueType::Integer:
-        return QVariant(qint64(st.int64(column)));
-    case ValueType::Real:
-        return QVariant(st.real(column));
-    case ValueType::Null:
-        return QVariant();
-    default:
-        return QVariant(st.qstring(column));
-    }
-}
-
-// Thrown inside the import's transaction to roll it back without an error.
-struct RollBack
-{
-};
-
 class Importer
 {
 public:
@@ -472,7 +339,7 @@ public:
 private:
     void mapColumns(const std::vector<QString> &header)
     {
-        const auto mapping = readMapping(m_o.mappingFile, m_kind);
+        const auto mapping = readMapping(m_o.mappingFile, m_kind.fields);
         QHash<QString, int> index;
         for (int i = 0; i < int(header.size()); ++i)
             index.insert(headerKey(header[size_t(i)]), i);
@@ -541,64 +408,10 @@ private:
             const auto bad = [&](const QString &why) {
                 return std::optional<std::pair<QString, QString>>(std::pair{header, why});
             };
-            const bool isKey = std::string_view(field->name) == m_kind.naturalKey;
-            if (raw.isEmpty()) {
-                if (isKey)
-                    return bad(QStringLiteral("anahtar boş"));
-                if (field->type == Type::Text)
-                    given.values[field->name] = QString();
-                // an empty number, date or flag is not given: the stored value stays
-                continue;
-            }
-            switch (field->type) {
-            case Type::Text:
-                if (raw.size() > int(field->max))
-                    return bad(QStringLiteral("çok uzun (en çok %1 karakter)").arg(field->max));
-                given.values[field->name] = raw;
-                break;
-            case Type::Number:
-            case Type::Integer: {
-                const auto v = parseNumber(raw, m_decimal);
-                if (!v)
-                    return bad(QStringLiteral("sayı değil: %1").arg(raw));
-                if (field->type == Type::Integer && std::floor(*v) != *v)
-                    return bad(QStringLiteral("tam sayı değil: %1").arg(raw));
-                if (field->min != field->max && (*v < field->min || *v > field->max))
-                    return bad(QStringLiteral("aralık dışında (%1 - %2): %3")
-                                   .arg(field->min)
-                                   .arg(field->max)
-                                   .arg(raw));
-                if (field->type == Type::Integer)
-                    given.values[field->name] = qint64(*v);
-                else
-                    given.values[field->name] = *v;
-                break;
-            }
-            case Type::Date: {
-                const auto d = parseDate(raw);
-                if (!d)
-                    return bad(QStringLiteral("tarih değil: %1").arg(raw));
-                given.values[field->name] = *d;
-                break;
-            }
-            case Type::Flag: {
-                const auto f = parseFlag(raw);
-                if (!f)
-                    return bad(QStringLiteral("evet/hayır değil: %1").arg(raw));
-                given.values[field->name] = qint64(*f ? 1 : 0);
-                break;
-            }
-            case Type::Currency: {
-                QString c = raw.toUpper();
-                if (c == QLatin1String("TRY") || c == QLatin1String("TRL"))
-                    c = QStringLiteral("TL");
-                if (c != QLatin1String("TL") && c != QLatin1String("USD") &&
-                    c != QLatin1String("EUR"))
-                    return bad(QStringLiteral("bilinmeyen döviz: %1").arg(raw));
-                given.values[field->name] = c;
-                break;
-            }
-            }
+            if (raw.isEmpty() && std::string_view(field->name) == m_kind.naturalKey)
+                return bad(QStringLiteral("anahtar boş"));
+            if (auto why = parseCell(*field, raw, m_decimal, given))
+                return bad(*why);
         }
         return std::nullopt;
     }
@@ -974,6 +787,8 @@ QString ImportReport::summary() const
                     .arg(rejected);
     if (deactivated)
         s += QStringLiteral(", %1 pasif yapılan").arg(deactivated);
+    if (removed)
+        s += QStringLiteral(", %1 silinen bağ").arg(removed);
     return s;
 }
 
@@ -982,7 +797,7 @@ QStringList importKinds()
     QStringList names;
     for (const Kind &k : kinds())
         names << QString::fromLatin1(k.name);
-    return names << QStringLiteral("pictures");
+    return names << documentKinds() << QStringLiteral("pictures");
 }
 
 QString kindOfPrefix(const QString &prefix)
@@ -990,7 +805,7 @@ QString kindOfPrefix(const QString &prefix)
     for (const Kind &k : kinds())
         if (prefix == QLatin1String(k.prefix))
             return QString::fromLatin1(k.name);
-    return QString();
+    return documentKindOfPrefix(prefix);
 }
 
 QByteArray importTemplate(const QString &kindName)
@@ -998,6 +813,8 @@ QByteArray importTemplate(const QString &kindName)
     if (kindName == QLatin1String("pictures"))
         throw ImportError("resimler bir klasörden okunur: stok kodu ya da barkodla adlandırılmış "
                           "JPEG, PNG, GIF ya da BMP dosyaları (--file KLASÖR)");
+    if (isDocumentKind(kindName))
+        return documentTemplate(kindName);
     const Kind &kind = kindNamed(kindName);
     QStringList header, example;
     for (const Field &f : kind.fields) {
@@ -1015,6 +832,8 @@ ImportReport importFile(Database &db, const ImportOptions &options)
             throw ImportError("--full bu türde kullanılamaz: pictures");
         return importPictures(db, options);
     }
+    if (isDocumentKind(options.kind))
+        return importDocuments(db, options);
     Importer importer(db, options);
     return importer.run();
 }
