@@ -2,9 +2,12 @@
 // each kind end to end on a real database (SQLite, or PostgreSQL while KERVO_TEST_POSTGRES names
 // a server), rejected rows, idempotence, --full, and what a killed or a running import leaves to
 // the readers of the database.
+#include "calls/methodregistry.h"
+#include "calls/session.h"
 #include "erp/dropfolder.h"
 #include "erp/importer.h"
 #include "erp/tablereader.h"
+#include "methods/area_catalogue.h"
 #include "storage/database.h"
 #include "storage/oenumber.h"
 #include "storage/schema.h"
@@ -95,6 +98,8 @@ private slots:
     void importsCrossReferences();
     void rejectsDocumentRows_data();
     void rejectsDocumentRows();
+    void customersPriceKindAndDiscounts_data();
+    void customersPriceKindAndDiscounts();
     void foldsOeNumbers_data();
     void foldsOeNumbers();
 
@@ -731,6 +736,74 @@ void TestErpImport::rejectsDocumentRows()
     r = import(kind, file, [](erp::ImportOptions &o) { o.acceptRejects = true; });
     QVERIFY(r.written);
     QCOMPARE(m_db->scalarInt(count).value_or(-1), stored);
+}
+
+void TestErpImport::customersPriceKindAndDiscounts_data()
+{
+    QTest::addColumn<QByteArray>("customer"); // CARIKOD;INDIRIM;INDIRIM2;INDIRIM3;FIYATTURU
+    QTest::addColumn<double>("itemDiscount");
+    QTest::addColumn<double>("rate"); // the discount the customer gets
+    QTest::addColumn<double>("price");
+
+    // An item of list price 200 TL, cost 118 TL with VAT.
+    QTest::newRow("list price less the customer's discount")
+        << QByteArray("C1;10;;;0") << 5.0 << 10.0 << 180.0;
+    QTest::newRow("the item's discount when greater")
+        << QByteArray("C1;5;;;0") << 15.0 << 15.0 << 170.0;
+    QTest::newRow("an extra discount after the main one")
+        << QByteArray("C1;10;5;;0") << 0.0 << 14.5 << 171.0;
+    QTest::newRow("two extra discounts") << QByteArray("C1;10;5;2;0") << 0.0 << 16.21 << 167.58;
+    QTest::newRow("extras after the item's greater discount")
+        << QByteArray("C1;10;5;0;0") << 20.0 << 24.0 << 152.0;
+    QTest::newRow("price kind 1: at cost less the VAT it includes")
+        << QByteArray("C1;10;5;0;1") << 20.0 << 0.0 << 100.0;
+    QTest::newRow("a BDM account at cost as before")
+        << QByteArray("C1-BDM;10;;;0") << 0.0 << 0.0 << 100.0;
+    QTest::newRow("no columns for them: today's prices")
+        << QByteArray("C1;10") << 0.0 << 10.0 << 180.0;
+}
+
+// The price kind and extra discounts the ERP gives a customer take effect where the server prices
+// an item for it: the stock search, the basket and the order take their prices from priceItem,
+// with the customer's pricing from the session (dealer or salesperson) or from its number.
+void TestErpImport::customersPriceKindAndDiscounts()
+{
+    QFETCH(QByteArray, customer);
+    QFETCH(double, itemDiscount);
+    QFETCH(double, rate);
+    QFETCH(double, price);
+    const QByteArray head = customer.count(';') == 1
+                                ? QByteArray("CARIKOD;INDIRIM\n")
+                                : QByteArray("CARIKOD;INDIRIM;INDIRIM2;INDIRIM3;FIYATTURU\n");
+    // A customer the file names anew, and the same customer changed: both take effect.
+    for (const QByteArray &file :
+         {"CARIKOD;CARIADI;INDIRIM\n" + customer.left(customer.indexOf(';')) + ";BİR;0\n",
+          head + customer + "\n"}) {
+        const auto r = import(QStringLiteral("customers"), file);
+        QVERIFY(r.written);
+        QCOMPARE(r.rejected, 0);
+    }
+    m_db->exec("INSERT INTO stok (STOKNO, KOD, ADI, KUR, LISTEFIYATI, MALIYET, KDV, INDIRIM)"
+               " VALUES (1, 'A1', 'A', 'TL', 200, 118, 20, " +
+               std::to_string(itemDiscount) + ")");
+    Statement st = m_db->prepare(
+        "SELECT KUR, LISTEFIYATI, INDIRIM, KAMPANYALI, KAMPANYAFIYATI, MALIYET, KDV FROM stok");
+    QVERIFY(st.step());
+    const ItemPriceFields item = readPriceFields(st, 0, 6);
+    const qint32 carino = qint32(m_db->scalarInt("SELECT CARINO FROM cariler").value_or(0));
+
+    const std::optional<CustomerPricing> byNumber = customerPricing(*m_db, carino);
+    QVERIFY(byNumber);
+    Caller dealer;
+    dealer.userNo = 1;
+    dealer.customer = carino;
+    const SessionContext session = sessionOfCaller(*m_db, dealer, 0);
+    QCOMPARE(session.carino, carino);
+    for (const ItemPricing &p : {priceItem(item, byNumber->discount, byNumber->atCost, Rates()),
+                                 priceItem(item, session.customerDiscount, session.bdm, Rates())}) {
+        QCOMPARE(p.discountRate, rate);
+        QCOMPARE(p.netPrice, price);
+    }
 }
 
 void TestErpImport::foldsOeNumbers_data()
