@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QImage>
+#include <QScopeGuard>
 #include <QSet>
 #include <QVariant>
 
@@ -308,7 +309,16 @@ public:
         const bool bulk = write && std::string_view(m_kind.table) == "stok" &&
                           !isPostgresLocation(m_db.path()) &&
                           QFileInfo(m_o.file).size() > 2 * 1024 * 1024;
+        const bool postgres = isPostgresLocation(m_db.path());
         const auto body = [&] {
+            // The rows are looked up by their key a batch at a time while the table grows in
+            // this same transaction. PostgreSQL plans the look-up from the table's statistics,
+            // which know nothing of the rows added here: on a table that was empty it would scan
+            // the whole table for every batch (the time of a first import grew with the square
+            // of its rows). The key's index is right for every statement of an import.
+            if (write && postgres)
+                m_db.exec("SET LOCAL enable_seqscan = off");
+            m_batchUpdates = postgres;
             if (bulk)
                 beginStockBulkLoad(m_db);
             prepare();
@@ -324,6 +334,23 @@ public:
                 throw RollBack{};
             }
         };
+        // A large file is one transaction of many pages: a page cache that holds them spares
+        // SQLite the spilling of pages to its log and reading them back while the rows go in
+        // (the cache takes memory only as pages are used; the size goes back afterwards).
+        const std::string cache(m_db.dialect().pageCacheSetting());
+        const bool raiseCache = write && !cache.empty();
+        const auto cacheSize = raiseCache ? m_db.scalarInt(cache) : std::nullopt;
+        if (raiseCache)
+            m_db.exec(cache + " = -131072");
+        const auto restoreCache = qScopeGuard([&] {
+            if (!raiseCache)
+                return;
+            try {
+                m_db.exec(cache + " = " + std::to_string(cacheSize.value_or(-2000)));
+            } catch (const DatabaseError &) {
+                // the connection is gone: its cache with it
+            }
+        });
         try {
             if (write)
                 m_db.transaction(body);
@@ -491,6 +518,7 @@ private:
         }
         m_batch.clear();
         flushInserts();
+        flushUpdates();
         if (write && ++m_flushes == 1)
             stopPoint("import-first-batch");
     }
@@ -551,14 +579,25 @@ private:
             ++m_report.changed;
             if (!write)
                 return;
+            std::vector<QVariant> values;
+            bool typed = true; // every value knows its SQL type (none is NULL)
+            for (const std::string &c : changed) {
+                values.push_back(merged.values[c]);
+                typed = typed && !values.back().isNull();
+            }
+            if (m_batchUpdates && typed) {
+                auto &queued = m_updates[changed];
+                queued.emplace_back(*rowKey, std::move(values));
+                return;
+            }
             std::string sql = std::string("UPDATE ") + m_kind.table + " SET ";
             for (size_t i = 0; i < changed.size(); ++i)
                 sql += (i ? ", " : "") + changed[i] + " = ?";
             sql += std::string(" WHERE ") + m_kind.rowKey + " = ?";
             Statement &st = statement(sql);
             int i = 1;
-            for (const std::string &c : changed)
-                bindValue(st, i++, merged.values[c]);
+            for (const QVariant &v : values)
+                bindValue(st, i++, v);
             st.bind(i, std::int64_t(*rowKey));
             st.run();
         } else {
@@ -601,6 +640,49 @@ private:
             st.run();
         }
         m_inserts.clear();
+    }
+
+    // The queued changes of a batch, one statement for the rows that change the same columns:
+    // UPDATE ... FROM (VALUES (key, values ...), ...) on PostgreSQL, where each statement is a
+    // round trip to the server.
+    void flushUpdates()
+    {
+        for (const auto &[columns, rows] : m_updates) {
+            for (size_t from = 0; from < rows.size(); from += kBatch) {
+                const size_t n = std::min(kBatch, rows.size() - from);
+                std::string sql = std::string("UPDATE ") + m_kind.table + " AS t SET ";
+                for (size_t i = 0; i < columns.size(); ++i)
+                    sql += (i ? ", " : "") + columns[i] + " = v." + columns[i];
+                sql += " FROM (VALUES ";
+                for (size_t r = 0; r < n; ++r) {
+                    sql += r ? ", (" : "(";
+                    // the first row names the types: the values' own, not the columns'
+                    sql += r ? "?" : "CAST(? AS BIGINT)";
+                    for (const QVariant &v : rows[from].second) {
+                        if (r)
+                            sql += ", ?";
+                        else
+                            sql += v.typeId() == QMetaType::Double ? ", CAST(? AS DOUBLE PRECISION)"
+                                   : v.typeId() == QMetaType::QString ? ", CAST(? AS TEXT)"
+                                                                      : ", CAST(? AS BIGINT)";
+                    }
+                    sql += ")";
+                }
+                sql += ") AS v(k";
+                for (const std::string &c : columns)
+                    sql += ", " + c;
+                sql += std::string(") WHERE t.") + m_kind.rowKey + " = v.k";
+                Statement &st = statement(sql);
+                int i = 1;
+                for (size_t r = from; r < from + n; ++r) {
+                    st.bind(i++, std::int64_t(rows[r].first));
+                    for (const QVariant &v : rows[r].second)
+                        bindValue(st, i++, v);
+                }
+                st.run();
+            }
+        }
+        m_updates.clear();
     }
 
     // Statements are kept by their text: most rows of a file write the same columns.
@@ -655,6 +737,10 @@ private:
     int m_flushes = 0;
     std::vector<std::pair<std::vector<std::string>, std::vector<QVariant>>> m_inserts;
     std::map<std::string, Statement> m_statements;
+    // PostgreSQL: changed rows are written a batch at a time (flushUpdates), by changed columns.
+    bool m_batchUpdates = false;
+    std::map<std::vector<std::string>, std::vector<std::pair<qint64, std::vector<QVariant>>>>
+        m_updates;
     QHash<QString, qint64> m_seen; // keys of the file, with their line
     QFile m_rejects;
     DecimalMark m_decimal = DecimalMark::Detect;
