@@ -260,7 +260,10 @@ void addErpCommands(CommandLine &cli, const OptionDef &db, const WithDatabase &w
           "denetler, hiçbir şey yazmaz: yeni, değişen, değişmeyen ve reddedilen sayıları"},
          {"rejects", "DOSYA", "reddedilen satırların dosyası (varsayılan DOSYA.red.csv)"},
          {"accept-rejects", nullptr, "reddedilen satırlar varken iyi satırları yine de yazar"},
-         {"full", nullptr, "dosya kayıtların tamamıdır: dosyada olmayanlar pasif olur (silinmez)"},
+         {"full", nullptr,
+          "dosya kayıtların tamamıdır: dosyada olmayanlar pasif olur (silinmez); çapraz "
+          "referanslarda dosyada olmayan bağlar silinir; faturada, tahsilatta ve ekstrede "
+          "kullanılamaz"},
          {"template", nullptr, "türün başlığını ve bir örnek satırı yazar"},
          {"progress", nullptr, "ilerlemeyi terminal olmasa da yazar"}},
         [withDatabase](const Options &o) {

@@ -55,6 +55,27 @@ constexpr const char *kOpenBalanceLine = " l.KALAN > 0 AND o.DURUM NOT IN (8, 9)
 // stored lines in line order: what the order list shows is what its detail window sums.
 void storeOrderTotals(Database &db, qint64 idno);
 
+// A customer's discounts: INDIRIM, taken when it is greater than the item's own, and the extra
+// discounts INDIRIM2 and INDIRIM3 the ERP gives it, taken one after the other on what is left.
+// From a single rate (no extras) as before.
+struct CustomerDiscount
+{
+    double rate = 0;   // cariler.INDIRIM
+    double extra2 = 0; // cariler.INDIRIM2
+    double extra3 = 0; // cariler.INDIRIM3
+    CustomerDiscount(double mainRate = 0, double second = 0, double third = 0)
+        : rate(mainRate)
+        , extra2(second)
+        , extra3(third)
+    {
+    }
+};
+
+// cariler.FIYATTURU: 0 (the default) prices from the list price less the discounts; 1 prices at
+// cost, as the accounts whose code contains "BDM" are.
+inline constexpr qint64 kFiyatTuruListe = 0;
+inline constexpr qint64 kFiyatTuruMaliyet = 1;
+
 // The session of a call: the account of the caller's session token (session.h), never the
 // record's own fields. The customer in use is the user's own customer for dealer accounts and the
 // record's CARINO for salesperson accounts (the customer they chose, when it is one of theirs).
@@ -66,8 +87,9 @@ struct SessionContext
     qint32 saticiNo = 0;    // the salesperson of the account (0 when none)
     qint32 carino = 0;      // customer in use (0 when a salesperson has not chosen one)
     QString carikod;
-    double customerDiscount = 0; // cariler.INDIRIM of the customer in use
-    bool bdm = false;            // the customer code contains "BDM": priced at cost
+    CustomerDiscount customerDiscount; // cariler.INDIRIM, INDIRIM2, INDIRIM3 of the customer
+    // Priced at cost: the customer code contains "BDM", or its price kind FIYATTURU is 1.
+    bool bdm = false;
     bool isSalesperson() const { return saticiHesabi(musteriTipi); }
     // Whether the cost price (MALIYET) may be sent: to salespeople and accounts priced at cost.
     // The other figures salespeople work with go with it (withheldColumns).

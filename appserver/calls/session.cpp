@@ -104,15 +104,16 @@ SessionContext sessionOfCaller(Database &db, const Caller &caller, qint32 chosen
     s.musteriTipi = caller.kind;
     s.saticiNo = caller.salesperson;
     s.carino = caller.isSalesperson() ? chosenCustomer : caller.customer;
-    Statement cust = db.prepare("SELECT CARIKOD, INDIRIM, SATICINO FROM cariler WHERE CARINO = ?");
+    Statement cust = db.prepare("SELECT CARIKOD, INDIRIM, SATICINO, INDIRIM2, INDIRIM3, FIYATTURU"
+                                " FROM cariler WHERE CARINO = ?");
     cust.bind(1, s.carino);
     const bool reachable =
         cust.step() &&
         (!caller.isSalesperson() || (!cust.isNull(2) && cust.int32(2) == caller.salesperson));
     if (reachable) {
         s.carikod = cust.qstring(0);
-        s.customerDiscount = cust.real(1);
-        s.bdm = maliyetliCari(s.carikod);
+        s.customerDiscount = CustomerDiscount(cust.real(1), cust.real(3), cust.real(4));
+        s.bdm = maliyetliCari(s.carikod) || cust.int64(5) == kFiyatTuruMaliyet;
     } else {
         s.carino = 0;
     }

@@ -1,5 +1,7 @@
 #include "erp/importer.h"
 
+#include "erp/documentimport.h"
+#include "erp/importfields.h"
 #include "erp/stoppoint.h"
 
 #include "calls/serverutil.h"
@@ -14,6 +16,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QImage>
+#include <QScopeGuard>
 #include <QSet>
 #include <QVariant>
 
@@ -24,18 +27,6 @@
 namespace kervo::appserver::erp {
 
 namespace {
-
-enum class Type { Text, Number, Integer, Date, Flag, Currency };
-
-struct Field
-{
-    const char *name; // in our header, and the table's column
-    Type type;
-    double min = 0, max = 0; // numbers: the range (min == max: any); texts: max the length
-    const char *example = "";
-};
-
-struct Record;
 
 // One kind of file: the table its rows go to, matched on the natural key, and what a kind
 // checks and derives beyond its fields' types.
@@ -58,34 +49,17 @@ struct Kind
     std::function<void(Record &, const Record &given)> derive;
 };
 
-// The values of a row by column name; a missing name is not given.
-struct Record
-{
-    std::map<std::string, QVariant> values;
-    bool has(const char *c) const { return values.count(c) > 0; }
-    QString text(const char *c) const
-    {
-        const auto it = values.find(c);
-        return it == values.end() ? QString() : it->second.toString();
-    }
-    double number(const char *c) const
-    {
-        const auto it = values.find(c);
-        return it == values.end() ? 0 : it->second.toDouble();
-    }
-};
-
 Field text(const char *name, int length, const char *example = "")
 {
-    return {name, Type::Text, 0, double(length), example};
+    return textField(name, length, example);
 }
 Field number(const char *name, double min, double max, const char *example = "")
 {
-    return {name, Type::Number, min, max, example};
+    return numberField(name, min, max, example);
 }
 Field integer(const char *name, double min, double max, const char *example = "")
 {
-    return {name, Type::Integer, min, max, example};
+    return integerField(name, min, max, example);
 }
 
 std::optional<std::pair<QString, QString>>
@@ -181,6 +155,10 @@ const std::vector<Kind> &kinds()
                              text("ANAGRUP", 60),
                              text("ALTGRUP", 60),
                              number("INDIRIM", 0, 100, "5"),
+                             number("INDIRIM2", 0, 100, "2"),
+                             number("INDIRIM3", 0, 100),
+                             integer("FIYATTURU", 0, 1, "0"),
+                             number("KREDILIMITI", 0, 1e12, "250000"),
                              integer("VADE", 0, 3650, "60"),
                              integer("SATICINO", 1, 1e9, "1"),
                              Field{"AKTIF", Type::Flag, 0, 0, "1"}},
@@ -286,112 +264,6 @@ const Kind &kindNamed(const QString &name)
                       " (türler: " + importKinds().join(QStringLiteral(", ")).toStdString() + ")");
 }
 
-// Header names compare without case, marks and surrounding blanks.
-QString headerKey(const QString &name)
-{
-    return searchFold(name.trimmed());
-}
-
-// "OURFIELD = their column" lines; '#' begins a comment.
-std::map<std::string, QString> readMapping(const QString &path, const Kind &kind)
-{
-    std::map<std::string, QString> mapping;
-    if (path.isEmpty())
-        return mapping;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw ImportError("eşleme dosyası açılamadı: " + path.toStdString());
-    int lineNo = 0;
-    while (!f.atEnd()) {
-        ++lineNo;
-        QString line = QString::fromUtf8(f.readLine());
-        if (line.startsWith(QChar(0xFEFF)))
-            line.remove(0, 1);
-        const qsizetype hash = line.indexOf(u'#');
-        if (hash >= 0)
-            line.truncate(hash);
-        line = line.trimmed();
-        if (line.isEmpty())
-            continue;
-        const qsizetype eq = line.indexOf(u'=');
-        if (eq <= 0)
-            throw ImportError(QStringLiteral("eşleme dosyası satır %1: \"ALAN = sütun\" bekleniyor")
-                                  .arg(lineNo)
-                                  .toStdString());
-        const QString ours = line.left(eq).trimmed().toUpper();
-        QString theirs = line.mid(eq + 1).trimmed();
-        if (theirs.size() >= 2 && theirs.startsWith(u'"') && theirs.endsWith(u'"'))
-            theirs = theirs.mid(1, theirs.size() - 2);
-        bool known = false;
-        for (const Field &field : kind.fields)
-            known = known || ours == QLatin1String(field.name);
-        if (!known)
-            throw ImportError(QStringLiteral("eşleme dosyası satır %1: %2 alanı bu türde yok")
-                                  .arg(lineNo)
-                                  .arg(ours)
-                                  .toStdString());
-        mapping[ours.toStdString()] = theirs;
-    }
-    return mapping;
-}
-
-QString csvCell(const QString &text)
-{
-    if (!text.contains(u';') && !text.contains(u'"') && !text.contains(u'\n') &&
-        !text.contains(u'\r'))
-        return text;
-    QString quoted = text;
-    quoted.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + quoted + u'"';
-}
-
-bool sameValue(const QVariant &a, const QVariant &b)
-{
-    if (a.isNull() || b.isNull())
-        return a.isNull() == b.isNull();
-    if (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString)
-        return a.toString() == b.toString();
-    return std::fabs(a.toDouble() - b.toDouble()) < 1e-9;
-}
-
-void bindValue(Statement &st, int index, const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Double:
-        st.bind(index, v.toDouble());
-        break;
-    case QMetaType::LongLong:
-    case QMetaType::Int:
-    case QMetaType::Bool:
-        st.bind(index, std::int64_t(v.toLongLong()));
-        break;
-    default:
-        if (v.isNull())
-            st.bindNull(index);
-        else
-            st.bind(index, v.toString());
-    }
-}
-
-QVariant columnValue(const Statement &st, int column)
-{
-    switch (st.columnType(column)) {
-    case ValueType::Integer:
-        return QVariant(qint64(st.int64(column)));
-    case ValueType::Real:
-        return QVariant(st.real(column));
-    case ValueType::Null:
-        return QVariant();
-    default:
-        return QVariant(st.qstring(column));
-    }
-}
-
-// Thrown inside the import's transaction to roll it back without an error.
-struct RollBack
-{
-};
-
 class Importer
 {
 public:
@@ -437,7 +309,16 @@ public:
         const bool bulk = write && std::string_view(m_kind.table) == "stok" &&
                           !isPostgresLocation(m_db.path()) &&
                           QFileInfo(m_o.file).size() > 2 * 1024 * 1024;
+        const bool postgres = isPostgresLocation(m_db.path());
         const auto body = [&] {
+            // The rows are looked up by their key a batch at a time while the table grows in
+            // this same transaction. PostgreSQL plans the look-up from the table's statistics,
+            // which know nothing of the rows added here: on a table that was empty it would scan
+            // the whole table for every batch (the time of a first import grew with the square
+            // of its rows). The key's index is right for every statement of an import.
+            if (write && postgres)
+                m_db.exec("SET LOCAL enable_seqscan = off");
+            m_batchUpdates = postgres;
             if (bulk)
                 beginStockBulkLoad(m_db);
             prepare();
@@ -453,6 +334,23 @@ public:
                 throw RollBack{};
             }
         };
+        // A large file is one transaction of many pages: a page cache that holds them spares
+        // SQLite the spilling of pages to its log and reading them back while the rows go in
+        // (the cache takes memory only as pages are used; the size goes back afterwards).
+        const std::string cache(m_db.dialect().pageCacheSetting());
+        const bool raiseCache = write && !cache.empty();
+        const auto cacheSize = raiseCache ? m_db.scalarInt(cache) : std::nullopt;
+        if (raiseCache)
+            m_db.exec(cache + " = -131072");
+        const auto restoreCache = qScopeGuard([&] {
+            if (!raiseCache)
+                return;
+            try {
+                m_db.exec(cache + " = " + std::to_string(cacheSize.value_or(-2000)));
+            } catch (const DatabaseError &) {
+                // the connection is gone: its cache with it
+            }
+        });
         try {
             if (write)
                 m_db.transaction(body);
@@ -472,7 +370,7 @@ public:
 private:
     void mapColumns(const std::vector<QString> &header)
     {
-        const auto mapping = readMapping(m_o.mappingFile, m_kind);
+        const auto mapping = readMapping(m_o.mappingFile, m_kind.fields);
         QHash<QString, int> index;
         for (int i = 0; i < int(header.size()); ++i)
             index.insert(headerKey(header[size_t(i)]), i);
@@ -541,64 +439,10 @@ private:
             const auto bad = [&](const QString &why) {
                 return std::optional<std::pair<QString, QString>>(std::pair{header, why});
             };
-            const bool isKey = std::string_view(field->name) == m_kind.naturalKey;
-            if (raw.isEmpty()) {
-                if (isKey)
-                    return bad(QStringLiteral("anahtar boş"));
-                if (field->type == Type::Text)
-                    given.values[field->name] = QString();
-                // an empty number, date or flag is not given: the stored value stays
-                continue;
-            }
-            switch (field->type) {
-            case Type::Text:
-                if (raw.size() > int(field->max))
-                    return bad(QStringLiteral("çok uzun (en çok %1 karakter)").arg(field->max));
-                given.values[field->name] = raw;
-                break;
-            case Type::Number:
-            case Type::Integer: {
-                const auto v = parseNumber(raw, m_decimal);
-                if (!v)
-                    return bad(QStringLiteral("sayı değil: %1").arg(raw));
-                if (field->type == Type::Integer && std::floor(*v) != *v)
-                    return bad(QStringLiteral("tam sayı değil: %1").arg(raw));
-                if (field->min != field->max && (*v < field->min || *v > field->max))
-                    return bad(QStringLiteral("aralık dışında (%1 - %2): %3")
-                                   .arg(field->min)
-                                   .arg(field->max)
-                                   .arg(raw));
-                if (field->type == Type::Integer)
-                    given.values[field->name] = qint64(*v);
-                else
-                    given.values[field->name] = *v;
-                break;
-            }
-            case Type::Date: {
-                const auto d = parseDate(raw);
-                if (!d)
-                    return bad(QStringLiteral("tarih değil: %1").arg(raw));
-                given.values[field->name] = *d;
-                break;
-            }
-            case Type::Flag: {
-                const auto f = parseFlag(raw);
-                if (!f)
-                    return bad(QStringLiteral("evet/hayır değil: %1").arg(raw));
-                given.values[field->name] = qint64(*f ? 1 : 0);
-                break;
-            }
-            case Type::Currency: {
-                QString c = raw.toUpper();
-                if (c == QLatin1String("TRY") || c == QLatin1String("TRL"))
-                    c = QStringLiteral("TL");
-                if (c != QLatin1String("TL") && c != QLatin1String("USD") &&
-                    c != QLatin1String("EUR"))
-                    return bad(QStringLiteral("bilinmeyen döviz: %1").arg(raw));
-                given.values[field->name] = c;
-                break;
-            }
-            }
+            if (raw.isEmpty() && std::string_view(field->name) == m_kind.naturalKey)
+                return bad(QStringLiteral("anahtar boş"));
+            if (auto why = parseCell(*field, raw, m_decimal, given))
+                return bad(*why);
         }
         return std::nullopt;
     }
@@ -674,6 +518,7 @@ private:
         }
         m_batch.clear();
         flushInserts();
+        flushUpdates();
         if (write && ++m_flushes == 1)
             stopPoint("import-first-batch");
     }
@@ -734,14 +579,25 @@ private:
             ++m_report.changed;
             if (!write)
                 return;
+            std::vector<QVariant> values;
+            bool typed = true; // every value knows its SQL type (none is NULL)
+            for (const std::string &c : changed) {
+                values.push_back(merged.values[c]);
+                typed = typed && !values.back().isNull();
+            }
+            if (m_batchUpdates && typed) {
+                auto &queued = m_updates[changed];
+                queued.emplace_back(*rowKey, std::move(values));
+                return;
+            }
             std::string sql = std::string("UPDATE ") + m_kind.table + " SET ";
             for (size_t i = 0; i < changed.size(); ++i)
                 sql += (i ? ", " : "") + changed[i] + " = ?";
             sql += std::string(" WHERE ") + m_kind.rowKey + " = ?";
             Statement &st = statement(sql);
             int i = 1;
-            for (const std::string &c : changed)
-                bindValue(st, i++, merged.values[c]);
+            for (const QVariant &v : values)
+                bindValue(st, i++, v);
             st.bind(i, std::int64_t(*rowKey));
             st.run();
         } else {
@@ -784,6 +640,49 @@ private:
             st.run();
         }
         m_inserts.clear();
+    }
+
+    // The queued changes of a batch, one statement for the rows that change the same columns:
+    // UPDATE ... FROM (VALUES (key, values ...), ...) on PostgreSQL, where each statement is a
+    // round trip to the server.
+    void flushUpdates()
+    {
+        for (const auto &[columns, rows] : m_updates) {
+            for (size_t from = 0; from < rows.size(); from += kBatch) {
+                const size_t n = std::min(kBatch, rows.size() - from);
+                std::string sql = std::string("UPDATE ") + m_kind.table + " AS t SET ";
+                for (size_t i = 0; i < columns.size(); ++i)
+                    sql += (i ? ", " : "") + columns[i] + " = v." + columns[i];
+                sql += " FROM (VALUES ";
+                for (size_t r = 0; r < n; ++r) {
+                    sql += r ? ", (" : "(";
+                    // the first row names the types: the values' own, not the columns'
+                    sql += r ? "?" : "CAST(? AS BIGINT)";
+                    for (const QVariant &v : rows[from].second) {
+                        if (r)
+                            sql += ", ?";
+                        else
+                            sql += v.typeId() == QMetaType::Double ? ", CAST(? AS DOUBLE PRECISION)"
+                                   : v.typeId() == QMetaType::QString ? ", CAST(? AS TEXT)"
+                                                                      : ", CAST(? AS BIGINT)";
+                    }
+                    sql += ")";
+                }
+                sql += ") AS v(k";
+                for (const std::string &c : columns)
+                    sql += ", " + c;
+                sql += std::string(") WHERE t.") + m_kind.rowKey + " = v.k";
+                Statement &st = statement(sql);
+                int i = 1;
+                for (size_t r = from; r < from + n; ++r) {
+                    st.bind(i++, std::int64_t(rows[r].first));
+                    for (const QVariant &v : rows[r].second)
+                        bindValue(st, i++, v);
+                }
+                st.run();
+            }
+        }
+        m_updates.clear();
     }
 
     // Statements are kept by their text: most rows of a file write the same columns.
@@ -838,6 +737,10 @@ private:
     int m_flushes = 0;
     std::vector<std::pair<std::vector<std::string>, std::vector<QVariant>>> m_inserts;
     std::map<std::string, Statement> m_statements;
+    // PostgreSQL: changed rows are written a batch at a time (flushUpdates), by changed columns.
+    bool m_batchUpdates = false;
+    std::map<std::vector<std::string>, std::vector<std::pair<qint64, std::vector<QVariant>>>>
+        m_updates;
     QHash<QString, qint64> m_seen; // keys of the file, with their line
     QFile m_rejects;
     DecimalMark m_decimal = DecimalMark::Detect;
@@ -974,6 +877,8 @@ QString ImportReport::summary() const
                     .arg(rejected);
     if (deactivated)
         s += QStringLiteral(", %1 pasif yapılan").arg(deactivated);
+    if (removed)
+        s += QStringLiteral(", %1 silinen bağ").arg(removed);
     return s;
 }
 
@@ -982,7 +887,7 @@ QStringList importKinds()
     QStringList names;
     for (const Kind &k : kinds())
         names << QString::fromLatin1(k.name);
-    return names << QStringLiteral("pictures");
+    return names << documentKinds() << QStringLiteral("pictures");
 }
 
 QString kindOfPrefix(const QString &prefix)
@@ -990,7 +895,7 @@ QString kindOfPrefix(const QString &prefix)
     for (const Kind &k : kinds())
         if (prefix == QLatin1String(k.prefix))
             return QString::fromLatin1(k.name);
-    return QString();
+    return documentKindOfPrefix(prefix);
 }
 
 QByteArray importTemplate(const QString &kindName)
@@ -998,6 +903,8 @@ QByteArray importTemplate(const QString &kindName)
     if (kindName == QLatin1String("pictures"))
         throw ImportError("resimler bir klasörden okunur: stok kodu ya da barkodla adlandırılmış "
                           "JPEG, PNG, GIF ya da BMP dosyaları (--file KLASÖR)");
+    if (isDocumentKind(kindName))
+        return documentTemplate(kindName);
     const Kind &kind = kindNamed(kindName);
     QStringList header, example;
     for (const Field &f : kind.fields) {
@@ -1015,6 +922,8 @@ ImportReport importFile(Database &db, const ImportOptions &options)
             throw ImportError("--full bu türde kullanılamaz: pictures");
         return importPictures(db, options);
     }
+    if (isDocumentKind(options.kind))
+        return importDocuments(db, options);
     Importer importer(db, options);
     return importer.run();
 }

@@ -1,5 +1,6 @@
 // Import of the files a distributor's ERP writes: stock, customers, salespeople, rates, order
-// states and deliveries. Rows are matched by their natural key (stock code, customer code, ...)
+// states, deliveries, pictures, and (documentimport.h) invoices, collections, statement movements
+// and cross-references. Rows are matched by their natural key (stock code, customer code, ...)
 // and inserted or updated; a file goes in whole, in one transaction, or not at all.
 
 #pragma once
@@ -45,11 +46,15 @@ struct ImportReport
 {
     qint64 rows = 0;
     qint64 added = 0, changed = 0, unchanged = 0, rejected = 0, deactivated = 0;
+    qint64 removed = 0;   // cross-references a --full file no longer holds
     bool written = false; // the changes are stored
     bool refused = false; // rows were rejected and --accept-rejects not given: nothing stored
     QString rejectsFile;  // where the rejected rows were written (empty when none)
     QString encoding;     // how the file was read
-    bool nothingChanged() const { return added == 0 && changed == 0 && deactivated == 0; }
+    bool nothingChanged() const
+    {
+        return added == 0 && changed == 0 && deactivated == 0 && removed == 0;
+    }
     // One line for the operator, in Turkish.
     QString summary() const;
 };

@@ -164,8 +164,8 @@ std::string amountText(double value, std::string_view currency, bool turkish)
     return out;
 }
 
-void writeStockRow(TableWriter &out, Statement &st, double customerDiscount, bool atCost,
-                   bool withCost, const Rates &rates, bool campaignList = false)
+void writeStockRow(TableWriter &out, Statement &st, const CustomerDiscount &customerDiscount,
+                   bool atCost, bool withCost, const Rates &rates, bool campaignList = false)
 {
     const std::string currency(st.text(cKur));
     const ItemPriceFields f = readPriceFields(st, cKur, cKdv);
@@ -459,11 +459,13 @@ QStringList searchWords(const QString &text)
 
 std::optional<CustomerPricing> customerPricing(Database &db, qint32 carino)
 {
-    Statement st = db.prepare("SELECT CARIKOD, INDIRIM FROM cariler WHERE CARINO = ?");
+    Statement st = db.prepare("SELECT CARIKOD, INDIRIM, INDIRIM2, INDIRIM3, FIYATTURU FROM cariler"
+                              " WHERE CARINO = ?");
     st.bind(1, carino);
     if (!st.step())
         return std::nullopt;
-    return CustomerPricing{st.real(1), maliyetliCari(st.qstring(0))};
+    return CustomerPricing{CustomerDiscount(st.real(1), st.real(2), st.real(3)),
+                           maliyetliCari(st.qstring(0)) || st.int64(4) == kFiyatTuruMaliyet};
 }
 
 ItemPriceFields readPriceFields(const Statement &st, int first, int vatColumn)
@@ -505,8 +507,8 @@ Rates currentRates(Database &db)
     return r;
 }
 
-ItemPricing priceItem(const ItemPriceFields &item, double customerDiscount, bool atCost,
-                      const Rates &rates)
+ItemPricing priceItem(const ItemPriceFields &item, const CustomerDiscount &customerDiscount,
+                      bool atCost, const Rates &rates)
 {
     const double rate = rates.of(item.currency);
     ItemPricing p;
@@ -517,7 +519,12 @@ ItemPricing priceItem(const ItemPriceFields &item, double customerDiscount, bool
         p.campaign = true;
         p.netPrice = roundMoney(item.campaignPrice * rate);
     } else {
-        p.discountRate = std::max(item.itemDiscount, customerDiscount);
+        p.discountRate = std::max(item.itemDiscount, customerDiscount.rate);
+        if (customerDiscount.extra2 > 0 || customerDiscount.extra3 > 0) {
+            const double left = (1 - p.discountRate / 100) * (1 - customerDiscount.extra2 / 100) *
+                                (1 - customerDiscount.extra3 / 100);
+            p.discountRate = std::round((1 - left) * 100 * 1e6) / 1e6;
+        }
         p.netPrice = netUnitPrice(p.listPrice, p.discountRate);
     }
     p.withVat = priceWithVat(p.netPrice, item.vatRate);
@@ -544,8 +551,8 @@ Statement prepareStockSearch(Database &db, std::string sql, const QStringList &w
     return st;
 }
 
-int writeStockSearch(TableWriter &out, Database &db, const QString &text, double customerDiscount,
-                     bool atCost, bool withCost)
+int writeStockSearch(TableWriter &out, Database &db, const QString &text,
+                     const CustomerDiscount &customerDiscount, bool atCost, bool withCost)
 {
     declareStockColumns(out, withCost);
     if (!stockSearchTextAccepted(text))
@@ -564,8 +571,9 @@ int writeStockSearch(TableWriter &out, Database &db, const QString &text, double
     return rows;
 }
 
-int writeFlaggedStock(TableWriter &out, Database &db, StockFlag flag, double customerDiscount,
-                      bool atCost, bool withCost, bool campaignColumns)
+int writeFlaggedStock(TableWriter &out, Database &db, StockFlag flag,
+                      const CustomerDiscount &customerDiscount, bool atCost, bool withCost,
+                      bool campaignColumns)
 {
     declareStockColumns(out, withCost, campaignColumns);
     std::string sql = kStockSelect;
@@ -599,7 +607,8 @@ void registerCatalogueMethods(MethodRegistry &registry)
         const std::optional<CustomerPricing> p =
             ok ? customerPricing(db, carino) : std::optional<CustomerPricing>();
         result.table.emplace();
-        writeStockSearch(*result.table, db, args.string("kod"), p ? p->discount : 0, p && p->atCost,
+        writeStockSearch(*result.table, db, args.string("kod"),
+                         p ? p->discount : CustomerDiscount(), p && p->atCost,
                          sessionOfCaller(db, args.caller(), carino).seesCost());
     });
     registry.add("KervodeAra", [](const CallArgs &args, CallResult &result, Database &db) {

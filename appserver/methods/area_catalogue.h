@@ -1,5 +1,6 @@
 #pragma once
 
+#include "calls/serverutil.h"
 #include "storage/database.h"
 #include "wire/tablewriter.h"
 
@@ -29,11 +30,11 @@ QStringList searchWords(const QString &text);
 Statement prepareStockSearch(Database &db, std::string select, const QStringList &words,
                              std::string_view tail, int &nextIndex);
 
-// How a customer is priced without a session record: its discount and whether it buys at cost
-// (a BDM account); nothing for an unknown customer.
+// How a customer is priced without a session record: its discounts and whether it buys at cost
+// (a BDM account, or price kind FIYATTURU 1); nothing for an unknown customer.
 struct CustomerPricing
 {
-    double discount = 0;
+    CustomerDiscount discount;
     bool atCost = false;
 };
 std::optional<CustomerPricing> customerPricing(Database &db, qint32 carino);
@@ -74,12 +75,15 @@ struct ItemPriceFields
 // vatColumn.
 ItemPriceFields readPriceFields(const Statement &st, int first, int vatColumn);
 
-// The pricing of an item for a customer: a customer priced at cost (a BDM account) pays the
-// cost less the 18 % it includes; a campaign item costs its campaign price; any other item its
-// list price less the greater of the item's and the customer's discount (the discount amount
-// rounded first, as the add-to-basket dialog does). Foreign currency prices turn into TL.
-ItemPricing priceItem(const ItemPriceFields &item, double customerDiscount, bool atCost,
-                      const Rates &rates);
+// The pricing of an item for a customer: a customer priced at cost (a BDM account, or price
+// kind 1) pays the cost less the 18 % it includes; a campaign item costs its campaign price; any
+// other item its list price less the greater of the item's and the customer's discount, then
+// less the customer's extra discounts one after the other (one rate for all of them, so that
+// the basket and the order carry it as they carry a single discount; without extras it is the
+// greater discount exactly). The discount amount is rounded first, as the add-to-basket dialog
+// does. Foreign currency prices turn into TL.
+ItemPricing priceItem(const ItemPriceFields &item, const CustomerDiscount &customerDiscount,
+                      bool atCost, const Rates &rates);
 
 // The cost as the stock list shows it: the amount with "." as decimal point and the currency's
 // mark, "118.00 TL", "11.80 $", "9.50 €".
@@ -91,14 +95,15 @@ QString costText(double cost, const QString &currency);
 // VERILENSIPARIS only withCost (SessionContext::seesCost): for anyone else they are not sent at
 // all. Returns the number of rows.
 int writeStockSearch(wire::TableWriter &out, Database &db, const QString &text,
-                     double customerDiscount, bool atCost, bool withCost);
+                     const CustomerDiscount &customerDiscount, bool atCost, bool withCost);
 
 // The new items (YENI) or the campaign items (KAMPANYALI) with the customer's prices, in the
 // columns of the stock search, ordered by stock number. Returns the number of rows. With
 // campaignColumns the list of the campaign tab: ESKIFIYAT (the customer's price without the
 // campaign) in place of LISTEFIYATI and the campaign price as FIYAT.
 enum class StockFlag { New, Campaign };
-int writeFlaggedStock(wire::TableWriter &out, Database &db, StockFlag flag, double customerDiscount,
-                      bool atCost, bool withCost, bool campaignColumns = false);
+int writeFlaggedStock(wire::TableWriter &out, Database &db, StockFlag flag,
+                      const CustomerDiscount &customerDiscount, bool atCost, bool withCost,
+                      bool campaignColumns = false);
 
 } // namespace kervo::appserver

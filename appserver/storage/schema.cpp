@@ -75,7 +75,10 @@ constexpr std::array kTables = {
         SATICINO       INTEGER REFERENCES saticilar(SATICINO),
         AKTIF          INTEGER NOT NULL DEFAULT 1,
         ARAMA          TEXT NOT NULL DEFAULT '',
-        KREDILIMITI    DOUBLE PRECISION NOT NULL DEFAULT 0))",
+        KREDILIMITI    DOUBLE PRECISION NOT NULL DEFAULT 0,
+        FIYATTURU      INTEGER NOT NULL DEFAULT 0,
+        INDIRIM2       DOUBLE PRECISION NOT NULL DEFAULT 0,
+        INDIRIM3       DOUBLE PRECISION NOT NULL DEFAULT 0))",
 
     // User accounts. SIRANO is the session record's Sirano. Dealer accounts (MUSTERITIPI 0, 3,
     // 4) belong to one customer; salesperson accounts (1, 2) to a salesperson. Of the password
@@ -745,6 +748,18 @@ void upgradeTo4(Database &db)
         db.exec("ALTER TABLE cariler ADD COLUMN KREDILIMITI DOUBLE PRECISION NOT NULL DEFAULT 0");
 }
 
+// Schema 5: a customer's price kind (FIYATTURU: 0 list price, 1 at cost) and its extra
+// discounts INDIRIM2, INDIRIM3 (per cent, after INDIRIM).
+void upgradeTo5(Database &db)
+{
+    for (const auto &[column, definition] :
+         {std::pair{"FIYATTURU", "INTEGER NOT NULL DEFAULT 0"},
+          std::pair{"INDIRIM2", "DOUBLE PRECISION NOT NULL DEFAULT 0"},
+          std::pair{"INDIRIM3", "DOUBLE PRECISION NOT NULL DEFAULT 0"}})
+        if (!hasColumn(db, "cariler", column))
+            db.exec(std::string("ALTER TABLE cariler ADD COLUMN ") + column + ' ' + definition);
+}
+
 // The steps from each schema version to the next, in order; the last one's version is
 // kSchemaVersion. A later version adds its line here and raises kSchemaVersion. A new table
 // needs no work of its own (every table of kTables is made where it is missing): its line is
@@ -769,6 +784,8 @@ constexpr SchemaUpgrade kUpgrades[] = {
      "cariler KREDILIMITI sütunu; çapraz referans (stok_oe, stok_muadil), aktarım kaydı "
      "(erp_aktarim) ve konsolun yüklemeleri (yonetim_yukleme) tabloları",
      upgradeTo4},
+    {5, "cariler FIYATTURU, INDIRIM2 ve INDIRIM3 sütunları (fiyat türü, ek indirimler)",
+     upgradeTo5},
 };
 static_assert(kUpgrades[std::size(kUpgrades) - 1].version == kSchemaVersion,
               "every schema version has its upgrade step");

@@ -2,11 +2,15 @@
 // each kind end to end on a real database (SQLite, or PostgreSQL while KERVO_TEST_POSTGRES names
 // a server), rejected rows, idempotence, --full, and what a killed or a running import leaves to
 // the readers of the database.
+#include "calls/methodregistry.h"
+#include "calls/session.h"
 #include "erp/dropfolder.h"
 #include "erp/importer.h"
 #include "erp/importlog.h"
 #include "erp/tablereader.h"
+#include "methods/area_catalogue.h"
 #include "storage/database.h"
+#include "storage/oenumber.h"
 #include "storage/periodictask.h"
 #include "storage/schema.h"
 #include "testserver.h"
@@ -92,6 +96,15 @@ private slots:
     void importsXlsx();
     void importsPictures();
     void ordersAndDeliveries();
+    void importsInvoices();
+    void importsCollectionsAndStatement();
+    void importsCrossReferences();
+    void rejectsDocumentRows_data();
+    void rejectsDocumentRows();
+    void customersPriceKindAndDiscounts_data();
+    void customersPriceKindAndDiscounts();
+    void foldsOeNumbers_data();
+    void foldsOeNumbers();
 
     void dropFolder();
     void watcherWorksInTheBackground();
@@ -100,6 +113,7 @@ private slots:
     void searchesSeeOldDataDuringImport();
 
 private:
+    void seedParties();
     QString write(const QString &name, const QByteArray &bytes);
     erp::ImportReport import(const QString &kind, const QByteArray &bytes,
                              std::function<void(erp::ImportOptions &)> adjust = {});
@@ -502,6 +516,354 @@ void TestErpImport::watcherWorksInTheBackground()
         QTRY_COMPARE(turns.load(), afterStop + 1);
     }
     QCOMPARE(turns.load(), afterStop + 1);
+}
+
+// A salesperson, a customer and three items (VAT 20, 10 and 20) the documents refer to.
+void TestErpImport::seedParties()
+{
+    m_db->exec("INSERT INTO saticilar (SATICINO, ADI) VALUES (1, 'S')");
+    m_db->exec("INSERT INTO cariler (CARINO, CARIKOD, CARIADI, SATICINO, VADE)"
+               " VALUES (1, 'C1', 'BİR', 1, 30)");
+    m_db->exec("INSERT INTO stok (STOKNO, KOD, ADI, KDV) VALUES (1, 'A1', 'DEBRİYAJ', 20),"
+               " (2, 'A2', 'FİLTRE', 10), (3, 'B1', 'BAŞKA MARKA', 20)");
+}
+
+void TestErpImport::importsInvoices()
+{
+    seedParties();
+    // One row per line with the invoice's fields repeated; the lines out of order. Amounts the
+    // file leaves out follow from quantity, price, discounts and VAT as the server's own
+    // invoices do: 2 x 1234.50 at 10 % and 20 % VAT is 2666.52, 3 x 40 at 10 % VAT is 132.
+    const QByteArray head = "EVRAKNO;HAREKETTIPI;CARIKOD;TARIH;SAAT;SATICINO;VADE;KDVDAHIL;SATIRNO;"
+                            "STOKKOD;MIKTAR;BIRIMFIYATI;INDIRIM1;SATIRACIKLAMASI\n";
+    const QByteArray file =
+        head + "F1;Satış Faturası;C1;13.12.2026;10:30;1;30;2798,52;2;A2;3;40;0;ACİL\n"
+               "F1;Satış Faturası;C1;13.12.2026;10:30;1;30;2798,52;1;A1;2;1234,50;10;\n";
+    auto r = import(QStringLiteral("invoices"), file);
+    QCOMPARE(r.summary(), u"2 satır: 2 yeni, 0 değişen, 0 değişmeyen, 0 reddedilen"_qs);
+    QVERIFY(r.written);
+    // As the invoice screens read it (FaturaGetir, FaturaAltGetir).
+    const std::string invoice =
+        "SELECT f.EVRAKNO, f.HAREKETTIPI, f.CARINO, substr(f.TARIH, 1, 10),"
+        " substr(f.TARIH, 12, 5), f.SATICINO, f.VADE, f.TOPLAM, f.TOPLAMINDIRIM, f.MATRAH,"
+        " f.KDVTUTAR, f.KDVDAHIL FROM fatura f";
+    const std::string lines =
+        "SELECT t.KOD, l.MIKTAR, l.BIRIMFIYATI, l.TUTAR, l.INDIRIM1, l.TOPLAMINDIRIM,"
+        " l.NETBIRIMFIYATI, l.NETTUTAR, l.KDV, l.VERGI, l.KUR, l.KURTL, l.SATIRACIKLAMASI"
+        " FROM fatura_satir l JOIN stok t ON t.STOKNO = l.STOKNO ORDER BY l.SIRANO";
+    QCOMPARE(sqlText(*m_db, invoice),
+             u"F1|Satış Faturası|1|2026-12-13|10:30|1|30|2589|246.9|2342.1|456.42|2798.52"_qs);
+    QCOMPARE(sqlText(*m_db, lines), u"A1|2|1234.5|2469|10|246.9|1111.05|2222.1|20|444.42|TL|1|\n"
+                                    u"A2|3|40|120|0|0|40|120|10|12|TL|1|ACİL"_qs);
+
+    // The same file again changes nothing.
+    r = import(QStringLiteral("invoices"), file);
+    QCOMPARE(r.summary(), u"2 satır: 0 yeni, 0 değişen, 2 değişmeyen, 0 reddedilen"_qs);
+    QVERIFY(r.nothingChanged());
+
+    // A corrected line: the invoice's lines and totals follow, its number stays.
+    const qint64 idno = m_db->scalarInt("SELECT IDNO FROM fatura").value_or(-1);
+    r = import(QStringLiteral("invoices"),
+               head + "F1;Satış Faturası;C1;13.12.2026;10:30;1;30;2842,52;1;A1;2;1234,50;10;\n"
+                      "F1;Satış Faturası;C1;13.12.2026;10:30;1;30;2842,52;2;A2;4;40;0;ACİL\n");
+    QCOMPARE(r.summary(), u"2 satır: 0 yeni, 2 değişen, 0 değişmeyen, 0 reddedilen"_qs);
+    QCOMPARE(m_db->scalarInt("SELECT IDNO FROM fatura").value_or(-1), idno);
+    QCOMPARE(sqlText(*m_db, "SELECT MATRAH, KDVTUTAR, KDVDAHIL FROM fatura"),
+             u"2382.1|460.42|2842.52"_qs);
+    QCOMPARE(sqlText(*m_db, "SELECT COUNT(*), SUM(MIKTAR) FROM fatura_satir"), u"2|6"_qs);
+
+    // Invoices have no cancelled or inactive state: --full is refused, nothing is deleted.
+    QVERIFY_THROWS_EXCEPTION(
+        erp::ImportError,
+        import(QStringLiteral("invoices"), file, [](erp::ImportOptions &o) { o.full = true; }));
+}
+
+void TestErpImport::importsCollectionsAndStatement()
+{
+    seedParties();
+    // The statement first: its collection row finds its document once the collection comes.
+    const QByteArray statement = "CARIKOD;TARIH;TURADI;EVRAK;BORC;ALACAK;ACIKLAMA;VADE\n"
+                                 "C1;01.06.2026;Devir;DEVİR;1000;0;Önceki dönemden devir;\n"
+                                 "C1;13.12.2026;Tahsilat;T1;0;750;Nakit ve kart;13.12.2026\n";
+    auto r = import(QStringLiteral("statement"), statement);
+    QCOMPARE(r.summary(), u"2 satır: 2 yeni, 0 değişen, 0 değişmeyen, 0 reddedilen"_qs);
+    QCOMPARE(sqlText(*m_db, "SELECT TARIH, TURADI, EVRAK, BORC, ALACAK, KUR, IDNO FROM ekstre"
+                            " ORDER BY TARIH, SIRANO"),
+             u"2026-06-01|Devir|DEVİR|1000|0|TL|0\n2026-12-13|Tahsilat|T1|0|750|TL|0"_qs);
+    QCOMPARE(sqlText(*m_db, "SELECT TLBAKIYE FROM cari_bakiye WHERE CARINO = 1"), u"250"_qs);
+
+    const QByteArray collection = "EVRAKNO;TURU;CARIKOD;TARIH;SAAT;ACIKLAMA;TOPLAM;CINS;TUTAR;REF\n"
+                                  "T1;Tahsilat;C1;13.12.2026;14:05;Nakit ve kart;750;Nakit;300;\n"
+                                  "T1;Tahsilat;C1;13.12.2026;14:05;Nakit ve kart;750;Kredi "
+                                  "Kartı;450;POS 123456\n";
+    r = import(QStringLiteral("collections"), collection);
+    QCOMPARE(r.summary(), u"2 satır: 2 yeni, 0 değişen, 0 değişmeyen, 0 reddedilen"_qs);
+    // As the collection screen reads it (Tahsilat).
+    QCOMPARE(sqlText(*m_db, "SELECT substr(h.TARIH, 1, 10), substr(h.TARIH, 12, 5), h.TURU,"
+                            " l.CINS, l.EVRAKNO, l.VADE, l.TUTAR, l.KUR, l.KURTL, l.ACIKLAMA,"
+                            " l.DOVIZTUTAR, l.REF FROM tahsilat_satir l"
+                            " JOIN tahsilat h ON h.IDNO = l.IDNO ORDER BY l.SIRANO"),
+             u"2026-12-13|14:05|Tahsilat|Nakit|T1|2026-12-13|300|TL|1|Nakit ve kart|300|\n"
+             u"2026-12-13|14:05|Tahsilat|Kredi Kartı|T1|2026-12-13|450|TL|1|Nakit ve kart|450|"
+             u"POS 123456"_qs);
+    const QString idno = sqlText(*m_db, "SELECT IDNO FROM tahsilat");
+    QCOMPARE(sqlText(*m_db, "SELECT IDNO FROM ekstre WHERE EVRAK = 'T1'"), idno);
+
+    // Both again: nothing changes; a movement whose amount the ERP corrected changes.
+    QVERIFY(import(QStringLiteral("collections"), collection).nothingChanged());
+    QVERIFY(import(QStringLiteral("statement"), statement).nothingChanged());
+    r = import(QStringLiteral("statement"),
+               "CARIKOD;TARIH;TURADI;EVRAK;ALACAK\nC1;13.12.2026;Tahsilat;T1;700\n");
+    QCOMPARE(r.changed, 1);
+    QCOMPARE(sqlText(*m_db, "SELECT ALACAK, IDNO FROM ekstre WHERE EVRAK = 'T1'"),
+             u"700|"_qs + idno);
+
+    // Neither has a cancelled or inactive state: --full is refused.
+    const auto full = [](erp::ImportOptions &o) { o.full = true; };
+    QVERIFY_THROWS_EXCEPTION(erp::ImportError,
+                             import(QStringLiteral("collections"), collection, full));
+    QVERIFY_THROWS_EXCEPTION(erp::ImportError,
+                             import(QStringLiteral("statement"), statement, full));
+    QCOMPARE(m_db->scalarInt("SELECT COUNT(*) FROM ekstre").value_or(-1), 2);
+}
+
+void TestErpImport::importsCrossReferences()
+{
+    seedParties();
+    // Both shapes in one file: an item's OE numbers, and its equivalents of other brands.
+    const QByteArray file = "KOD;OENO;MUADILKOD\n"
+                            "A1;1K0 698 151 A;\n"
+                            "A1;1k0.698.151.b;B1\n"
+                            "A2;;B1\n";
+    auto r = import(QStringLiteral("cross-references"), file);
+    QCOMPARE(r.summary(), u"3 satır: 3 yeni, 0 değişen, 0 değişmeyen, 0 reddedilen"_qs);
+    const std::string links =
+        "SELECT s.KOD, o.OENO, o.OEARAMA FROM stok_oe o JOIN stok s ON s.STOKNO = o.STOKNO"
+        " ORDER BY s.KOD, o.OEARAMA";
+    const std::string equivalents =
+        "SELECT s.KOD, m.KOD FROM stok_muadil x JOIN stok s ON s.STOKNO = x.STOKNO"
+        " JOIN stok m ON m.STOKNO = x.MUADILSTOKNO ORDER BY s.KOD, m.KOD";
+    QCOMPARE(sqlText(*m_db, links), u"A1|1K0 698 151 A|1K0698151A\nA1|1k0.698.151.b|1K0698151B"_qs);
+    QCOMPARE(sqlText(*m_db, equivalents), u"A1|B1\nA2|B1"_qs);
+    QVERIFY(import(QStringLiteral("cross-references"), file).nothingChanged());
+
+    // --full: the file holds every OE number (it has no equivalents column, so those stay);
+    // a number written otherwise is the same link, written anew.
+    r = import(QStringLiteral("cross-references"), "KOD;OENO\nA1;1K0-698-151-A\nA2;55 123\n",
+               [](erp::ImportOptions &o) { o.full = true; });
+    QCOMPARE(r.summary(),
+             u"2 satır: 1 yeni, 1 değişen, 0 değişmeyen, 0 reddedilen, 1 silinen bağ"_qs);
+    QCOMPARE(sqlText(*m_db, links), u"A1|1K0-698-151-A|1K0698151A\nA2|55 123|55123"_qs);
+    QCOMPARE(sqlText(*m_db, equivalents), u"A1|B1\nA2|B1"_qs);
+}
+
+void TestErpImport::rejectsDocumentRows_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("rejects"); // line;column;reason of each rejected row, '\n'
+    QTest::addColumn<int>("stored");      // records stored with --accept-rejects
+
+    // A good invoice first; its total is within a cent of its lines'.
+    const QByteArray invoices =
+        "EVRAKNO;CARIKOD;TARIH;SATIRNO;STOKKOD;MIKTAR;BIRIMFIYATI;KDVDAHIL\n"
+        "G1;C1;13.12.2026;1;A1;1;100;120,01\n";
+    QTest::newRow("invoice: unknown customer")
+        << u"invoices"_qs
+        << invoices + "B1;C9;13.12.2026;1;A1;1;100;240\nB1;C9;13.12.2026;2;A1;1;100;240\n"
+        << u"3;CARIKOD;bilinmeyen cari kodu: C9\n"
+           u"4;EVRAKNO;belgenin başka bir satırı reddedildi (satır 3)"_qs
+        << 1;
+    QTest::newRow("invoice: unknown stock code in a line")
+        << u"invoices"_qs
+        << invoices + "B1;C1;13.12.2026;1;A1;1;100;240\nB1;C1;13.12.2026;2;X9;1;100;240\n"
+        << u"3;EVRAKNO;belgenin başka bir satırı reddedildi (satır 4)\n"
+           u"4;STOKKOD;bilinmeyen stok kodu: X9"_qs
+        << 1;
+    QTest::newRow("invoice: total is not its lines'")
+        << u"invoices"_qs << invoices + "B1;C1;13.12.2026;1;A1;1;100;120,02\n"
+        << u"3;KDVDAHIL;satırların toplamıyla tutmuyor: 120.02, satırlar 120"_qs << 1;
+    QTest::newRow("invoice: no such date")
+        << u"invoices"_qs << invoices + "B1;C1;31.02.2026;1;A1;1;100;120\n"
+        << u"3;TARIH;tarih değil: 31.02.2026"_qs << 1;
+    QTest::newRow("invoice: lines disagree on the head")
+        << u"invoices"_qs
+        << invoices + "B1;C1;13.12.2026;1;A1;1;100;240\nB1;C1;14.12.2026;2;A1;1;100;240\n"
+        << u"3;EVRAKNO;belgenin başka bir satırı reddedildi (satır 4)\n"
+           u"4;TARIH;belge alanı ilk satırdakinden farklı (satır 3: 2026-12-13)"_qs
+        << 1;
+    QTest::newRow("invoice: a line number twice")
+        << u"invoices"_qs
+        << invoices + "B1;C1;13.12.2026;1;A1;1;100;240\nB1;C1;13.12.2026;1;A1;1;100;240\n"
+        << u"3;EVRAKNO;belgenin başka bir satırı reddedildi (satır 4)\n"
+           u"4;SATIRNO;belgede tekrar eden satır numarası (satır 3)"_qs
+        << 1;
+    QTest::newRow("invoice: its lines apart in the file")
+        << u"invoices"_qs
+        << invoices + "B2;C1;13.12.2026;1;A1;1;100;120\nG1;C1;13.12.2026;2;A1;1;100;120\n"
+        << u"4;EVRAKNO;belgenin satırları dosyada bir arada değil ya da belge tekrar ediyor "
+           u"(ilk: satır 2)"_qs
+        << 2;
+    QTest::newRow("collection: total is not its lines'")
+        << u"collections"_qs
+        << QByteArray("EVRAKNO;CARIKOD;TARIH;TOPLAM;CINS;TUTAR\nT1;C1;13.12.2026;100;Nakit;100\n"
+                      "T2;C1;13.12.2026;150;Nakit;100\n")
+        << u"3;TOPLAM;satırların toplamıyla tutmuyor: 150, satırlar 100"_qs << 1;
+    QTest::newRow("collection: new without a date")
+        << u"collections"_qs
+        << QByteArray("EVRAKNO;CARIKOD;TARIH;CINS;TUTAR\nT1;C1;13.12.2026;Nakit;100\n"
+                      "T2;C1;;Nakit;100\n")
+        << u"3;TARIH;yeni belge için gerekli"_qs << 1;
+    const QByteArray movements = "CARIKOD;TARIH;TURADI;EVRAK;BORC\nC1;13.12.2026;Devir;DEVİR;100\n";
+    QTest::newRow("statement: unknown customer")
+        << u"statement"_qs << movements + "C9;13.12.2026;Devir;DEVİR;100\n"
+        << u"3;CARIKOD;bilinmeyen cari kodu: C9"_qs << 1;
+    QTest::newRow("statement: a movement twice")
+        << u"statement"_qs << movements + "C1;13.12.2026;Devir;DEVİR;50\n"
+        << u"3;EVRAK;dosyada tekrar eden hareket (cari, tarih, evrak ve tür aynı, ilk: satır 2)"_qs
+        << 1;
+    QTest::newRow("statement: no date")
+        << u"statement"_qs << movements + "C1;2026-13-01;Devir;DEVİR;1\n"
+        << u"3;TARIH;tarih değil: 2026-13-01"_qs << 1;
+    const QByteArray links = "KOD;OENO;MUADILKOD\nA1;1K0 698 151 A;\n";
+    QTest::newRow("cross-reference: unknown stock code")
+        << u"cross-references"_qs << links + "X9;123;\n"
+        << u"3;KOD;bilinmeyen stok kodu: X9"_qs << 1;
+    QTest::newRow("cross-reference: its own equivalent")
+        << u"cross-references"_qs << links + "A1;;A1\n"
+        << u"3;MUADILKOD;stok kendisinin muadili olamaz"_qs << 1;
+    QTest::newRow("cross-reference: OE number of no letter or digit")
+        << u"cross-references"_qs << links + "A1;---;\n"
+        << u"3;OENO;OE numarasında harf ya da rakam yok: ---"_qs << 1;
+    QTest::newRow("cross-reference: the same OE number written otherwise")
+        << u"cross-references"_qs << links + "A1;1k0-698-151-a;\n"
+        << u"3;KOD;dosyada tekrar eden bağ (ilk: satır 2)"_qs << 1;
+}
+
+void TestErpImport::rejectsDocumentRows()
+{
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, file);
+    QFETCH(QString, rejects);
+    QFETCH(int, stored);
+    seedParties();
+    const std::string count =
+        kind == QLatin1String("invoices")      ? "SELECT COUNT(*) FROM fatura"
+        : kind == QLatin1String("collections") ? "SELECT COUNT(*) FROM tahsilat"
+        : kind == QLatin1String("statement")
+            ? "SELECT COUNT(*) FROM ekstre"
+            : "SELECT (SELECT COUNT(*) FROM stok_oe) + (SELECT COUNT(*) FROM stok_muadil)";
+
+    const QStringList expected = rejects.split(u'\n');
+    auto r = import(kind, file);
+    QCOMPARE(r.rejected, expected.size());
+    QVERIFY(r.refused);
+    QCOMPARE(m_db->scalarInt(count).value_or(-1), 0);
+    QFile f(r.rejectsFile);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    QVERIFY(bytes.startsWith("\xEF\xBB\xBFSATIR;SUTUN;NEDEN;"));
+    QStringList lines = QString::fromUtf8(bytes).split(u"\r\n"_qs, Qt::SkipEmptyParts);
+    lines.removeFirst();
+    QCOMPARE(lines.size(), expected.size());
+    for (int i = 0; i < lines.size(); ++i)
+        QVERIFY2(lines[i].startsWith(expected[i] + u';'), qPrintable(lines[i]));
+
+    r = import(kind, file, [](erp::ImportOptions &o) { o.acceptRejects = true; });
+    QVERIFY(r.written);
+    QCOMPARE(m_db->scalarInt(count).value_or(-1), stored);
+}
+
+void TestErpImport::customersPriceKindAndDiscounts_data()
+{
+    QTest::addColumn<QByteArray>("customer"); // CARIKOD;INDIRIM;INDIRIM2;INDIRIM3;FIYATTURU
+    QTest::addColumn<double>("itemDiscount");
+    QTest::addColumn<double>("rate"); // the discount the customer gets
+    QTest::addColumn<double>("price");
+
+    // An item of list price 200 TL, cost 118 TL with VAT.
+    QTest::newRow("list price less the customer's discount")
+        << QByteArray("C1;10;;;0") << 5.0 << 10.0 << 180.0;
+    QTest::newRow("the item's discount when greater")
+        << QByteArray("C1;5;;;0") << 15.0 << 15.0 << 170.0;
+    QTest::newRow("an extra discount after the main one")
+        << QByteArray("C1;10;5;;0") << 0.0 << 14.5 << 171.0;
+    QTest::newRow("two extra discounts") << QByteArray("C1;10;5;2;0") << 0.0 << 16.21 << 167.58;
+    QTest::newRow("extras after the item's greater discount")
+        << QByteArray("C1;10;5;0;0") << 20.0 << 24.0 << 152.0;
+    QTest::newRow("price kind 1: at cost less the VAT it includes")
+        << QByteArray("C1;10;5;0;1") << 20.0 << 0.0 << 100.0;
+    QTest::newRow("a BDM account at cost as before")
+        << QByteArray("C1-BDM;10;;;0") << 0.0 << 0.0 << 100.0;
+    QTest::newRow("no columns for them: today's prices")
+        << QByteArray("C1;10") << 0.0 << 10.0 << 180.0;
+}
+
+// The price kind and extra discounts the ERP gives a customer take effect where the server prices
+// an item for it: the stock search, the basket and the order take their prices from priceItem,
+// with the customer's pricing from the session (dealer or salesperson) or from its number.
+void TestErpImport::customersPriceKindAndDiscounts()
+{
+    QFETCH(QByteArray, customer);
+    QFETCH(double, itemDiscount);
+    QFETCH(double, rate);
+    QFETCH(double, price);
+    const QByteArray head = customer.count(';') == 1
+                                ? QByteArray("CARIKOD;INDIRIM\n")
+                                : QByteArray("CARIKOD;INDIRIM;INDIRIM2;INDIRIM3;FIYATTURU\n");
+    // A customer the file names anew, and the same customer changed: both take effect.
+    for (const QByteArray &file :
+         {"CARIKOD;CARIADI;INDIRIM\n" + customer.left(customer.indexOf(';')) + ";BİR;0\n",
+          head + customer + "\n"}) {
+        const auto r = import(QStringLiteral("customers"), file);
+        QVERIFY(r.written);
+        QCOMPARE(r.rejected, 0);
+    }
+    m_db->exec("INSERT INTO stok (STOKNO, KOD, ADI, KUR, LISTEFIYATI, MALIYET, KDV, INDIRIM)"
+               " VALUES (1, 'A1', 'A', 'TL', 200, 118, 20, " +
+               std::to_string(itemDiscount) + ")");
+    Statement st = m_db->prepare(
+        "SELECT KUR, LISTEFIYATI, INDIRIM, KAMPANYALI, KAMPANYAFIYATI, MALIYET, KDV FROM stok");
+    QVERIFY(st.step());
+    const ItemPriceFields item = readPriceFields(st, 0, 6);
+    const qint32 carino = qint32(m_db->scalarInt("SELECT CARINO FROM cariler").value_or(0));
+
+    const std::optional<CustomerPricing> byNumber = customerPricing(*m_db, carino);
+    QVERIFY(byNumber);
+    Caller dealer;
+    dealer.userNo = 1;
+    dealer.customer = carino;
+    const SessionContext session = sessionOfCaller(*m_db, dealer, 0);
+    QCOMPARE(session.carino, carino);
+    for (const ItemPricing &p : {priceItem(item, byNumber->discount, byNumber->atCost, Rates()),
+                                 priceItem(item, session.customerDiscount, session.bdm, Rates())}) {
+        QCOMPARE(p.discountRate, rate);
+        QCOMPARE(p.netPrice, price);
+    }
+}
+
+void TestErpImport::foldsOeNumbers_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("folded");
+    QTest::newRow("blanks") << QByteArray("1K0 698 151 A") << QByteArray("1K0698151A");
+    QTest::newRow("small letters, dots, dashes, slash")
+        << QByteArray("1k0-698.151/a") << QByteArray("1K0698151A");
+    QTest::newRow("Turkish dotless and dotted i") << QByteArray("ıi İI") << QByteArray("IIII");
+    QTest::newRow("Turkish letters") << QByteArray("şŞ çÇ ğĞ öÖ üÜ") << QByteArray("SSCCGGOOUU");
+    QTest::newRow("other marked Latin letters") << QByteArray("é-à ñ") << QByteArray("EAN");
+    QTest::newRow("other alphabets left out") << QByteArray("Ωmega 5") << QByteArray("MEGA5");
+    QTest::newRow("nothing left") << QByteArray(" -./ ") << QByteArray();
+    QTest::newRow("invalid UTF-8 left out") << QByteArray("\xff"
+                                                          "12\xc3")
+                                            << QByteArray("12");
+}
+
+void TestErpImport::foldsOeNumbers()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, folded);
+    QCOMPARE(QByteArray::fromStdString(foldOeNumber(text.toStdString())), folded);
 }
 
 void TestErpImport::dropFolder()

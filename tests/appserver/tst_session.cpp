@@ -184,7 +184,7 @@ void TestSession::sessionOfTheCaller()
     QCOMPARE(s.musteriTipi, caller.kind);
     QCOMPARE(s.carino, carino);
     QCOMPARE(s.carikod, carikod);
-    QCOMPARE(s.customerDiscount, discount);
+    QCOMPARE(s.customerDiscount.rate, discount);
     QCOMPARE(s.bdm, bdm);
 }
 
