@@ -18,7 +18,7 @@ inline constexpr std::string_view kSettingDemoSeed = "demo";        // seed of l
 inline constexpr std::string_view kSettingCompanyName = "firmaadi"; // heading of printed reports
 inline constexpr int kDefaultRelease = 19;
 inline constexpr int kSchemaVersion =
-    4; // 2: passwords kept as hashes; 3: console, ERP; 4: credit, OE
+    5; // 2: passwords kept as hashes; 3: console, ERP; 4: credit, OE; 5: stock version
 
 // Creates every table, index, view and trigger of the server's database and the default
 // settings (idempotent: existing objects and values are left as they are), and brings a database

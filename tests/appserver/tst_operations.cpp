@@ -926,7 +926,8 @@ void TestOperations::upgradeFromPreviousSchema()
     QVERIFY2(r.out.contains(upgrade), qPrintable(r.out));
     for (const char *line :
          {"yeni tablo: oturumlar", "sürüm 2: şifreler", "sürüm 3: yönetim konsolu",
-          "sürüm 4: cariler KREDILIMITI", "yeni tablo: stok_oe"})
+          "sürüm 4: cariler KREDILIMITI", "yeni tablo: stok_oe", "sürüm 5: stok sürümü",
+          "yeni tablo: stok_surum"})
         QVERIFY2(r.out.contains(QString::fromUtf8(line)), qPrintable(r.out));
     QCOMPARE(setting(), 1);
     QCOMPARE(clearPasswords(), 1);
