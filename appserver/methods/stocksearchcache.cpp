@@ -24,7 +24,7 @@ std::optional<StockSearchCache::Rows> StockSearchCache::find(const Key &key, std
         if (!(it->key == key))
             continue;
         if (it->version != version) {
-            m_bytes -= it->rows.text->size();
+            m_bytes -= it->rows.text->capacity();
             m_entries.erase(it);
             return std::nullopt;
         }
@@ -39,19 +39,19 @@ void StockSearchCache::store(const Key &key, std::int64_t version, Rows rows)
     if (!rows.text)
         return;
     std::lock_guard lock(m_mutex);
-    if (rows.text->size() > m_limit / 4)
+    if (rows.text->capacity() > m_limit / 4)
         return;
     // Entries of another version of this database are of no use any more (the stock has moved
     // on; or, after a slower thread, is back, which costs a search again and no wrong answer).
     for (auto it = m_entries.begin(); it != m_entries.end();) {
         if (it->key.database == key.database && (it->version != version || it->key == key)) {
-            m_bytes -= it->rows.text->size();
+            m_bytes -= it->rows.text->capacity();
             it = m_entries.erase(it);
         } else {
             ++it;
         }
     }
-    m_bytes += rows.text->size();
+    m_bytes += rows.text->capacity();
     m_entries.push_front(Entry{key, version, std::move(rows)});
     trim();
 }
@@ -85,7 +85,7 @@ size_t StockSearchCache::entries() const
 void StockSearchCache::trim()
 {
     while (!m_entries.empty() && (m_bytes > m_limit || m_entries.size() > kMaxEntries)) {
-        m_bytes -= m_entries.back().rows.text->size();
+        m_bytes -= m_entries.back().rows.text->capacity();
         m_entries.pop_back();
     }
 }

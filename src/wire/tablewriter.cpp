@@ -178,7 +178,7 @@ void TableWriter::endRow()
 std::shared_ptr<const std::string> TableWriter::sharedRows()
 {
     if (!m_sharedRows) {
-        m_rowsText.shrink_to_fit();
+        // Moved, not copied: a copy of a large answer costs more than its spare capacity.
         m_sharedRows = std::make_shared<const std::string>(std::move(m_rowsText));
         m_rowsText = std::string();
     }
