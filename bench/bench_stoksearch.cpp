@@ -15,6 +15,7 @@
 #include "catalogue/urunsecimi.h"
 #include "demo/demodata.h"
 #include "methods/area_catalogue.h"
+#include "methods/stocksearchcache.h"
 #include "platform/grid/datagrid.h"
 #include "platform/rpc/connection.h"
 #include "platform/system/fakesystemservices.h"
@@ -62,13 +63,18 @@ void pointAt(Connection &c, const TestServer &s)
     c.setParam(QStringLiteral("Port"), QString::number(s.port()));
 }
 
-// The search as the method runs it: index lookup, prices, the table's JSON text.
-void serverSearch(benchmark::State &state, const QString &text, int items = 50000)
+// The search as the method runs it: index lookup, prices, the table's JSON text; a search asked
+// again for the same price group is answered from the kept rows while the stock stays the same
+// (stocksearchcache.h). fresh: nothing kept, every search made from the stock.
+void serverSearch(benchmark::State &state, const QString &text, int items = 50000,
+                  bool fresh = false)
 {
     Database db(demoServer(items).databasePath().toStdString());
     int rows = 0;
     size_t bytes = 0;
     for (auto _ : state) {
+        if (fresh)
+            StockSearchCache::instance().clear();
         TableWriter w;
         rows = writeStockSearch(w, db, text, 10, false, true);
         std::string json = w.finish();
@@ -201,6 +207,9 @@ int main(int argc, char **argv)
         const QString t = QString::fromUtf8(text);
         benchmark::RegisterBenchmark((std::string("ServerSearch/") + text).c_str(),
                                      [t](benchmark::State &s) { serverSearch(s, t); })
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("ServerSearchFresh/") + text).c_str(),
+                                     [t](benchmark::State &s) { serverSearch(s, t, 50000, true); })
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark((std::string("RemoteSearch/") + text).c_str(),
                                      [t](benchmark::State &s) { remoteSearch(s, t); })

@@ -18,7 +18,7 @@ namespace {
 // Tables the schema itself writes rows into; the copy replaces those rows with the source's.
 bool filledBySchema(const std::string &table)
 {
-    return table == "ayarlar" || table == "siparis_durum";
+    return table == "ayarlar" || table == "siparis_durum" || table == "stok_surum";
 }
 
 std::int64_t rowCount(Database &db, const std::string &table)

@@ -15,6 +15,7 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -846,7 +847,18 @@ struct HttpServer::Impl
                     return;
                 }
             } else {
-                n = ::send(c.fd, p, len, MSG_NOSIGNAL);
+                // The head and a body waiting behind it go in one call: one system call and,
+                // for a small answer, one packet instead of two.
+                const bool withBody = !c.body.empty();
+                if (withBody) {
+                    iovec parts[2] = {{const_cast<char *>(p), len}, {c.body.data(), c.body.size()}};
+                    msghdr message{};
+                    message.msg_iov = parts;
+                    message.msg_iovlen = 2;
+                    n = ::sendmsg(c.fd, &message, MSG_NOSIGNAL);
+                } else {
+                    n = ::send(c.fd, p, len, MSG_NOSIGNAL);
+                }
                 if (n < 0) {
                     if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) {
                         updateEvents(c);
@@ -854,6 +866,14 @@ struct HttpServer::Impl
                     }
                     closeConn(c.id, Close::Reset);
                     return;
+                }
+                if (withBody && size_t(n) >= len) {
+                    // The head is out, and n - len bytes of the body.
+                    c.written += uint64_t(n);
+                    c.out = std::move(c.body);
+                    c.body = std::string();
+                    c.outPos = size_t(n) - len;
+                    continue;
                 }
             }
             c.outPos += size_t(n);

@@ -10,6 +10,7 @@
 #include "calls/serverutil.h"
 #include "calls/session.h"
 #include "methods/areas.h"
+#include "methods/stocksearchcache.h"
 #include "storage/database.h"
 #include "wire/sonucbilgisi.h"
 
@@ -560,14 +561,33 @@ int writeStockSearch(TableWriter &out, Database &db, const QString &text,
     const QStringList words = searchWords(text);
     if (words.isEmpty())
         return 0;
+    // The same words for the same price group give the same rows while the stock stays the
+    // same: the encoded rows are kept (stocksearchcache.h). The version is read first. Inside a
+    // write transaction it may count changes that are yet to be undone: no cache there.
+    const std::optional<std::int64_t> held = db.inTransaction() ? std::nullopt : stockVersion(db);
+    const bool keep = held.has_value();
+    const std::int64_t version = held.value_or(0);
+    const Rates rates = currentRates(db);
+    const StockSearchCache::Key key{db.path(),        words.join(QChar(u'\n')).toStdString(),
+                                    customerDiscount, atCost,
+                                    withCost,         rates.usd,
+                                    rates.eur};
+    StockSearchCache &cache = StockSearchCache::instance();
+    if (keep) {
+        if (std::optional<StockSearchCache::Rows> kept = cache.find(key, version)) {
+            out.setSharedRows(std::move(kept->text), kept->count);
+            return kept->count;
+        }
+    }
     int index = 1;
     Statement st = prepareStockSearch(db, kStockSelect, words, " ORDER BY s.STOKNO", index);
-    const Rates rates = currentRates(db);
     int rows = 0;
     while (st.step()) {
         writeStockRow(out, st, customerDiscount, atCost, withCost, rates);
         ++rows;
     }
+    if (keep)
+        cache.store(key, version, {out.sharedRows(), rows});
     return rows;
 }
 

@@ -186,6 +186,15 @@ public:
         return {"DROP INDEX IF EXISTS stok_ara"};
     }
     std::vector<std::string> resumeStockSearchIndex() const override { return {kCreateIndex}; }
+    std::vector<std::string> createStockVersionTriggers() const override
+    {
+        // Once per statement, not per row: an import's batch raises it once.
+        return {"CREATE OR REPLACE FUNCTION stok_surum_artir() RETURNS trigger LANGUAGE plpgsql"
+                " AS $$BEGIN UPDATE stok_surum SET SURUM = SURUM + 1 WHERE NO = 1;"
+                " RETURN NULL; END$$",
+                "CREATE OR REPLACE TRIGGER stok_surum_artir AFTER INSERT OR UPDATE OR DELETE OR"
+                " TRUNCATE ON stok FOR EACH STATEMENT EXECUTE FUNCTION stok_surum_artir()"};
+    }
     Search stockSearch(const QStringList &words) const override
     {
         // Each word as a LIKE '%word%' condition: the trigram index answers those of three or

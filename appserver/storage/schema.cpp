@@ -583,6 +583,12 @@ constexpr std::array kTables = {
         STOKNO       INTEGER NOT NULL REFERENCES stok(STOKNO),
         MUADILSTOKNO INTEGER NOT NULL REFERENCES stok(STOKNO),
         PRIMARY KEY (STOKNO, MUADILSTOKNO)))",
+    // The stock's version (one row, NO 1): raised in the writer's transaction by every write to
+    // stok (the dialect's triggers), so that answers made from the stock (the stock search's
+    // encoded rows) are kept while it stays the same, whichever process writes.
+    R"(CREATE TABLE IF NOT EXISTS stok_surum (
+        NO    INTEGER PRIMARY KEY,
+        SURUM BIGINT NOT NULL DEFAULT 0))",
 };
 
 constexpr std::array kIndexes = {
@@ -639,6 +645,7 @@ constexpr std::array kFixedRows = {
     " ON CONFLICT (DURUMNO) DO NOTHING",
     "INSERT INTO ayarlar (ADI, DEGER) VALUES ('release', '19'), ('kayanyazi', '')"
     " ON CONFLICT (ADI) DO NOTHING",
+    "INSERT INTO stok_surum (NO, SURUM) VALUES (1, 0) ON CONFLICT (NO) DO NOTHING",
 };
 
 // The table's statement with the dialect's column types in place of {KEY}, {KEY_NEVER_REUSED}
@@ -786,6 +793,7 @@ constexpr SchemaUpgrade kUpgrades[] = {
      upgradeTo4},
     {5, "cariler FIYATTURU, INDIRIM2 ve INDIRIM3 sütunları (fiyat türü, ek indirimler)",
      upgradeTo5},
+    {6, "stok sürümü (stok_surum tablosu ve stok yazıldıkça onu artıran tetikleyiciler)", nullptr},
 };
 static_assert(kUpgrades[std::size(kUpgrades) - 1].version == kSchemaVersion,
               "every schema version has its upgrade step");
@@ -863,10 +871,11 @@ void createSchema(Database &db)
         for (const auto &[name, query] : kViews)
             db.exec(std::string(dialect.createView()) + ' ' + name + " AS" + query);
         execAll(db, dialect.createStockSearchIndex());
+        execAll(db, dialect.createStockVersionTriggers());
         for (const char *sql : kFixedRows)
             db.exec(sql);
         for (const SchemaUpgrade &step : kUpgrades)
-            if (step.version > version.value_or(0)) // harmless on a new database
+            if (step.version > version.value_or(0) && step.apply) // harmless on a new database
                 step.apply(db);
         if (version != kSchemaVersion)
             writeSetting(db, kSettingSchemaVersion, QString::number(kSchemaVersion));

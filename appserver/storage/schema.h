@@ -17,8 +17,8 @@ inline constexpr std::string_view kSettingSchemaVersion = "schema"; // version o
 inline constexpr std::string_view kSettingDemoSeed = "demo";        // seed of loaded demo data
 inline constexpr std::string_view kSettingCompanyName = "firmaadi"; // heading of printed reports
 inline constexpr int kDefaultRelease = 19;
-inline constexpr int kSchemaVersion =
-    5; // 2: passwords kept as hashes; 3: console, ERP; 4: credit, OE; 5: price kind, discounts
+inline constexpr int kSchemaVersion = 6; // 2: passwords kept as hashes; 3: console, ERP; 4: credit,
+                                         // OE; 5: price kind, discounts; 6: stock version
 
 // Creates every table, index, view and trigger of the server's database and the default
 // settings (idempotent: existing objects and values are left as they are), and brings a database

@@ -102,6 +102,10 @@ public:
     virtual std::vector<std::string> createStockSearchIndex() const = 0;
     virtual std::vector<std::string> suspendStockSearchIndex() const = 0;
     virtual std::vector<std::string> resumeStockSearchIndex() const = 0;
+    // What raises stok_surum.SURUM with every write to stok, in the writer's own transaction
+    // (triggers: no writer, in this process or another, can forget it); made with the schema.
+    // A bulk load stops it with the search index and raises the version once when it resumes.
+    virtual std::vector<std::string> createStockVersionTriggers() const = 0;
     // How the stock rows (alias s) whose ARAMA contains every word are found: a join that goes
     // after "FROM stok s", conditions that go after the WHERE clause's own (each starts with
     // " AND "), and the values to bind to the join's and then the conditions' placeholders.

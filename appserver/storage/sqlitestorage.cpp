@@ -56,6 +56,19 @@ const char *const kStockSearchTriggers[] = {
     END)",
 };
 
+// What raises the stock's version (stok_surum) with every row written to stok.
+const char *const kStockVersionTriggers[] = {
+    R"(CREATE TRIGGER IF NOT EXISTS stok_surum_ekle AFTER INSERT ON stok BEGIN
+        UPDATE stok_surum SET SURUM = SURUM + 1 WHERE NO = 1;
+    END)",
+    R"(CREATE TRIGGER IF NOT EXISTS stok_surum_sil AFTER DELETE ON stok BEGIN
+        UPDATE stok_surum SET SURUM = SURUM + 1 WHERE NO = 1;
+    END)",
+    R"(CREATE TRIGGER IF NOT EXISTS stok_surum_degistir AFTER UPDATE ON stok BEGIN
+        UPDATE stok_surum SET SURUM = SURUM + 1 WHERE NO = 1;
+    END)",
+};
+
 class SqliteDialect : public SqlDialect
 {
 public:
@@ -112,14 +125,25 @@ public:
     std::vector<std::string> suspendStockSearchIndex() const override
     {
         // Each statement would flush the index on its own; one rebuild afterwards is far faster.
-        return {"DROP TRIGGER IF EXISTS stok_ara_ekle", "DROP TRIGGER IF EXISTS stok_ara_sil",
-                "DROP TRIGGER IF EXISTS stok_ara_degistir"};
+        // So would the version's triggers raise the version once per row.
+        return {"DROP TRIGGER IF EXISTS stok_ara_ekle",
+                "DROP TRIGGER IF EXISTS stok_ara_sil",
+                "DROP TRIGGER IF EXISTS stok_ara_degistir",
+                "DROP TRIGGER IF EXISTS stok_surum_ekle",
+                "DROP TRIGGER IF EXISTS stok_surum_sil",
+                "DROP TRIGGER IF EXISTS stok_surum_degistir"};
     }
     std::vector<std::string> resumeStockSearchIndex() const override
     {
-        std::vector<std::string> sql = {"INSERT INTO stok_ara(stok_ara) VALUES ('rebuild')"};
+        std::vector<std::string> sql = {"INSERT INTO stok_ara(stok_ara) VALUES ('rebuild')",
+                                        "UPDATE stok_surum SET SURUM = SURUM + 1 WHERE NO = 1"};
         sql.insert(sql.end(), std::begin(kStockSearchTriggers), std::end(kStockSearchTriggers));
+        sql.insert(sql.end(), std::begin(kStockVersionTriggers), std::end(kStockVersionTriggers));
         return sql;
+    }
+    std::vector<std::string> createStockVersionTriggers() const override
+    {
+        return {std::begin(kStockVersionTriggers), std::end(kStockVersionTriggers)};
     }
     Search stockSearch(const QStringList &words) const override
     {

@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QLocale>
 #include <QScreen>
 #include <QTimer>
@@ -28,6 +30,37 @@ int printComputerId(int argc, char **argv)
     return id.isEmpty() ? 1 : 0;
 }
 
+// KERVO_START_PROBE=1: ends the process as soon as the login window has been shown and painted,
+// writing how long the start took to standard error ("login-window-ms N"); what
+// bench/figures measures the start with (time and memory under /usr/bin/time -v).
+class StartProbe : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->inherits("kervo::Tgirisform")) {
+            auto *dialog = static_cast<QWidget *>(watched);
+            // After the first paint of the window: what the user would see.
+            QTimer::singleShot(0, this, [dialog] {
+                dialog->repaint();
+                std::fprintf(stderr, "login-window-ms %lld\n", qint64(startClock().elapsed()));
+                SystemServices::instance().endProcess(0);
+            });
+        }
+        return false;
+    }
+
+public:
+    static QElapsedTimer &startClock()
+    {
+        static QElapsedTimer clock;
+        return clock;
+    }
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -37,9 +70,12 @@ int main(int argc, char **argv)
             return printComputerId(argc, argv);
     }
 
+    StartProbe::startClock().start();
     QApplication app(argc, argv);
     RealSystemServices services;
     SystemServices::install(&services);
+    if (qEnvironmentVariableIsSet("KERVO_START_PROBE"))
+        app.installEventFilter(new StartProbe(&app));
 
     // Numbers, dates and money follow the user's settings; a system without any (the C or POSIX
     // locale of a bare session) gets the Turkish ones the program is written for.

@@ -84,6 +84,8 @@ void TableWriter::addColumn(std::string_view name, ColumnType type)
 
 void TableWriter::beginRow()
 {
+    if (m_sharedRows)
+        throw std::logic_error("TableWriter: paylaşılan satırlardan sonra satır eklenemez");
     if (m_rows > 0)
         m_rowsText.push_back(',');
     m_rowsText.push_back('[');
@@ -173,18 +175,38 @@ void TableWriter::endRow()
     m_cell = 0;
 }
 
+std::shared_ptr<const std::string> TableWriter::sharedRows()
+{
+    if (!m_sharedRows) {
+        // Moved, not copied: a copy of a large answer costs more than its spare capacity.
+        m_sharedRows = std::make_shared<const std::string>(std::move(m_rowsText));
+        m_rowsText = std::string();
+    }
+    return m_sharedRows;
+}
+
+void TableWriter::setSharedRows(std::shared_ptr<const std::string> rowsText, int rows)
+{
+    if (m_rows > 0 || m_sharedRows)
+        throw std::logic_error("TableWriter: satırları olan tabloya paylaşılan satır konamaz");
+    m_sharedRows = std::move(rowsText);
+    m_rows = rows;
+}
+
 std::string TableWriter::finish()
 {
+    const std::string &rows = m_sharedRows ? *m_sharedRows : m_rowsText;
     std::string out;
-    out.reserve(m_columns.size() + m_rowsText.size() + 32);
+    out.reserve(m_columns.size() + rows.size() + 32);
     out.append("{\"columns\":[");
     out.append(m_columns);
     out.append("],\"rows\":[");
-    out.append(m_rowsText);
+    out.append(rows);
     out.append("]}");
     m_columns.clear();
     m_rowsText.clear();
     m_rowsText.shrink_to_fit();
+    m_sharedRows.reset();
     return out;
 }
 

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,12 @@ public:
     void addBlob(std::string_view bytes); // written as base64
     void endRow();
     int rowCount() const { return m_rows; }
+    // The text of the rows written so far, shared: what a cache of encoded answers keeps. No row
+    // may be added afterwards.
+    std::shared_ptr<const std::string> sharedRows();
+    // The rows of another writer of the same columns (its sharedRows(), rows of them) in place of
+    // rows written here; only on a writer without rows. Not copied until finish().
+    void setSharedRows(std::shared_ptr<const std::string> rowsText, int rows);
     // The complete JSON text; the writer is spent afterwards.
     std::string finish();
 
@@ -41,6 +48,7 @@ private:
     std::vector<ColumnType> m_types;
     std::string m_columns;
     std::string m_rowsText;
+    std::shared_ptr<const std::string> m_sharedRows;
     int m_rows = 0;
     int m_cell = 0;
 };

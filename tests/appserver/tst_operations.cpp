@@ -927,7 +927,8 @@ void TestOperations::upgradeFromPreviousSchema()
     for (const char *line :
          {"yeni tablo: oturumlar", "sürüm 2: şifreler", "sürüm 3: yönetim konsolu",
           "sürüm 4: cariler KREDILIMITI", "yeni tablo: stok_oe", "yeni tablo: erp_aktarim",
-          "yeni tablo: yonetim_yukleme", "sürüm 5: cariler FIYATTURU"})
+          "yeni tablo: yonetim_yukleme", "sürüm 5: cariler FIYATTURU", "sürüm 6: stok sürümü",
+          "yeni tablo: stok_surum"})
         QVERIFY2(r.out.contains(QString::fromUtf8(line)), qPrintable(r.out));
     QCOMPARE(setting(), 1);
     QCOMPARE(clearPasswords(), 1);

@@ -163,6 +163,7 @@ class TestDataGrid : public QObject
 private slots:
     void declaredColumnsAndTableFields();
     void sortsOnTypedValues();
+    void sortsNumbersWithEmptiesAndChanges();
     void headerFilterThroughValueList();
     void filterValuesFollowOtherFilters();
     void incrementalSearch_data();
@@ -245,6 +246,28 @@ void TestDataGrid::sortsOnTypedValues()
     QCOMPARE(f.shownTexts("BARKOD"), QStringList({"B100", "B020", "B003", "B400", "B050"}));
     QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, inSection);
     QCOMPARE(f.shownTexts("BARKOD"), QStringList({"B100", "B020", "B003", "B400", "B050"}));
+}
+
+void TestDataGrid::sortsNumbersWithEmptiesAndChanges()
+{
+    Fixture f;
+    // An empty price and a negative one (a credit): the empty cell first, then by value.
+    f.table.setNull(2, 3);        // B003
+    f.table.setValue(4, 3, -5.0); // B050
+    f.grid.sortBy("FIYAT");
+    QCOMPARE(f.shownTexts("BARKOD"), QStringList({"B003", "B050", "B400", "B020", "B100"}));
+    // A changed cell sorts by its new value, not by the one read for the last sort.
+    f.table.setValue(0, 3, 0.1); // B100
+    f.grid.sortBy("FIYAT");
+    QCOMPARE(f.shownTexts("BARKOD"), QStringList({"B003", "B050", "B100", "B400", "B020"}));
+    // The same for an integer column, and back to the money column after it.
+    f.grid.sortBy("MIKTAR");
+    QCOMPARE(f.shownTexts("BARKOD"), QStringList({"B003", "B050", "B100", "B400", "B020"}));
+    f.table.setValue(1, 4, 0); // B020
+    f.grid.sortBy("MIKTAR", Qt::DescendingOrder);
+    QCOMPARE(f.shownTexts("BARKOD"), QStringList({"B400", "B100", "B050", "B003", "B020"}));
+    f.grid.sortBy("FIYAT", Qt::DescendingOrder);
+    QCOMPARE(f.shownTexts("BARKOD"), QStringList({"B020", "B400", "B100", "B050", "B003"}));
 }
 
 void TestDataGrid::headerFilterThroughValueList()

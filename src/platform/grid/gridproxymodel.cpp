@@ -120,6 +120,27 @@ void GridProxyModel::makeSortKeys(int column) const
     m_keyColumn = column;
 }
 
+void GridProxyModel::makeNumberKeys(int column) const
+{
+    LocalTable *t = m_columns->table();
+    const int source = m_columns->column(column).source;
+    const size_t rows = size_t(m_columns->rowCount());
+    const bool real = t->field(source).type == FieldType::Double;
+    m_ranks.clear();
+    m_empty.assign(rows, 0);
+    m_numbers.assign(real ? rows : 0, 0.0);
+    m_integers.assign(real ? 0 : rows, 0);
+    for (size_t r = 0; r < rows; ++r) {
+        if (t->isNull(int(r), source))
+            m_empty[r] = 1;
+        else if (real)
+            m_numbers[r] = t->asDouble(int(r), source);
+        else
+            m_integers[r] = t->asInt(int(r), source);
+    }
+    m_keyColumn = column;
+}
+
 bool GridProxyModel::rowLessThan(int column, int left, int right) const
 {
     return lessThan(m_columns->index(left, column), m_columns->index(right, column));
@@ -132,28 +153,37 @@ bool GridProxyModel::lessThan(const QModelIndex &left, const QModelIndex &right)
     LocalTable *t = m_columns->table();
     if (source < 0 || !t)
         return false;
-    const int a = left.row();
-    const int b = right.row();
-    const bool nullA = t->isNull(a, source);
-    const bool nullB = t->isNull(b, source);
-    if (nullA || nullB)
-        return nullA && !nullB; // empty cells first
-    switch (t->field(source).type) {
+    const size_t a = size_t(left.row());
+    const size_t b = size_t(right.row());
+    const FieldType type = t->field(source).type;
+    switch (type) {
     case FieldType::Double:
-        return t->asDouble(a, source) < t->asDouble(b, source);
     case FieldType::Int32:
     case FieldType::Int64:
     case FieldType::Boolean:
     case FieldType::DateTime:
-        return t->asInt(a, source) < t->asInt(b, source);
+        if (m_keyColumn != column || m_empty.size() != size_t(m_columns->rowCount()) ||
+            m_numbers.empty() == (type == FieldType::Double))
+            makeNumberKeys(column);
+        if (m_empty[a] || m_empty[b])
+            return m_empty[a] && !m_empty[b]; // empty cells first
+        return type == FieldType::Double ? m_numbers[a] < m_numbers[b]
+                                         : m_integers[a] < m_integers[b];
+    default:
+        break;
+    }
+    const bool nullA = t->isNull(int(a), source);
+    const bool nullB = t->isNull(int(b), source);
+    if (nullA || nullB)
+        return nullA && !nullB; // empty cells first
+    switch (type) {
     case FieldType::String:
         if (m_keyColumn != column || m_ranks.size() != size_t(m_columns->rowCount()))
             makeSortKeys(column);
-        return m_ranks[size_t(a)] < m_ranks[size_t(b)];
-    case FieldType::Blob:
+        return m_ranks[a] < m_ranks[b];
+    default:
         return false;
     }
-    return false;
 }
 
 } // namespace kervo

@@ -51,8 +51,12 @@ private:
     {
         m_keyColumn = -1;
         m_ranks.clear();
+        m_empty.clear();
+        m_numbers.clear();
+        m_integers.clear();
     }
     void makeSortKeys(int column) const;
+    void makeNumberKeys(int column) const;
 
     GridColumnModel *m_columns;
     QHash<QString, QString> m_filters; // upper-case field -> value
@@ -63,6 +67,12 @@ private:
     // and comparing integers afterwards is far faster than collating two texts per comparison,
     // and the ranks serve every later sort of the column until its data changes.
     mutable std::vector<int> m_ranks;
+    // The same for a number column: its values in one flat array (money and other doubles, or
+    // integers, dates and flags) and which cells are empty, read once per sort instead of twice
+    // per comparison through the table.
+    mutable std::vector<quint8> m_empty;
+    mutable std::vector<double> m_numbers;
+    mutable std::vector<qint64> m_integers;
     mutable int m_keyColumn = -1;
 };
 
