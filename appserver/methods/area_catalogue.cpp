@@ -568,10 +568,16 @@ int writeStockSearch(TableWriter &out, Database &db, const QString &text,
     const bool keep = held.has_value();
     const std::int64_t version = held.value_or(0);
     const Rates rates = currentRates(db);
-    const StockSearchCache::Key key{db.path(),        words.join(QChar(u'\n')).toStdString(),
-                                    customerDiscount, atCost,
-                                    withCost,         rates.usd,
-                                    rates.eur};
+    StockSearchCache::Key key;
+    key.database = db.path();
+    key.words = words.join(QChar(u'\n')).toStdString();
+    key.discount = customerDiscount.rate;
+    key.extra2 = customerDiscount.extra2;
+    key.extra3 = customerDiscount.extra3;
+    key.atCost = atCost;
+    key.withCost = withCost;
+    key.usd = rates.usd;
+    key.eur = rates.eur;
     StockSearchCache &cache = StockSearchCache::instance();
     if (keep) {
         if (std::optional<StockSearchCache::Rows> kept = cache.find(key, version)) {

@@ -12,7 +12,7 @@ namespace kervo::appserver {
 class Database;
 
 // The encoded rows of recent stock searches, kept in memory while the stock stays the same: one
-// entry per database, search words and price group (the customer's discount, cost pricing, the
+// entry per database, search words and price group (the customer's discounts, cost pricing, the
 // cost columns, the exchange rates). Entries carry the stock's version (stok_surum, which every
 // write to stok raises in the writer's transaction, whichever process writes); one is given back
 // only for the version the database holds now. The version is read before the rows are, so rows
@@ -24,7 +24,11 @@ public:
     {
         std::string database;
         std::string words;
+        // The customer's discount and its two extra discounts (cariler INDIRIM, INDIRIM2,
+        // INDIRIM3): customers who differ in any of them see other prices.
         double discount = 0;
+        double extra2 = 0;
+        double extra3 = 0;
         bool atCost = false;
         bool withCost = false;
         double usd = 0;

@@ -49,8 +49,8 @@ QString foldedText(const Item &i)
         {QString::fromUtf8(i.kod), QString::fromUtf8(i.oem), QString::fromUtf8(i.adi)});
 }
 
-std::string answer(Database &db, const QString &text, double discount = 12.5, bool atCost = false,
-                   bool withCost = true, int *rows = nullptr)
+std::string answer(Database &db, const QString &text, CustomerDiscount discount = 12.5,
+                   bool atCost = false, bool withCost = true, int *rows = nullptr)
 {
     wire::TableWriter out;
     const int n = writeStockSearch(out, db, text, discount, atCost, withCost);
@@ -72,8 +72,8 @@ QList<qint64> numbersOf(std::string json)
 }
 
 // The answer made from the stock, nothing kept.
-std::string fresh(Database &db, const QString &text, double discount = 12.5, bool atCost = false,
-                  bool withCost = true)
+std::string fresh(Database &db, const QString &text, CustomerDiscount discount = 12.5,
+                  bool atCost = false, bool withCost = true)
 {
     StockSearchCache::instance().clear();
     return answer(db, text, discount, atCost, withCost);
@@ -226,12 +226,14 @@ void TestStokSearch::priceGroupsKeptApart()
     const QString text = QStringLiteral("rulman");
     struct Group
     {
-        double discount;
+        CustomerDiscount discount;
         bool atCost;
         bool withCost;
     };
-    const Group groups[] = {
-        {0, false, false}, {12.5, false, true}, {30, false, false}, {0, true, true}};
+    // Customers who differ only in an extra discount see other prices too.
+    const Group groups[] = {{0, false, false},        {12.5, false, true},
+                            {{12.5, 5}, false, true}, {{12.5, 5, 3}, false, true},
+                            {30, false, false},       {0, true, true}};
     std::vector<std::string> made;
     for (const Group &g : groups)
         made.push_back(fresh(db, text, g.discount, g.atCost, g.withCost));
