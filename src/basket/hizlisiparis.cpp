@@ -6,6 +6,7 @@
 #include "common/parabicimle.h"
 #include "platform/grid/xlsxreader.h"
 #include "platform/table/localtable.h"
+#include "platform/widgets/artwork.h"
 #include "server/cagridesenleri.h"
 #include "server/servermethods1client.h"
 #include "wire/kurallar.h"
@@ -138,12 +139,15 @@ THizliSiparis::THizliSiparis(Oturum &oturum, Kabuk &kabuk, QWidget *parent)
     dikey->addLayout(ustTuslar);
 
     auto *tabloBasligi = new QLabel(QStringLiteral("Kontrol &edilen satırlar:"), this);
-    m_tablo = new QTableWidget(0, 10, this);
+    m_tablo = new QTableWidget(0, 11, this);
     m_tablo->setObjectName(QStringLiteral("satirlar"));
-    m_tablo->setHorizontalHeaderLabels(
-        {QString(), QStringLiteral("Satır"), QStringLiteral("Kod"), QStringLiteral("Miktar"),
-         QStringLiteral("Durum"), QStringLiteral("Barkod"), QStringLiteral("Stok Açıklama"),
-         QStringLiteral("Marka"), QStringLiteral("Net Fiyat"), QStringLiteral("Tutar")});
+    m_tablo->setHorizontalHeaderLabels({QString(), QStringLiteral("Satır"), QStringLiteral("Kod"),
+                                        QStringLiteral("Miktar"), QStringLiteral("Durum"),
+                                        QStringLiteral("Barkod"), QStringLiteral("Stok Açıklama"),
+                                        QStringLiteral("Marka"), QStringLiteral("Net Fiyat"),
+                                        QStringLiteral("Tutar"), QStringLiteral("Stok")});
+    // Accounts of kind 3 see no availability, as in the stock list.
+    m_tablo->setColumnHidden(cStok, oturum.sbilgi().MusteriTipi() == 3);
     m_tablo->verticalHeader()->hide();
     m_tablo->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_tablo->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -340,7 +344,8 @@ void THizliSiparis::tabloyuDoldur(LocalTable &sonuc)
     const auto f = [&](const char *ad) { return sonuc.fieldIndex(QLatin1String(ad)); };
     const int satirS = f("SATIR"), kodS = f("KOD"), miktarS = f("MIKTAR"), sonucS = f("SONUC"),
               aciklamaS = f("ACIKLAMA"), stoknoS = f("STOKNO"), barkodS = f("BARKOD"),
-              adiS = f("ADI"), markaS = f("MARKA"), netS = f("NETFIYAT"), tutarS = f("TUTAR");
+              adiS = f("ADI"), markaS = f("MARKA"), netS = f("NETFIYAT"), tutarS = f("TUTAR"),
+              durumS = f("DURUM");
     // The result's rows by line: one each, several for an ambiguous code.
     std::map<int, QList<int>> satirlar;
     for (int r = 0; r < sonuc.rowCount(); ++r)
@@ -404,6 +409,15 @@ void THizliSiparis::tabloyuDoldur(LocalTable &sonuc)
             hucre(cFiyat, paraMetni(sonuc.asDouble(r, netS)), true);
             if (durum == kBulundu)
                 hucre(cTutar, paraMetni(sonuc.asDouble(r, tutarS)), true);
+            static const QStringList stokDurumlari{QStringLiteral("Yok"),
+                                                   QStringLiteral("Var"),
+                                                   QStringLiteral("Telefon Açınız"),
+                                                   QStringLiteral("Yolda"),
+                                                   QStringLiteral("Özel Sipariş"),
+                                                   QStringLiteral("Tedarik Sürecinde")};
+            const int stok = int(sonuc.asInt(r, durumS));
+            hucre(cStok, stokDurumlari.value(stok))
+                ->setIcon(artworkIcon(QStringLiteral("durum%1").arg(stok)));
         }
         ++t;
     }

@@ -67,7 +67,19 @@ public:
     QLabel *ozet() const { return m_ozet; }
 
     // Grid columns.
-    enum Sutun { cSec, cSatir, cKod, cMiktar, cDurum, cBarkod, cAdi, cMarka, cFiyat, cTutar };
+    enum Sutun {
+        cSec,
+        cSatir,
+        cKod,
+        cMiktar,
+        cDurum,
+        cBarkod,
+        cAdi,
+        cMarka,
+        cFiyat,
+        cTutar,
+        cStok
+    };
 
 private:
     void tabloyuDoldur(LocalTable &sonuc);

@@ -220,6 +220,10 @@ void TestHizliSiparis::yapistirilanListe()
         QCOMPARE(t->rowCount(), 3);
         QCOMPARE(t->item(0, THizliSiparis::cDurum)->text(), QStringLiteral("Bulundu"));
         QCOMPARE(t->item(0, THizliSiparis::cBarkod)->text(), barkod);
+        const QStringList durumlar{"Yok",   "Var",          "Telefon Açınız",
+                                   "Yolda", "Özel Sipariş", "Tedarik Sürecinde"};
+        QCOMPARE(t->item(0, THizliSiparis::cStok)->text(),
+                 durumlar.value(int(*db().scalarInt("SELECT DURUM FROM stok WHERE STOKNO = 7"))));
         QCOMPARE(t->item(0, THizliSiparis::cSec)->checkState(), Qt::Checked);
         QVERIFY(t->item(1, THizliSiparis::cDurum)->text().startsWith(QStringLiteral("Seçiniz")));
         QCOMPARE(t->item(2, THizliSiparis::cDurum)->text(), QStringLiteral("Bulunamadı"));
