@@ -102,6 +102,13 @@ const AccessRuleTable &accessRules()
         {"RaporEnCokSatilanStoklar", {.scopedByHandler = true}},
         {"YedekDunyasiVer", {}},
         {"CariDurumVer", {.params = {{"carino", N::Customer}}}},
+        // Methods of our own: every one names the customer in use, which the caller must reach.
+        {"HizliSiparisKontrol", {.params = {{"carino", N::Customer}}}},
+        {"HizliSiparisEkle", {.params = {{"carino", N::Customer}}, .audited = true}},
+        {"TekrarSiparis", {.params = {{"carino", N::Customer}, {"idnosu", N::Order}}, .audited = true}},
+        {"MuadilleriVer", {.params = {{"carino", N::Customer}}}},
+        {"OeNoAra", {.params = {{"carino", N::Customer}}}},
+        {"KrediDurumuVer", {.params = {{"carino", N::Customer}}}},
     };
     return table;
 }

@@ -22,6 +22,12 @@ InputBound range(const char *param, double min, double max)
     return InputBound{param, min, max, 0, 0};
 }
 
+// A text of lines (one entry a line, "\n" between them).
+InputBound lines(const char *param, int maxChars, int maxLines)
+{
+    return InputBound{param, 0, 0, maxChars, 0, maxLines};
+}
+
 // Search texts: a code, a name or a few words of one; each word is one more condition.
 constexpr int kSearchChars = 200;
 constexpr int kSearchWords = 12;
@@ -155,6 +161,14 @@ const InputBoundTable &inputBoundTable()
         {"RaporEnCokSatilanStoklar", {}},
         {"YedekDunyasiVer", {}},
         {"CariDurumVer", {}},
+        // Methods of our own. A quick-order list holds at most kQuickOrderLines lines of a code
+        // and a quantity; a reorder names order lines by number; OE numbers are a search's worth.
+        {"HizliSiparisKontrol", {lines("satirlar", kQuickOrderLines * 80, kQuickOrderLines)}},
+        {"HizliSiparisEkle", {lines("satirlar", kQuickOrderLines * 24, kQuickOrderLines)}},
+        {"TekrarSiparis", {lines("satirlar", 20000, 2000)}},
+        {"MuadilleriVer", {}},
+        {"OeNoAra", {text("numaralar", 1000, 50)}},
+        {"KrediDurumuVer", {}},
     };
     return t;
 }
@@ -188,6 +202,22 @@ void measure(const std::string &s, long &chars, long &words)
             ++words;
         inWord = !blank;
     }
+}
+
+// Lines of a text: its non-empty runs between line feeds.
+long textLines(const std::string &s)
+{
+    long n = 0;
+    bool inLine = false;
+    for (const char c : s) {
+        if (c == '\n')
+            inLine = false;
+        else if (!inLine) {
+            inLine = true;
+            ++n;
+        }
+    }
+    return n;
 }
 
 std::string numberText(double v)
@@ -230,6 +260,9 @@ std::string inputProblem(const MethodDef &method, const nlohmann::ordered_json &
             if (b.maxWords > 0 && words > b.maxWords)
                 return std::string("Parametre ") + p.name + " en çok " +
                        std::to_string(b.maxWords) + " sözcük olabilir / too many words";
+            if (b.maxLines > 0 && textLines(v.get_ref<const std::string &>()) > b.maxLines)
+                return std::string("Parametre ") + p.name + " en çok " +
+                       std::to_string(b.maxLines) + " satır olabilir / too many lines";
         } else if ((p.kind == ParamKind::Double || p.kind == ParamKind::Int32 ||
                     p.kind == ParamKind::Int64) &&
                    v.is_number()) {

@@ -20,7 +20,11 @@ struct InputBound
     double max = 0;
     int maxChars = 0; // texts: 0 for the default
     int maxWords = 0; // texts: 0 for no limit
+    int maxLines = 0; // texts of lines: 0 for no limit
 };
+
+// The most lines a quick-order list may send in one call.
+inline constexpr int kQuickOrderLines = 1000;
 
 // The bounds of a method's in-parameters: the method's own ones from one table (inputlimits.cpp,
 // beside the catalogue of access rules), the defaults for the rest (a text at most 1,000

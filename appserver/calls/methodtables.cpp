@@ -31,8 +31,13 @@ std::vector<std::string> methodTableProblems(const MethodTables &tables)
     };
 
     std::set<std::string_view> names;
+    bool oursBegun = false;
     for (size_t i = 0; i < tables.catalogue.size(); ++i) {
         const MethodDef &def = tables.catalogue[i];
+        // The described methods keep their numbers: ours come after all of them.
+        if (oursBegun && !def.ours)
+            problem(def.name, "bizim yöntemlerimizden sonra duruyor");
+        oursBegun = oursBegun || def.ours;
         if (def.number != int(i) + 1)
             problem(def.name, "katalogun " + std::to_string(i + 1) + ". satırında " +
                                   std::to_string(def.number) + " numarasıyla duruyor");

@@ -5,13 +5,16 @@
 #include "demo/demofiles.h"
 #include "publishing/publishing.h"
 #include "storage/database.h"
+#include "storage/oenumber.h"
 #include "storage/schema.h"
 
 #include <QDate>
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <map>
 #include <optional>
+#include <set>
 #include <tuple>
 #include <vector>
 
@@ -487,6 +490,8 @@ public:
         collections();
         statements();
         content();
+        crossReferences();
+        creditLimits();
     }
 
 private:
@@ -1333,6 +1338,117 @@ private:
             for (const StatementRow &r : list)
                 insertRow(st, c, isoDate(r.date), r.turAdi, r.evrak, r.borc, r.alacak, u("TL"),
                           r.aciklama, r.idno, r.vade);
+        }
+    }
+
+    // Every item's OE numbers into stok_oe; then, per part kind and car make, items of two or
+    // three makers share one OE number (the first one's), and every fifth such kind names its
+    // items equivalents outright. An item out of stock gets an equivalent in stock. Nothing here
+    // changes a stock row: the figures of the other steps stay as they are.
+    void crossReferences()
+    {
+        struct Item
+        {
+            int stokno;
+            QString oem[4];
+            QString maker, part, make;
+            int durum;
+        };
+        std::vector<Item> items;
+        Statement read = m_db.prepare("SELECT STOKNO, OEM1, OEM2, OEM3, OEM4, OZELKOD, ALTGRUP,"
+                                      " MARKA, DURUM FROM stok ORDER BY STOKNO");
+        while (read.step()) {
+            Item it{read.int32(0),   {},           read.qstring(5), read.qstring(6),
+                    read.qstring(7), read.int32(8)};
+            for (int i = 0; i < 4; ++i)
+                it.oem[i] = read.qstring(1 + i);
+            items.push_back(it);
+        }
+        Statement oe = m_db.prepare("INSERT INTO stok_oe (STOKNO, OENO, OEARAMA) VALUES (?, ?, ?)");
+        const auto addOe = [&](int stokno, const QString &number, std::set<std::string> &seen) {
+            const std::string folded = foldOeNumber(number.toStdString());
+            if (folded.empty() || !seen.insert(folded).second)
+                return;
+            oe.reset();
+            oe.bind(1, stokno).bind(2, number).bind(3, folded);
+            oe.run();
+        };
+        std::map<int, std::set<std::string>> written;
+        for (const Item &it : items)
+            for (const QString &number : it.oem)
+                addOe(it.stokno, number, written[it.stokno]);
+
+        Statement muadil =
+            m_db.prepare("INSERT INTO stok_muadil (STOKNO, MUADILSTOKNO) VALUES (?, ?)");
+        const auto addMuadil = [&](int a, int b) {
+            muadil.reset();
+            muadil.bind(1, a).bind(2, b);
+            muadil.run();
+        };
+        std::map<std::pair<QString, QString>, std::vector<const Item *>> kinds;
+        for (const Item &it : items)
+            kinds[{it.part, it.make}].push_back(&it);
+        int shared = 0;
+        for (const auto &[key, group] : kinds) {
+            std::vector<const Item *> makers;
+            for (const Item *it : group) {
+                const bool other = std::none_of(makers.begin(), makers.end(), [&](const Item *m) {
+                    return m->maker == it->maker;
+                });
+                if (other && makers.size() < size_t(2 + shared % 2))
+                    makers.push_back(it);
+            }
+            if (makers.size() < 2)
+                continue;
+            ++shared;
+            for (size_t i = 1; i < makers.size(); ++i)
+                addOe(makers[i]->stokno, makers[0]->oem[0], written[makers[i]->stokno]);
+            if (shared % 5 == 0)
+                addMuadil(makers[0]->stokno, makers[1]->stokno);
+        }
+        // The first item out of stock (Yok) with an item of its part kind in stock (Var).
+        for (const Item &out : items) {
+            if (out.durum != 0)
+                continue;
+            const auto in = std::find_if(items.begin(), items.end(), [&](const Item &i) {
+                return i.durum == 1 && i.part == out.part && i.stokno != out.stokno;
+            });
+            if (in == items.end())
+                continue;
+            addMuadil(out.stokno, in->stokno);
+            break;
+        }
+    }
+
+    // Credit limits: the first dealer just under its limit, the second over it, the other dealer
+    // demo customers and most others with room to spare, a few without a limit (0).
+    void creditLimits()
+    {
+        Statement used = m_db.prepare(
+            "SELECT c.CARINO, COALESCE((SELECT SUM(e.BORC - e.ALACAK) FROM ekstre e"
+            " WHERE e.CARINO = c.CARINO), 0), COALESCE((SELECT SUM(l.KALAN * l.NETBIRIMFIYAT"
+            " * (1 + l.KDV / 100)) FROM siparis_satir l JOIN siparis o ON o.IDNO = l.IDNO"
+            " WHERE o.CARINO = c.CARINO AND" +
+            std::string(kOpenBalanceLine) + "), 0) FROM cariler c ORDER BY c.CARINO");
+        std::vector<std::pair<int, double>> limits;
+        while (used.step()) {
+            const int carino = used.int32(0);
+            const double total = std::max(0.0, used.real(1)) + used.real(2);
+            const double step = 10000;
+            double limit = std::ceil(total * 1.5 / step + 1) * step;
+            if (carino == 1)
+                limit = std::ceil(total / 1000 + 1) * 1000; // 1,000 to 2,000 TL left
+            else if (carino == 2)
+                limit = std::max(step, std::floor(total * 0.8 / step) * step); // over it
+            else if (carino % 7 == 0)
+                limit = 0;
+            limits.emplace_back(carino, limit);
+        }
+        Statement set = m_db.prepare("UPDATE cariler SET KREDILIMITI = ? WHERE CARINO = ?");
+        for (const auto &[carino, limit] : limits) {
+            set.reset();
+            set.bind(1, limit).bind(2, carino);
+            set.run();
         }
     }
 

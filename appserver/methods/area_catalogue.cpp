@@ -290,6 +290,45 @@ bool ownPricing(const ItemPricing &p, double price, double discountRate)
            (same(roundMoney(price), p.netPrice) && same(discountRate, 0));
 }
 
+// Stores a basket line of the customer: more of an item the basket holds already (one line per
+// item, the line taking the new pricing), else a new line. Runs inside the caller's transaction.
+// 0 when the quantity would go over kMaxQuantity, else 1.
+qint32 storeBasketLine(Database &db, qint32 carino, qint32 userNo, BasketLine l)
+{
+    // The line is locked until the change is stored: an order placed meanwhile either waits
+    // for it or has taken the line already, and then a new line is made.
+    Statement existing =
+        db.prepare("SELECT SIRANO, MIKTAR FROM sepet WHERE CARINO = ? AND STOKNO = ?"
+                   " ORDER BY SIRANO LIMIT 1" +
+                   std::string(db.dialect().lockRows()));
+    existing.bind(1, carino).bind(2, l.stokno);
+    if (existing.step()) {
+        const std::int64_t sirano = existing.int64(0);
+        l.quantity = existing.real(1) + l.quantity;
+        if (l.quantity > kMaxQuantity)
+            return 0;
+        Statement up = db.prepare(
+            "UPDATE sepet SET MIKTAR = ?, BIRIMFIYAT = ?, INDIRIMORANI1 = ?, TUTAR = ?,"
+            " INDIRIMTUTAR = ?, NETBIRIMFIYAT = ?, NETTUTAR = ?, KDV = ?, VERGITUTARI = ?,"
+            " KDVLITUTAR = ?, KUR = ?, KURTL = ?, KAMPANYALI = ? WHERE SIRANO = ?");
+        bindAmounts(up, 1, l);
+        up.bind(11, l.currency).bind(12, l.rate).bind(13, l.campaign ? 1 : 0).bind(14, sirano);
+        up.run();
+        return 1;
+    }
+    Statement ins = db.prepare(
+        "INSERT INTO sepet (CARINO, STOKNO, BARKOD, STOKADI, MIKTAR, BIRIMFIYAT, INDIRIMORANI1,"
+        " TUTAR, INDIRIMTUTAR, NETBIRIMFIYAT, NETTUTAR, KDV, VERGITUTARI, KDVLITUTAR, KUR,"
+        " KURTL, KAMPANYALI, SEC, VERENIDNO, TARIH)"
+        " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?, ?)");
+    ins.bind(1, carino).bind(2, l.stokno).bind(3, l.barkod).bind(4, l.stokadi);
+    bindAmounts(ins, 5, l);
+    ins.bind(15, l.currency).bind(16, l.rate).bind(17, l.campaign ? 1 : 0);
+    ins.bind(18, userNo).bind(19, nowIso());
+    ins.run();
+    return 1;
+}
+
 // SepetEkle: a new line, or more of an item the basket already holds (one line per item).
 // Dealers cannot change prices in the dialog, so their line is priced here from the stock
 // record; a salesperson's price and discount are stored as sent, when they are the item's own
@@ -341,38 +380,7 @@ qint32 addBasketLine(Database &db, const CallArgs &args, bool &priceChanged)
             l.campaign = p.campaign;
         }
 
-        // The line is locked until the change is stored: an order placed meanwhile either waits
-        // for it or has taken the line already, and then a new line is made.
-        Statement existing =
-            db.prepare("SELECT SIRANO, MIKTAR FROM sepet WHERE CARINO = ? AND STOKNO = ?"
-                       " ORDER BY SIRANO LIMIT 1" +
-                       std::string(db.dialect().lockRows()));
-        existing.bind(1, r.carino).bind(2, r.stokno);
-        if (existing.step()) {
-            const std::int64_t sirano = existing.int64(0);
-            l.quantity = existing.real(1) + r.quantity;
-            if (l.quantity > kMaxQuantity)
-                return 0;
-            Statement up = db.prepare(
-                "UPDATE sepet SET MIKTAR = ?, BIRIMFIYAT = ?, INDIRIMORANI1 = ?, TUTAR = ?,"
-                " INDIRIMTUTAR = ?, NETBIRIMFIYAT = ?, NETTUTAR = ?, KDV = ?, VERGITUTARI = ?,"
-                " KDVLITUTAR = ?, KUR = ?, KURTL = ?, KAMPANYALI = ? WHERE SIRANO = ?");
-            bindAmounts(up, 1, l);
-            up.bind(11, l.currency).bind(12, l.rate).bind(13, l.campaign ? 1 : 0).bind(14, sirano);
-            up.run();
-            return 1;
-        }
-        Statement ins = db.prepare(
-            "INSERT INTO sepet (CARINO, STOKNO, BARKOD, STOKADI, MIKTAR, BIRIMFIYAT, INDIRIMORANI1,"
-            " TUTAR, INDIRIMTUTAR, NETBIRIMFIYAT, NETTUTAR, KDV, VERGITUTARI, KDVLITUTAR, KUR,"
-            " KURTL, KAMPANYALI, SEC, VERENIDNO, TARIH)"
-            " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?, ?)");
-        ins.bind(1, r.carino).bind(2, r.stokno).bind(3, l.barkod).bind(4, l.stokadi);
-        bindAmounts(ins, 5, l);
-        ins.bind(15, l.currency).bind(16, l.rate).bind(17, l.campaign ? 1 : 0);
-        ins.bind(18, s->userNo).bind(19, nowIso());
-        ins.run();
-        return 1;
+        return storeBasketLine(db, r.carino, s->userNo, l);
     });
 }
 
@@ -613,6 +621,57 @@ int writeFlaggedStock(TableWriter &out, Database &db, StockFlag flag,
         ++rows;
     }
     return rows;
+}
+
+int writeStockItems(TableWriter &out, Database &db, const std::vector<qint32> &stoknos,
+                    double customerDiscount, bool atCost, bool withCost)
+{
+    declareStockColumns(out, withCost);
+    if (stoknos.empty())
+        return 0;
+    std::string sql = kStockSelect;
+    sql += " WHERE s.AKTIF = 1 AND s.STOKNO IN (";
+    for (size_t i = 0; i < stoknos.size(); ++i)
+        sql += i == 0 ? "?" : ", ?";
+    sql += ") ORDER BY s.STOKNO";
+    Statement st = db.prepare(sql);
+    for (size_t i = 0; i < stoknos.size(); ++i)
+        st.bind(int(i) + 1, stoknos[i]);
+    const Rates rates = currentRates(db);
+    int rows = 0;
+    while (st.step()) {
+        writeStockRow(out, st, customerDiscount, atCost, withCost, rates);
+        ++rows;
+    }
+    return rows;
+}
+
+qint32 addItemAtOwnPrice(Database &db, const SessionContext &session, qint32 stokno,
+                         double quantity, const Rates &rates)
+{
+    if (!validAmounts(quantity, 0, 0))
+        return 0;
+    Statement item =
+        db.prepare("SELECT BARKOD, ADI, KDV, KUR, LISTEFIYATI, INDIRIM, KAMPANYALI,"
+                   " KAMPANYAFIYATI, MALIYET FROM stok WHERE STOKNO = ? AND AKTIF = 1");
+    item.bind(1, stokno);
+    if (!item.step())
+        return 0;
+    const ItemPriceFields f = readPriceFields(item, 3, 2);
+    const ItemPricing p = priceItem(f, session.customerDiscount, session.bdm, rates);
+    BasketLine l;
+    l.stokno = stokno;
+    l.barkod = item.qstring(0);
+    l.stokadi = item.qstring(1);
+    l.quantity = quantity;
+    l.vatRate = f.vatRate;
+    l.currency = f.currency;
+    l.rate = rates.of(f.currency);
+    // As the add-to-basket dialog prices a dealer's line.
+    l.unitPrice = p.campaign || session.bdm ? p.netPrice : p.listPrice;
+    l.discountRate = p.campaign || session.bdm ? 0 : p.discountRate;
+    l.campaign = p.campaign;
+    return storeBasketLine(db, session.carino, session.userNo, l);
 }
 
 void registerCatalogueMethods(MethodRegistry &registry)

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kervo::appserver {
 
@@ -105,5 +106,18 @@ enum class StockFlag { New, Campaign };
 int writeFlaggedStock(wire::TableWriter &out, Database &db, StockFlag flag,
                       const CustomerDiscount &customerDiscount, bool atCost, bool withCost,
                       bool campaignColumns = false);
+
+// The stock items of those numbers that are active, in the columns of the stock search with the
+// customer's prices, ordered by stock number (the equivalents and OE number searches). Returns the
+// number of rows.
+int writeStockItems(wire::TableWriter &out, Database &db, const std::vector<qint32> &stoknos,
+                    double customerDiscount, bool atCost, bool withCost);
+
+// Puts quantity of an active item into the basket of the session's customer at the item's own
+// pricing, as the add-to-basket dialog prices a dealer's line (more of an item the basket holds
+// already goes onto its line). Runs inside the caller's transaction. 1 when stored; 0 for an
+// unknown or inactive item or a quantity out of bounds (below 1, above 10,000 with the line's).
+qint32 addItemAtOwnPrice(Database &db, const SessionContext &session, qint32 stokno,
+                         double quantity, const Rates &rates);
 
 } // namespace kervo::appserver

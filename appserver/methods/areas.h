@@ -33,5 +33,7 @@ void registerMobileMethods(MethodRegistry &registry);    // MobilStokNoAra, Mobi
 void registerPaymentMethods(MethodRegistry &registry);   // CariDurumVer
 void registerSalesConsoleMethods(MethodRegistry &registry);   // CariAra, CariSepetVer, ...
 void registerCustomerReportMethods(MethodRegistry &registry); // RaporGetir
+// Methods of our own: HizliSiparisKontrol, HizliSiparisEkle, TekrarSiparis, MuadilleriVer, ...
+void registerHizliMethods(MethodRegistry &registry);
 
 } // namespace kervo::appserver

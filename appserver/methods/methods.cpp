@@ -23,6 +23,8 @@ void registerAllMethods(MethodRegistry &registry)
     registerPaymentMethods(registry);
     registerSalesConsoleMethods(registry);
     registerCustomerReportMethods(registry);
+    // Methods of our own.
+    registerHizliMethods(registry);
 }
 
 } // namespace kervo::appserver

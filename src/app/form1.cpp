@@ -3,6 +3,8 @@
 #include "account/bakiyeler.h"
 #include "account/bakiyesiparisler.h"
 #include "account/cariekstre.h"
+#include "account/kredidurumu.h"
+#include "basket/hizlisiparis.h"
 #include "basket/sepetekrani.h"
 #include "basket/siparisdurumlari.h"
 #include "buildconfig.h"
@@ -10,6 +12,7 @@
 #include "catalogue/stokaramasi.h"
 #include "catalogue/urunsecimi.h"
 #include "common/kimlik.h"
+#include "common/menuekleri.h"
 #include "common/mesajgoster.h"
 #include "common/oturum.h"
 #include "content/baslangicbildirimleri.h"
@@ -29,6 +32,7 @@
 #include "platform/widgets/uppercaselineedit.h"
 #include "salesperson/seccari.h"
 #include "server/sunucuadresi.h"
+#include "signin/ayardosyasi.h"
 #include "signin/girisform.h"
 #include "signin/kullanicikayit.h"
 #include "web/mailform.h"
@@ -192,6 +196,9 @@ void TForm1::ekranlariKur()
     m_urunSecimi = new UrunSecimi(o, k, this);
     m_sepetEkrani = new SepetEkrani(o, k, *m_urunSecimi, ssepet());
     m_stokAramasi = new StokAramasi(o, k, *m_urunSecimi, sstoklistesi());
+    m_stokAramasi->setBarkodSepeteEkle(m_barkodSepeteEkle->isChecked());
+    connect(m_barkodSepeteEkle, &QAction::toggled, m_stokAramasi,
+            &StokAramasi::setBarkodSepeteEkle);
     m_orjinalFiyatlar = new OrjinalFiyatlar(o, k, sTabSheet2());
     m_siparisDurumlari = new SiparisDurumlari(o, k, sonceki());
     connect(m_stokAramasi, &StokAramasi::siparisleriGosterIstendi, m_siparisDurumlari,
@@ -433,6 +440,26 @@ void TForm1::Ara()
         emit aramaIstendi();
 }
 
+void TForm1::hizliSiparisAc()
+{
+    THizliSiparis pencere(*m_oturum, *m_kabuk, this);
+    if (hizliSiparisGoster)
+        hizliSiparisGoster(pencere);
+    else
+        pencere.exec();
+}
+
+void TForm1::krediDurumuAc()
+{
+    TKrediDurumu pencere(*m_oturum, this);
+    if (!pencere.yenile())
+        return;
+    if (krediDurumuGoster)
+        krediDurumuGoster(pencere);
+    else
+        pencere.exec();
+}
+
 void TForm1::Temizle()
 {
     if (!m_kabuk->aramaSuruyor())
@@ -555,8 +582,39 @@ QWidget *TForm1::ustBantKur()
     m_webSitesi->setObjectName(QStringLiteral("websitesi"));
     connect(m_webSitesi, &QAction::triggered, this, &TForm1::webSitesiIstendi);
     m_genelmenu->addSeparator();
+    // Ours: the quick order (also by Ctrl+H anywhere in the window), the credit figures and the
+    // scanner's setting, in the menu while it shows (menuyeEkle).
+    m_hizliSiparis = new QAction(QStringLiteral("Hızlı Sipariş"), this);
+    m_hizliSiparis->setObjectName(QStringLiteral("hizlisiparis"));
+    m_hizliSiparis->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    m_hizliSiparis->setShortcutContext(Qt::WindowShortcut);
+    addAction(m_hizliSiparis);
+    connect(m_hizliSiparis, &QAction::triggered, this, &TForm1::hizliSiparisAc);
+    m_krediDurumu = new QAction(QStringLiteral("Kredi Durumu"), this);
+    m_krediDurumu->setObjectName(QStringLiteral("kredidurumu"));
+    connect(m_krediDurumu, &QAction::triggered, this, &TForm1::krediDurumuAc);
+    m_barkodSepeteEkle = new QAction(QStringLiteral("Okutulan Barkodu Sepete Ekle"), this);
+    m_barkodSepeteEkle->setObjectName(QStringLiteral("barkodsepeteekle"));
+    m_barkodSepeteEkle->setCheckable(true);
+    {
+        AyarDosyasi ayar(girisAyarDosyasiYolu());
+        ayar.load();
+        m_barkodSepeteEkle->setChecked(
+            ayar.boolValue(QStringLiteral("barkod"), QStringLiteral("sepeteekle"), false));
+    }
+    connect(m_barkodSepeteEkle, &QAction::toggled, this, [](bool acik) {
+        AyarDosyasi ayar(girisAyarDosyasiYolu());
+        ayar.load();
+        ayar.setBoolValue(QStringLiteral("barkod"), QStringLiteral("sepeteekle"), acik);
+        QString hata;
+        if (!ayar.save(&hata))
+            qWarning("ayar.ini yazılamadı: %s", qPrintable(hata));
+    });
     QAction *cikis = m_genelmenu->addAction(QStringLiteral("Çıkış"));
     cikis->setObjectName(QStringLiteral("cikis"));
+    auto *ayirici = new QAction(this);
+    ayirici->setSeparator(true);
+    menuyeEkle(m_genelmenu, {m_hizliSiparis, m_krediDurumu, m_barkodSepeteEkle, ayirici}, cikis);
     connect(cikis, &QAction::triggered, this, &QWidget::close);
 
     auto *menuTusu = new QToolButton(bant);

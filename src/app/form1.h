@@ -5,8 +5,10 @@
 #include "common/kabuk.h"
 
 #include <QMainWindow>
+
 #include <QPixmap>
 #include <QPointer>
+#include <functional>
 
 #include <memory>
 
@@ -34,6 +36,8 @@ class SanalPos;
 class SepetEkrani;
 class SiparisDurumlari;
 class StokAramasi;
+class THizliSiparis;
+class TKrediDurumu;
 class TSonucBilgisi;
 class Tseccari;
 class UpperCaseLineEdit;
@@ -93,6 +97,18 @@ public:
     bool bannerGoster(const QByteArray &gif);
     QMenu *Genelmenu() const { return m_genelmenu; }
     QAction *webSitesiMenusu() const { return m_webSitesi; }
+    // "Hızlı Sipariş" of the general menu (Ctrl+H): the quick-order window for the customer in
+    // use, shown by hizliSiparisGoster (exec; a test looks at the window instead).
+    QAction *hizliSiparisMenusu() const { return m_hizliSiparis; }
+    void hizliSiparisAc();
+    std::function<void(THizliSiparis &)> hizliSiparisGoster;
+    // "Kredi Durumu" of the general menu: the credit figures of the customer in use.
+    QAction *krediDurumuMenusu() const { return m_krediDurumu; }
+    void krediDurumuAc();
+    std::function<void(TKrediDurumu &)> krediDurumuGoster;
+    // "Okutulan Barkodu Sepete Ekle" of the general menu (checkable, kept in ayar.ini): a barcode
+    // scanned into the search box puts one piece into the basket.
+    QAction *barkodSepeteEkleMenusu() const { return m_barkodSepeteEkle; }
 
     // --- search bar
     UpperCaseLineEdit *araedit() const { return m_araedit; }
@@ -212,6 +228,9 @@ private:
     QLabel *m_banner = nullptr;
     QMenu *m_genelmenu = nullptr;
     QAction *m_webSitesi = nullptr;
+    QAction *m_hizliSiparis = nullptr;
+    QAction *m_krediDurumu = nullptr;
+    QAction *m_barkodSepeteEkle = nullptr;
     UpperCaseLineEdit *m_araedit = nullptr;
     QToolButton *m_ara = nullptr;
     QToolButton *m_temizle = nullptr;

@@ -13,12 +13,15 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <tuple>
 
 namespace kervo {
@@ -111,9 +114,54 @@ QWidget *Tayrinti_siparis::altPanelKur()
     yatay->addWidget(bizimGrup, 1);
 
     yatay->addWidget(m_tutarlar.kutu(panel));
-    yatay->addLayout(kapatVeExcelTuslari(this, panel, &m_kapat, &m_excel));
+    QVBoxLayout *tuslar = kapatVeExcelTuslari(this, panel, &m_kapat, &m_excel);
+    yatay->addLayout(tuslar);
     connect(m_excel, &QPushButton::clicked, this, &Tayrinti_siparis::excelKaydet);
+    // Ours: the order again; hidden until the opener says what they do.
+    m_tekrar = new QPushButton(QStringLiteral("Tekrar Sipariş Et"), panel);
+    m_tekrar->setObjectName(QStringLiteral("tekrarsiparis"));
+    m_secilenleriTekrar = new QPushButton(QStringLiteral("Seçilenleri Tekrar\nSipariş Et"), panel);
+    m_secilenleriTekrar->setObjectName(QStringLiteral("secilenleritekrarsiparis"));
+    for (QPushButton *b : {m_tekrar, m_secilenleriTekrar}) {
+        b->setMinimumSize(130, 40);
+        b->hide();
+        tuslar->insertWidget(tuslar->count() - 1, b);
+    }
+    connect(m_tekrar, &QPushButton::clicked, this, [this] {
+        if (m_tekrarEt)
+            m_tekrarEt({});
+    });
+    connect(m_secilenleriTekrar, &QPushButton::clicked, this, [this] {
+        const QList<qint32> satirlar = seciliSatirlar();
+        if (m_tekrarEt && !satirlar.isEmpty())
+            m_tekrarEt(satirlar);
+    });
     return panel;
+}
+
+void Tayrinti_siparis::setTekrarSiparis(std::function<void(const QList<qint32> &)> tekrar)
+{
+    m_tekrarEt = std::move(tekrar);
+    m_tekrar->setVisible(bool(m_tekrarEt));
+    m_secilenleriTekrar->setVisible(bool(m_tekrarEt));
+    m_grid->view()->setSelectionMode(m_tekrarEt ? QAbstractItemView::ExtendedSelection
+                                                : QAbstractItemView::SingleSelection);
+}
+
+QList<qint32> Tayrinti_siparis::seciliSatirlar() const
+{
+    QList<qint32> out;
+    const int sirano = m_sepet->fieldIndex(QStringLiteral("SIRANO"));
+    if (sirano < 0)
+        return out;
+    const QModelIndexList secili = m_grid->view()->selectionModel()->selectedRows();
+    for (const QModelIndex &i : secili) {
+        const int satir = m_grid->tableRowAt(i.row());
+        if (satir >= 0)
+            out << qint32(m_sepet->asInt(satir, sirano));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 void Tayrinti_siparis::SepetHesapla()

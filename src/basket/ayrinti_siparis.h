@@ -3,6 +3,9 @@
 #include "basket/siparistutari.h"
 
 #include <QDialog>
+#include <QList>
+
+#include <functional>
 
 #include <memory>
 #include <optional>
@@ -57,6 +60,15 @@ public:
     QPushButton *kapat() const { return m_kapat; }
     QPushButton *excel() const { return m_excel; }
 
+    // "Tekrar Sipariş Et" (the whole order) and "Seçilenleri Tekrar Sipariş Et" (the lines
+    // selected in the grid, by their order line numbers SIRANO): shown once the opener says what
+    // they do.
+    void setTekrarSiparis(std::function<void(const QList<qint32> &satirlar)> tekrar);
+    QPushButton *tekrarSiparis() const { return m_tekrar; }
+    QPushButton *secilenleriTekrarSiparis() const { return m_secilenleriTekrar; }
+    // The order line numbers of the selected lines.
+    QList<qint32> seciliSatirlar() const;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -77,6 +89,9 @@ private:
     SiparisTutarlari m_tutarlar;
     QPushButton *m_kapat = nullptr;
     QPushButton *m_excel = nullptr;
+    QPushButton *m_tekrar = nullptr;
+    QPushButton *m_secilenleriTekrar = nullptr;
+    std::function<void(const QList<qint32> &)> m_tekrarEt;
 };
 
 } // namespace kervo

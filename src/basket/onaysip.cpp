@@ -40,6 +40,15 @@ TONAYSIP::TONAYSIP(QWidget *parent)
     cerceveYerlesim->addWidget(m_ozetEtiketi, 1);
     dikey->addWidget(cerceve, 1);
 
+    // Ours: the credit warning, shown only when the order goes over the customer's limit.
+    m_krediUyarisi = new QLabel(this);
+    m_krediUyarisi->setObjectName(QStringLiteral("krediuyarisi"));
+    m_krediUyarisi->setTextFormat(Qt::PlainText);
+    m_krediUyarisi->setWordWrap(true);
+    m_krediUyarisi->setStyleSheet(QStringLiteral("color: #B01E1E; font-weight: bold;"));
+    m_krediUyarisi->hide();
+    dikey->addWidget(m_krediUyarisi);
+
     m_soru =
         new QLabel(QStringLiteral("Yukarıda bilgileri verilen siparişi onaylıyor musunuz ?"), this);
     m_soru->setObjectName(QStringLiteral("Label1"));
@@ -100,6 +109,12 @@ void TONAYSIP::showEvent(QShowEvent *event)
         move(cerceve.topLeft());
     }
     m_evet->setFocus(Qt::OtherFocusReason);
+}
+
+void TONAYSIP::setKrediUyarisi(const QString &uyari)
+{
+    m_krediUyarisi->setText(uyari);
+    m_krediUyarisi->setVisible(!uyari.isEmpty());
 }
 
 } // namespace kervo

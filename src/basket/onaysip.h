@@ -30,6 +30,9 @@ public:
     QLabel *Label2() const { return m_ozetEtiketi; }
     QPushButton *evet() const { return m_evet; }
     QPushButton *hayir() const { return m_hayir; }
+    // A warning under the summary (the order goes over the credit limit); hidden when empty.
+    void setKrediUyarisi(const QString &uyari);
+    QLabel *krediUyarisi() const { return m_krediUyarisi; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -40,6 +43,7 @@ private:
     QLabel *m_soru;
     QPushButton *m_evet;
     QPushButton *m_hayir;
+    QLabel *m_krediUyarisi;
 };
 
 } // namespace kervo

@@ -18,6 +18,7 @@
 #include "platform/widgets/artwork.h"
 #include "server/cagridesenleri.h"
 #include "server/servermethods1client.h"
+#include "wire/kurallar.h"
 #include "wire/sonucbilgisi.h"
 
 #include <QAction>
@@ -718,6 +719,7 @@ void SepetEkrani::Button1Click()
 
         TONAYSIP onay(window());
         onay.setOzet(siparisOzeti());
+        onay.setKrediUyarisi(krediUyarisi());
         if (onayGoster(onay) != QDialog::Accepted)
             return;
         if (SiparisGonder(kargoNo, kargoTurId, teslimId)) {
@@ -730,6 +732,37 @@ void SepetEkrani::Button1Click()
                         MessageButton::Ok, MessageButton::Ok);
         }
     });
+}
+
+QString SepetEkrani::krediUyarisi()
+{
+    if (!m_toplam)
+        return {};
+    // The server decides on the order; the warning only says what its figures say. Without
+    // them (an older server, no connection) there is no warning.
+    LocalTable kredi;
+    const qint32 carino = m_oturum.sbilgi().CARINO();
+    try {
+        AnaBaglantidaCagir(m_oturum.bagc(), 0, [&](TServerMethods1Client &client) {
+            const LocalTable *t = client.KrediDurumuVer(carino); // the client's own
+            kredi.copyFrom(*t);
+        });
+    } catch (const std::exception &) {
+        return {};
+    }
+    if (kredi.rowCount() != 1)
+        return {};
+    const double limit = kredi.asDouble(0, kredi.fieldIndex(QStringLiteral("KREDILIMITI")));
+    const double kalan = kredi.asDouble(0, kredi.fieldIndex(QStringLiteral("KALANLIMIT")));
+    const double siparis = m_toplam->genel;
+    if (limit <= 0 || siparis <= kalan)
+        return {};
+    const QLocale yerel;
+    return QStringLiteral(
+               "Dikkat: Bu sipariş kredi limitinizi %1\u00A0TL aşıyor (kalan limit: %2\u00A0TL). "
+               "Sipariş gönderilebilir; onayı firmamız verecektir.")
+        .arg(formatNumber(roundMoney(siparis - kalan), kParaBicimi, yerel),
+             formatNumber(kalan, kParaBicimi, yerel));
 }
 
 bool SepetEkrani::SiparisGonder(int kargoNo, int kargoTurId, int teslimId)

@@ -118,6 +118,9 @@ public:
     // Shows the confirmation window modally and answers its result (QDialog::Accepted on
     // "Evet"); replaceable so that a test can answer it.
     std::function<int(TONAYSIP &)> onayGoster;
+    // The confirmation's warning when the order's grand total goes over what is left of the
+    // customer's credit limit (KrediDurumuVer); empty otherwise or without the figures.
+    QString krediUyarisi();
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -1,8 +1,10 @@
 #include "basket/siparisdurumlari.h"
 
 #include "basket/ayrinti_siparis.h"
+#include "basket/tekrarsiparis.h"
 #include "basket/tumsiparisler.h"
 #include "common/kabuk.h"
+#include "common/menuekleri.h"
 #include "common/mesajgoster.h"
 #include "common/oturum.h"
 #include "common/parabicimle.h"
@@ -112,6 +114,12 @@ SiparisDurumlari::SiparisDurumlari(Oturum &oturum, Kabuk &kabuk, QWidget *page)
     m_popup->addSeparator();
     m_tumu = m_popup->addAction(QStringLiteral("Tüm Siparişler"));
     m_tumu->setObjectName(QStringLiteral("TumSiparisler1"));
+    // Ours: the order again, at today's prices (in the menu while it shows).
+    m_tekrar = new QAction(QStringLiteral("Tekrar Sipariş Et"), this);
+    m_tekrar->setObjectName(QStringLiteral("TekrarSiparisEt1"));
+    auto *ayirici = new QAction(this);
+    ayirici->setSeparator(true);
+    menuyeEkle(m_popup, {ayirici, m_tekrar});
     m_grid->setPopupMenu(m_popup);
 
     ayrintiGoster = [](Tayrinti_siparis &w) { w.exec(); };
@@ -121,6 +129,7 @@ SiparisDurumlari::SiparisDurumlari(Oturum &oturum, Kabuk &kabuk, QWidget *page)
     connect(m_incele, &QAction::triggered, this, &SiparisDurumlari::SiparisiIncele1Click);
     connect(m_bakiyeler, &QAction::triggered, this, &SiparisDurumlari::siparisBakiyeleriIstendi);
     connect(m_tumu, &QAction::triggered, this, &SiparisDurumlari::TumSiparisler1Click);
+    connect(m_tekrar, &QAction::triggered, this, &SiparisDurumlari::TekrarSiparisEt1Click);
     connect(&oturum, &Oturum::hesapKurallariDegisti, this, &SiparisDurumlari::saticiNotuKurali);
     connect(&kabuk, &Kabuk::sekmeDegisti, this, [this](Sekme sekme) {
         if (sekme == Sekme::Oncekiler)
@@ -203,8 +212,20 @@ void SiparisDurumlari::SiparisiIncele1Click()
             return;
         }
         w.SepetHesapla();
+        // Ours: the order or its chosen lines again from the detail window.
+        w.setTekrarSiparis([this, idno](const QList<qint32> &secilenler) {
+            TekrarSiparisEt(m_oturum, m_kabuk, idno, secilenler);
+        });
         ayrintiGoster(w);
     });
+}
+
+void SiparisDurumlari::TekrarSiparisEt1Click()
+{
+    if (m_grid->focusedRow() < 0)
+        return;
+    const qint32 idno = m_grid->focusedValue(QStringLiteral("IDNO")).toInt();
+    TekrarSiparisEt(m_oturum, m_kabuk, idno);
 }
 
 void SiparisDurumlari::TumSiparisler1Click()

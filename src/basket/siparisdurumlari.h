@@ -52,6 +52,9 @@ public:
     QAction *siparisiIncele() const { return m_incele; }
     QAction *siparisBakiyeleri() const { return m_bakiyeler; }
     QAction *tumSiparisler() const { return m_tumu; }
+    // "Tekrar Sipariş Et" of the pop-up menu: the focused order again (TekrarSiparisEt).
+    QAction *tekrarSiparis() const { return m_tekrar; }
+    void TekrarSiparisEt1Click();
 
     // Shows a prepared window modally; replaceable so that a test can look at it instead.
     std::function<void(Tayrinti_siparis &)> ayrintiGoster;
@@ -75,6 +78,7 @@ private:
     QAction *m_incele;
     QAction *m_bakiyeler;
     QAction *m_tumu;
+    QAction *m_tekrar;
     SekmeYukleyici *m_yukleyici;
 };
 

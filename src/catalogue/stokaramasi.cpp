@@ -3,12 +3,15 @@
 #include "catalogue/urunsecimi.h"
 #include "common/hesapturu.h"
 #include "common/kabuk.h"
+#include "common/menuekleri.h"
 #include "common/mesajgoster.h"
 #include "common/metin.h"
 #include "common/oturum.h"
+#include "common/parabicimle.h"
 #include "common/sekmeyukleyici.h"
 #include "platform/grid/datagrid.h"
 #include "platform/rpc/connection.h"
+#include "platform/system/systemservices.h"
 #include "platform/table/localtable.h"
 #include "platform/widgets/artwork.h"
 #include "platform/widgets/uppercaselineedit.h"
@@ -16,11 +19,16 @@
 #include "server/servermethods1client.h"
 #include "wire/sonucbilgisi.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QMenu>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace kervo {
@@ -187,7 +195,26 @@ StokAramasi::StokAramasi(Oturum &oturum, Kabuk &kabuk, UrunSecimi &secim, QWidge
     m_bakiyeler->setObjectName(QStringLiteral("SiparisBakiyeleriniz1"));
     m_siparisler = m_popup->addAction(QStringLiteral("Siparişleri Göster"));
     m_siparisler->setObjectName(QStringLiteral("SiparisleriGoster1"));
+    // Ours: the item's equivalents, offered in bold on an item out of stock (in the menu while
+    // it shows).
+    m_muadilleri = new QAction(QStringLiteral("Muadilleri"), this);
+    m_muadilleri->setObjectName(QStringLiteral("Muadilleri1"));
+    auto *ayirici = new QAction(this);
+    ayirici->setSeparator(true);
+    menuyeEkle(m_popup, {ayirici, m_muadilleri});
     m_grid->setPopupMenu(m_popup);
+    connect(m_grid, &DataGrid::popupAboutToShow, this, [this](int satir) {
+        const int durum = m_stok->fieldIndex(QStringLiteral("DURUM"));
+        const bool yok = satir >= 0 && durum >= 0 && !m_stok->isNull(satir, durum) &&
+                         m_stok->asInt(satir, durum) == 0;
+        QFont f = m_muadilleri->font();
+        f.setBold(yok);
+        m_muadilleri->setFont(f);
+        m_muadilleri->setText(yok ? QStringLiteral("Muadilleri (stokta yok)")
+                                  : QStringLiteral("Muadilleri"));
+    });
+    connect(m_muadilleri, &QAction::triggered, this, &StokAramasi::MuadilleriGoster);
+    muadillerGoster = [](QDialog &d) { d.exec(); };
 
     auto sec = [this] { m_secim.StokSec(*m_grid, UrunSecimi::Liste::Stok); };
     connect(m_grid, &DataGrid::rowDoubleClicked, this, sec);
@@ -266,7 +293,14 @@ void StokAramasi::Ara(const QString &metin)
         return [sablon, oturum, metin](LocalTable &sonuc) {
             return SunucuCagrisi(
                 *sablon, 0,
-                [&](TServerMethods1Client &client) {
+                [&](TServerMethods1Client &client) -> LocalTable * {
+                    // Several OE numbers: every item of any of them.
+                    if (oeNumaralariMi(metin)) {
+                        LocalTable *t = client.OeNoAra(oturum->CARINO(), metin);
+                        const bool virgullu = metin.contains(u',') || metin.contains(u';');
+                        if (virgullu || (t && t->rowCount() > 0))
+                            return t;
+                    }
                     return client.StokAraKervo(metin, kopya(*oturum));
                 },
                 &sonuc);
@@ -310,8 +344,131 @@ int StokAramasi::odakStokNo() const
     return m_grid->focusedValue(QStringLiteral("STOK_STOKNO")).toInt();
 }
 
+bool StokAramasi::oeNumaralariMi(const QString &metin)
+{
+    if (metin.contains(u',') || metin.contains(u';'))
+        return !kirp(QString(metin).remove(u',').remove(u';')).isEmpty();
+    const QStringList sozcukler =
+        metin.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    if (sozcukler.size() < 2)
+        return false;
+    for (const QString &s : sozcukler) {
+        int rakam = 0;
+        for (const QChar c : s)
+            rakam += c.isDigit() ? 1 : 0;
+        if (s.size() < 4 || rakam < 3)
+            return false;
+    }
+    return true;
+}
+
+bool StokAramasi::barkodMu(const QString &metin)
+{
+    static const QRegularExpression kod(QStringLiteral("^[A-Za-z0-9.\\-]{8,40}$"));
+    int rakam = 0;
+    for (const QChar c : metin)
+        rakam += c.isDigit() ? 1 : 0;
+    return rakam >= 6 && kod.match(metin).hasMatch();
+}
+
+void StokAramasi::barkodOkundu(const QString &kod)
+{
+    SystemServices &sistem = SystemServices::instance();
+    const qint32 carino = m_oturum.sbilgi().CARINO();
+    LocalTable bulunan;
+    const bool tamam = KorumaliCagri(m_oturum.bagc(), 0, [&](TServerMethods1Client &client) {
+        bulunan.copyFrom(*client.HizliSiparisKontrol(carino, kod + QStringLiteral("\t1")));
+    });
+    const int sonuc = bulunan.fieldIndex(QStringLiteral("SONUC"));
+    if (!tamam || bulunan.rowCount() != 1 || bulunan.asInt(0, sonuc) != 1) {
+        sistem.playSound(MessageKind::Error);
+        return;
+    }
+    sistem.playSound(MessageKind::Information);
+    if (!m_barkodSepeteEkle)
+        return;
+    const qint64 stokno = bulunan.asInt(0, bulunan.fieldIndex(QStringLiteral("STOKNO")));
+    qint32 eklenen = 0;
+    if (KorumaliCagri(m_oturum.bagc(), 0,
+                      [&](TServerMethods1Client &client) {
+                          eklenen = client.HizliSiparisEkle(carino, QString::number(stokno) +
+                                                                        QStringLiteral("\t1"));
+                      }) &&
+        eklenen == 1)
+        m_kabuk.SepetYukle();
+    else
+        sistem.playSound(MessageKind::Error);
+}
+
+void StokAramasi::MuadilleriGoster()
+{
+    const int stokno = odakStokNo();
+    if (stokno == 0)
+        return;
+    const QString adi = m_grid->focusedValue(QStringLiteral("ADI")).toString();
+    EylemCalistir([this, stokno, adi] {
+        QDialog d(m_kabuk.pencere());
+        d.setObjectName(QStringLiteral("Muadiller"));
+        d.setWindowTitle(QStringLiteral("Muadiller - %1").arg(adi));
+        auto *dikey = new QVBoxLayout(&d);
+        auto *liste = new LocalTable(&d);
+        liste->setObjectName(QStringLiteral("muadiller"));
+        auto *grid = new DataGrid(&d);
+        grid->setObjectName(QStringLiteral("muadillergrid"));
+        QList<GridColumn> sutunlar;
+        for (const GridColumn &c : m_grid->columns()) {
+            static const QStringList gosterilen = {
+                QStringLiteral("BARKOD"),  QStringLiteral("ADI"),      QStringLiteral("MARKA"),
+                QStringLiteral("OZELKOD"), QStringLiteral("NETFIYAT"), QStringLiteral("KDVDAHIL"),
+                QStringLiteral("DURUM"),   QStringLiteral("FINISHKOD")};
+            GridColumn k = c;
+            k.visible = gosterilen.contains(c.field) && m_grid->isColumnVisible(c.field);
+            k.footer = FooterKind::None;
+            sutunlar << k;
+        }
+        grid->setColumns(sutunlar);
+        grid->setReadOnly(true);
+        grid->setTable(liste);
+        dikey->addWidget(grid);
+        auto *kapat = new QPushButton(QStringLiteral("Kapat"), &d);
+        kapat->setObjectName(QStringLiteral("kapat"));
+        connect(kapat, &QPushButton::clicked, &d, &QDialog::accept);
+        dikey->addWidget(kapat, 0, Qt::AlignRight);
+        const qint32 carino = m_oturum.sbilgi().CARINO();
+        if (!KorumaliCagri(m_oturum.bagc(), 0, [&](TServerMethods1Client &client) {
+                liste->copyFrom(*client.MuadilleriVer(carino, stokno));
+                ParaBicimle(*liste);
+            }))
+            return;
+        if (liste->rowCount() == 0) {
+            MesajGoster(QStringLiteral("Bu ürünün muadili yok."), MessageKind::Information,
+                        MessageButton::Ok, MessageButton::Ok);
+            return;
+        }
+        d.resize(1100, 420);
+        // The widths once the window has its size.
+        QTimer::singleShot(0, grid, [grid] { grid->distributeWidths(0); });
+        muadillerGoster(d);
+    });
+}
+
 bool StokAramasi::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::KeyPress && watched == m_kabuk.araedit()) {
+        auto *tus = static_cast<QKeyEvent *>(event);
+        const QString metin = m_kabuk.araedit()->text();
+        if (tus->key() == Qt::Key_Return || tus->key() == Qt::Key_Enter) {
+            if (m_hizliYazim && barkodMu(metin) && !m_kabuk.aramaSuruyor())
+                barkodOkundu(metin);
+            m_hizliYazim = false;
+        } else if (!tus->text().isEmpty() && tus->text().at(0).isPrint()) {
+            // A scanner's keys follow one another within a few milliseconds; a hand's do not.
+            const bool bastan = metin.isEmpty() || m_kabuk.araedit()->hasSelectedText();
+            const bool hizli = m_tusSaati.isValid() && m_tusSaati.elapsed() < 40;
+            m_hizliYazim = bastan || (m_hizliYazim && hizli);
+            m_tusSaati.start();
+        }
+    }
     // The event's kind first: the search box is watched until it is destroyed.
     if (event->type() == QEvent::KeyPress && watched == m_kabuk.araedit() &&
         static_cast<QKeyEvent *>(event)->key() == Qt::Key_Down && m_grid->isVisible() &&

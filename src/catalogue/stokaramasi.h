@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QWidget>
 
+#include <functional>
+
 class QAction;
+class QDialog;
 class QMenu;
 
 namespace kervo {
@@ -49,6 +53,25 @@ public:
     // The letter replacement of the search box: Turkish letters typed become unaccented ones.
     static QString harfDegistir(const QString &typed);
 
+    // Ours. A search text of several OE numbers: separated by commas or semicolons, or by blanks
+    // between words that each look like a part number (four characters or more, three digits or
+    // more). Such a text is searched with OeNoAra (every item of any of them); with blanks only,
+    // the usual search follows when OeNoAra finds nothing.
+    static bool oeNumaralariMi(const QString &metin);
+    // "Muadilleri" of the pop-up menu: the equivalents of the focused item in their window
+    // (offered in bold on an item out of stock).
+    QAction *muadilleri() const { return m_muadilleri; }
+    void MuadilleriGoster();
+    std::function<void(QDialog &)> muadillerGoster;
+    // A barcode scanner types into the search box faster than a hand and ends with Enter: such a
+    // code (eight characters or more without blanks, six digits or more) is looked up at once,
+    // with a sound for found and another for not found, and with barkodSepeteEkle one piece of
+    // the item goes into the basket (repeated scans add up on its line). The search runs too.
+    void setBarkodSepeteEkle(bool ekle) { m_barkodSepeteEkle = ekle; }
+    bool barkodSepeteEkle() const { return m_barkodSepeteEkle; }
+    void barkodOkundu(const QString &kod);
+    static bool barkodMu(const QString &metin);
+
 signals:
     // A search ended (after the grid was attached again); failed when it could not be made.
     void aramaBitti(bool hata);
@@ -72,7 +95,12 @@ private:
     QAction *m_sepeteEkle;
     QAction *m_bakiyeler;
     QAction *m_siparisler;
+    QAction *m_muadilleri;
     SekmeYukleyici *m_yukleyici;
+    bool m_barkodSepeteEkle = false;
+    // Keys of the search box typed in one quick run (a scanner's), since the box was empty.
+    QElapsedTimer m_tusSaati;
+    bool m_hizliYazim = false;
 };
 
 } // namespace kervo

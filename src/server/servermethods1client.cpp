@@ -1201,4 +1201,61 @@ QString TServerMethods1Client::CariDurumVer(qint32 carino)
     return call.string(0);
 }
 
+// Methods of our own.
+
+LocalTable *TServerMethods1Client::HizliSiparisKontrol(qint32 carino, const QString &satirlar)
+{
+    Call call(*this, Method::HizliSiparisKontrol);
+    call.inInt32(carino);
+    call.inString(satirlar);
+    call.execute();
+    return call.table();
+}
+
+qint32 TServerMethods1Client::HizliSiparisEkle(qint32 carino, const QString &satirlar)
+{
+    Call call(*this, Method::HizliSiparisEkle);
+    call.inInt32(carino);
+    call.inString(satirlar);
+    call.execute();
+    return call.int32(0);
+}
+
+LocalTable *TServerMethods1Client::TekrarSiparis(qint32 carino, qint32 idnosu,
+                                                 const QString &satirlar)
+{
+    Call call(*this, Method::TekrarSiparis);
+    call.inInt32(carino);
+    call.inInt32(idnosu);
+    call.inString(satirlar);
+    call.execute();
+    return call.table();
+}
+
+LocalTable *TServerMethods1Client::MuadilleriVer(qint32 carino, qint32 stokno)
+{
+    Call call(*this, Method::MuadilleriVer);
+    call.inInt32(carino);
+    call.inInt32(stokno);
+    call.execute();
+    return call.table();
+}
+
+LocalTable *TServerMethods1Client::OeNoAra(qint32 carino, const QString &numaralar)
+{
+    Call call(*this, Method::OeNoAra);
+    call.inInt32(carino);
+    call.inString(numaralar);
+    call.execute();
+    return call.table();
+}
+
+LocalTable *TServerMethods1Client::KrediDurumuVer(qint32 carino)
+{
+    Call call(*this, Method::KrediDurumuVer);
+    call.inInt32(carino);
+    call.execute();
+    return call.table();
+}
+
 } // namespace kervo

@@ -167,6 +167,22 @@ public:
     QByteArray *YedekDunyasiVer();
     QString CariDurumVer(qint32 carino);
 
+    // Methods of our own (MethodDef::ours).
+    // The check of a quick-order list: lines of "code<TAB>quantity", one result row per line (per
+    // candidate of an ambiguous code).
+    LocalTable *HizliSiparisKontrol(qint32 carino, const QString &satirlar);
+    // Lines of "stokno<TAB>quantity" into the basket, all or none: the number of lines stored.
+    qint32 HizliSiparisEkle(qint32 carino, const QString &satirlar);
+    // An order's lines (all, or the order lines named, separated by commas) into the basket at
+    // today's prices; one row per line with what became of it.
+    LocalTable *TekrarSiparis(qint32 carino, qint32 idnosu, const QString &satirlar);
+    // An item's equivalents in the columns of the stock search.
+    LocalTable *MuadilleriVer(qint32 carino, qint32 stokno);
+    // The items of several OE numbers, in the columns of the stock search.
+    LocalTable *OeNoAra(qint32 carino, const QString &numaralar);
+    // The customer's credit figures on one row.
+    LocalTable *KrediDurumuVer(qint32 carino);
+
 private:
     struct Slot;
     class Call;

@@ -129,6 +129,13 @@ const std::vector<MethodDef> &methodCatalogue()
     {M(RaporEnCokSatilanStoklar), {{"bilgi", ParamKind::Object, false, "TSonucBilgisi"}, {"tarih1", ParamKind::Double, false, ""}, {"tarih2", ParamKind::Double, false, ""}}, ParamKind::Table, "", false},
     {M(YedekDunyasiVer), {}, ParamKind::Stream, "", false},
     {M(CariDurumVer), {{"carino", ParamKind::Int32, false, ""}}, ParamKind::String, "", true},
+    // Methods of our own.
+    {M(HizliSiparisKontrol), {{"carino", ParamKind::Int32, false, ""}, {"satirlar", ParamKind::String, false, ""}}, ParamKind::Table, "", true, true},
+    {M(HizliSiparisEkle), {{"carino", ParamKind::Int32, false, ""}, {"satirlar", ParamKind::String, false, ""}}, ParamKind::Int32, "", true, true},
+    {M(TekrarSiparis), {{"carino", ParamKind::Int32, false, ""}, {"idnosu", ParamKind::Int32, false, ""}, {"satirlar", ParamKind::String, false, ""}}, ParamKind::Table, "", true, true},
+    {M(MuadilleriVer), {{"carino", ParamKind::Int32, false, ""}, {"stokno", ParamKind::Int32, false, ""}}, ParamKind::Table, "", true, true},
+    {M(OeNoAra), {{"carino", ParamKind::Int32, false, ""}, {"numaralar", ParamKind::String, false, ""}}, ParamKind::Table, "", true, true},
+    {M(KrediDurumuVer), {{"carino", ParamKind::Int32, false, ""}}, ParamKind::Table, "", true, true},
     };
     return catalogue;
 }

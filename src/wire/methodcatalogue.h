@@ -120,6 +120,13 @@ enum class Method : int {
     RaporEnCokSatilanStoklar,
     YedekDunyasiVer,
     CariDurumVer,
+    // Methods of our own, beyond the described catalogue (MethodDef::ours).
+    HizliSiparisKontrol,
+    HizliSiparisEkle,
+    TekrarSiparis,
+    MuadilleriVer,
+    OeNoAra,
+    KrediDurumuVer,
 };
 // clang-format on
 
@@ -131,6 +138,9 @@ struct MethodDef
     ParamKind result;
     const char *resultClass; // class of an object or object-list result
     bool calledByClient;     // some screen of the client calls it
+    // A method of our own, added after the described ones (quick order, reorder, equivalents,
+    // credit): docs/ARCHITECTURE.md lists them apart.
+    bool ours = false;
 
     int ordinalOfResult() const { return int(params.size()); }
     int inputCount() const;

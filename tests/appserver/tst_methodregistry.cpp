@@ -256,6 +256,9 @@ void TestMethodRegistry::brokenTablesAreNamed_data()
 {
     QTest::addColumn<Spoil>("spoil");
     QTest::addColumn<QStringList>("problems");
+    QTest::newRow("a described method after ours")
+        << Spoil([](OwnTables &t) { t.catalogue.back().ours = false; })
+        << QStringList{"KrediDurumuVer: bizim yöntemlerimizden sonra duruyor"};
     QTest::newRow("no access rule") << Spoil([](OwnTables &t) { t.access.erase("SepetVer"); })
                                     << QStringList{"SepetVer: erişim kuralı yok"};
     QTest::newRow("no line of input bounds")
