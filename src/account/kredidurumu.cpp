@@ -62,6 +62,8 @@ TKrediDurumu::TKrediDurumu(Oturum &oturum, QWidget *parent)
     tuslar->addWidget(m_yenile);
     tuslar->addWidget(m_kapat);
     dikey->addLayout(tuslar);
+    // A small window of figures: as large as its contents, the amounts beside their captions.
+    dikey->setSizeConstraint(QLayout::SetFixedSize);
     connect(m_yenile, &QPushButton::clicked, this, &TKrediDurumu::yenile);
     connect(m_kapat, &QPushButton::clicked, this, &QDialog::accept);
 }
