@@ -624,7 +624,7 @@ int writeFlaggedStock(TableWriter &out, Database &db, StockFlag flag,
 }
 
 int writeStockItems(TableWriter &out, Database &db, const std::vector<qint32> &stoknos,
-                    double customerDiscount, bool atCost, bool withCost)
+                    const CustomerDiscount &customerDiscount, bool atCost, bool withCost)
 {
     declareStockColumns(out, withCost);
     if (stoknos.empty())

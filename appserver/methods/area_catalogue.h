@@ -111,7 +111,7 @@ int writeFlaggedStock(wire::TableWriter &out, Database &db, StockFlag flag,
 // customer's prices, ordered by stock number (the equivalents and OE number searches). Returns the
 // number of rows.
 int writeStockItems(wire::TableWriter &out, Database &db, const std::vector<qint32> &stoknos,
-                    double customerDiscount, bool atCost, bool withCost);
+                    const CustomerDiscount &customerDiscount, bool atCost, bool withCost);
 
 // Puts quantity of an active item into the basket of the session's customer at the item's own
 // pricing, as the add-to-basket dialog prices a dealer's line (more of an item the basket holds
