@@ -9,7 +9,9 @@
 #include <QTest>
 
 #include <csignal>
+#ifndef Q_OS_WIN
 #include <sys/resource.h>
+#endif
 
 using namespace kervo;
 
@@ -176,6 +178,9 @@ void TestAyarDosyasi::yarimKalanYazmaEskiDosyayiBozmaz()
 {
     // A write that fails half-way (here: the file size limit, as a full disk would) leaves the
     // old file whole and no temporary file behind.
+#ifdef Q_OS_WIN
+    QSKIP("a file size limit is a POSIX resource limit");
+#else
     FakeSystemServices fake;
     QVERIFY(girisAyarlariniYaz({QStringLiteral("BAYI"), QStringLiteral("1234"), true}));
     const QByteArray eski = oku(girisAyarDosyasiYolu());
@@ -196,6 +201,7 @@ void TestAyarDosyasi::yarimKalanYazmaEskiDosyayiBozmaz()
     QCOMPARE(oku(girisAyarDosyasiYolu()), eski);
     QCOMPARE(QDir(QFileInfo(girisAyarDosyasiYolu()).path()).entryList(QDir::Files),
              QStringList{QStringLiteral("ayar.ini")});
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestAyarDosyasi)
