@@ -79,7 +79,11 @@ void TestAyarDosyasi::girisAyarlariGidipGelir()
     QVERIFY(bytes.contains(QByteArray("\nhat\xC4\xB1rla=") + (hatirla ? "1" : "0") + "\n"));
     QVERIFY(!bytes.contains("%"));
     QVERIFY(QFile::permissions(girisAyarDosyasiYolu()) & QFileDevice::ReadOwner);
+#ifndef Q_OS_WIN
+    // Others may not read it. On Windows the per-user program folder's ACL keeps it private, and
+    // Qt reports no ACL through these flags.
     QVERIFY(!(QFile::permissions(girisAyarDosyasiYolu()) & QFileDevice::ReadOther));
+#endif
 
     const auto geri = girisAyarlariniOku();
     QVERIFY(geri);
