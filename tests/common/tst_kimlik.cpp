@@ -214,6 +214,8 @@ void TestKimlik::klasorler()
 
 void TestKimlik::tarayici()
 {
+    // On Windows the path comes from the registry, through the system services.
+    FakeSystemServices fake;
     const QString chrome = ChromeYolu();
     QVERIFY(chrome.isEmpty() || chromeAdaylari().contains(chrome));
     if (!chrome.isEmpty())
