@@ -952,11 +952,17 @@ void TestDataGrid::exportWritesTypedCells()
     f.grid.sortBy("FIYAT", Qt::DescendingOrder);
     f.services.savePaths << dir.filePath(QStringLiteral("stok listesi.xls"));
     const QString written = f.grid.exportWithDialog(&f.grid, f.services);
+    QVERIFY2(
+        f.services.messages.isEmpty(),
+        qPrintable(f.services.messages.isEmpty() ? QString() : f.services.messages.first().text));
     QCOMPARE(written, dir.filePath(QStringLiteral("stok listesi.xlsx")));
     QVERIFY(QFile::exists(written));
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("stok listesi.xls"))));
     QVERIFY(f.services.messages.isEmpty());
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+#ifdef Q_OS_WIN
+    QSKIP("the workbook's contents are read back with unzip, which Windows has not");
+#endif
 
     const QString sheet = QString::fromUtf8(unzip(written, "xl/worksheets/sheet1.xml"));
     const QString styles = QString::fromUtf8(unzip(written, "xl/styles.xml"));

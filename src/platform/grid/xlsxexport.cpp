@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryFile>
 
 #include <xlsxwriter.h>
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #if defined(_WIN32)
 #include "platform/system/win32services.h"
 
@@ -119,18 +121,19 @@ bool writeXlsx(const QString &path, const LocalTable &table, const QList<XlsxCol
     }
     // The temporary name lives in the target's folder so the final rename stays on one file
     // system and replaces the target in one step.
-    QTemporaryFile temp(
+    std::optional<QTemporaryFile> temp;
+    temp.emplace(
         folder.absoluteFilePath(QStringLiteral(".%1.XXXXXX.tmp").arg(target.completeBaseName())));
-    if (!temp.open()) {
-        setError(error,
-                 QStringLiteral("Dosya oluşturulamadı: %1 (%2)")
-                     .arg(QDir::toNativeSeparators(target.absoluteFilePath()), temp.errorString()));
+    if (!temp->open()) {
+        setError(error, QStringLiteral("Dosya oluşturulamadı: %1 (%2)")
+                            .arg(QDir::toNativeSeparators(target.absoluteFilePath()),
+                                 temp->errorString()));
         return false;
     }
 #if defined(_WIN32)
     // libxlsxwriter opens its file with the C runtime's narrow fopen(), which reads the ANSI code
     // page: a folder name outside it (a user name in another script) needs the short name.
-    const QByteArray tempName = win32::narrowPath(temp.fileName());
+    const QByteArray tempName = win32::narrowPath(temp->fileName());
     if (tempName.isEmpty()) {
         setError(error, QStringLiteral("Dosya oluşturulamadı: %1 (klasör adı bu sistemde "
                                        "kullanılamıyor)")
@@ -138,12 +141,29 @@ bool writeXlsx(const QString &path, const LocalTable &table, const QList<XlsxCol
         return false;
     }
 #else
-    const QByteArray tempName = QFile::encodeName(temp.fileName());
+    const QByteArray tempName = QFile::encodeName(temp->fileName());
 #endif
-    temp.close();
+    temp->close();
+#if defined(_WIN32)
+    // A closed QTemporaryFile keeps its handle (so that the name stays its own), and that handle
+    // lets nobody rename the file: the name is taken over, the handle let go, and the file is
+    // removed on every way out but success.
+    const QString tempPath = temp->fileName();
+    temp->setAutoRemove(false);
+    temp.reset();
+    auto removeTemp = qScopeGuard([&tempPath] { QFile::remove(tempPath); });
+#endif
 
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE; // rows go out as they are written: big grids fit
+#if defined(_WIN32)
+    // Those rows wait in temporary files, which the C runtime's tmpfile() makes in the root of
+    // the drive, where a user without administrator rights may not write: they go beside the
+    // target instead.
+    QByteArray tempFolder = win32::narrowPath(folder.absolutePath());
+    if (!tempFolder.isEmpty())
+        options.tmpdir = tempFolder.data();
+#endif
     Workbook wb;
     wb.book = workbook_new_opt(tempName.constData(), &options);
     if (!wb.book) {
@@ -249,15 +269,16 @@ bool writeXlsx(const QString &path, const LocalTable &table, const QList<XlsxCol
         setError(error, QStringLiteral("Excel dosyası yazılamadı: %1 (%2)")
                             .arg(QDir::toNativeSeparators(target.absoluteFilePath()),
                                  QString::fromUtf8(lxw_strerror(closed))));
-        return false; // the temporary file goes with `temp`
+        return false; // the temporary file goes with `temp` (or removeTemp)
     }
 #if defined(_WIN32)
     // The data must be on the disk before the name points at it; then the name is replaced in
     // one step, written through.
-    const std::wstring tempWide = QDir::toNativeSeparators(temp.fileName()).toStdWString();
+    const std::wstring tempWide = QDir::toNativeSeparators(tempPath).toStdWString();
     const std::wstring targetWide =
         QDir::toNativeSeparators(target.absoluteFilePath()).toStdWString();
-    const HANDLE h = ::CreateFileW(tempWide.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+    const HANDLE h = ::CreateFileW(tempWide.c_str(), GENERIC_WRITE,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE || !::FlushFileBuffers(h)) {
         const DWORD err = ::GetLastError();
@@ -301,7 +322,12 @@ bool writeXlsx(const QString &path, const LocalTable &table, const QList<XlsxCol
         return false;
     }
 #endif
-    temp.setAutoRemove(false); // it is the target now
+    // It is the target now.
+#if defined(_WIN32)
+    removeTemp.dismiss();
+#else
+    temp->setAutoRemove(false);
+#endif
     return true;
 }
 
