@@ -75,7 +75,17 @@ std::map<QString, QByteArray> icerik(Database &db)
           "erp_giden",      "erp_webhook"}) {
         const QString name = QString::fromLatin1(table);
         QCryptographicHash h(QCryptographicHash::Sha256);
-        Statement st = db.prepare(("SELECT * FROM " + name + " ORDER BY 1").toStdString());
+        // A mail's delivery state (DURUM, GONDERIMTARIHI, HATA) is the mail queue's: its thread
+        // retries a mail of an earlier case whenever its turn comes.
+        const QString columns =
+            name == QStringLiteral("giden_mail")
+                ? QStringLiteral("SIRANO, TARIH, TUR, BILGISAYARID, BASLIK, FIRMAADI, ADRES1, "
+                                 "ADRES2, ILCE, SEHIR, TELEFON, FAX, VERGIDAIRESI, VERGINO, "
+                                 "YETKILI, KULLANICIADI, SIFREOZETI, MAIL, KARGOAMBAR, KONU, "
+                                 "ALICI, KULLANICINO, KABULTARIHI, RETTARIHI")
+                : QStringLiteral("*");
+        Statement st =
+            db.prepare(("SELECT " + columns + " FROM " + name + " ORDER BY 1").toStdString());
         while (st.step()) {
             for (int c = 0; c < st.columnCount(); ++c) {
                 const auto b = st.blob(c);
