@@ -23,7 +23,7 @@ namespace {
 
 enum class Shape { Invoice, Collection, Statement, CrossReference };
 
-struct Spec
+struct DocumentKind
 {
     const char *name;
     const char *prefix;
@@ -44,9 +44,9 @@ Field currencyField(const char *name, const char *example = "")
 
 constexpr double kMoney = 1e12;
 
-const std::vector<Spec> &specs()
+const std::vector<DocumentKind> &documentKindTable()
 {
-    static const std::vector<Spec> list = {
+    static const std::vector<DocumentKind> list = {
         {"invoices",
          "fatura",
          Shape::Invoice,
@@ -123,9 +123,9 @@ const std::vector<Spec> &specs()
     return list;
 }
 
-const Spec *specNamed(const QString &name)
+const DocumentKind *documentKindNamed(const QString &name)
 {
-    for (const Spec &s : specs())
+    for (const DocumentKind &s : documentKindTable())
         if (name == QLatin1String(s.name))
             return &s;
     return nullptr;
@@ -152,15 +152,15 @@ bool near(double a, double b)
 class DocumentImporter
 {
 public:
-    DocumentImporter(Database &db, const ImportOptions &o, const Spec &spec)
+    DocumentImporter(Database &db, const ImportOptions &o, const DocumentKind &kind)
         : m_db(db)
         , m_o(o)
-        , m_spec(spec)
+        , m_kind(kind)
         , m_rejects(o.rejectsFile.isEmpty() ? o.file + QStringLiteral(".red.csv") : o.rejectsFile)
     {
-        if (o.full && (spec.shape == Shape::Invoice || spec.shape == Shape::Collection ||
-                       spec.shape == Shape::Statement))
-            throw ImportError(std::string("--full bu türde kullanılamaz: ") + spec.name +
+        if (o.full && (kind.shape == Shape::Invoice || kind.shape == Shape::Collection ||
+                       kind.shape == Shape::Statement))
+            throw ImportError(std::string("--full bu türde kullanılamaz: ") + kind.name +
                               " (bu kayıtların iptal ya da pasif durumu yok, kayıt da silinmez;"
                               " dosyada olmayanlar olduğu gibi kalır)");
     }
@@ -182,16 +182,16 @@ public:
         std::vector<QString> header;
         if (!source->next(header))
             throw ImportError("dosya boş: başlık satırı yok");
-        m_columns.emplace(header, m_spec.fields, m_o.mappingFile, m_spec.requiredColumns);
+        m_columns.emplace(header, m_kind.fields, m_o.mappingFile, m_kind.requiredColumns);
         m_rejects.setHeader(header);
-        if (m_spec.shape == Shape::CrossReference && !m_columns->has("OENO") &&
+        if (m_kind.shape == Shape::CrossReference && !m_columns->has("OENO") &&
             !m_columns->has("MUADILKOD"))
             throw ImportError("OENO ya da MUADILKOD sütunu gerekli");
 
         m_write = !m_o.dryRun;
         const auto body = [&] {
             readRows(*source);
-            if (m_o.full && m_spec.shape == Shape::CrossReference)
+            if (m_o.full && m_kind.shape == Shape::CrossReference)
                 removeMissingLinks();
             if (m_write)
                 stopPoint("import-before-commit");
@@ -251,12 +251,12 @@ private:
                 sinceProgress.restart();
             }
             Row row{source.line(), cells, {}, {}};
-            row.bad = m_columns->parse(cells, m_decimal, m_spec.keys, row.given);
-            if (m_spec.shape == Shape::Statement) {
+            row.bad = m_columns->parse(cells, m_decimal, m_kind.keys, row.given);
+            if (m_kind.shape == Shape::Statement) {
                 importMovement(row);
                 continue;
             }
-            if (m_spec.shape == Shape::CrossReference) {
+            if (m_kind.shape == Shape::CrossReference) {
                 importLink(row);
                 continue;
             }
@@ -282,7 +282,7 @@ private:
 
     QString documentKind(const std::vector<QString> &cells) const
     {
-        const bool invoice = m_spec.shape == Shape::Invoice;
+        const bool invoice = m_kind.shape == Shape::Invoice;
         const QString kind = m_columns->raw(cells, invoice ? "HAREKETTIPI" : "TURU");
         if (!kind.isEmpty())
             return kind;
@@ -376,9 +376,9 @@ private:
         // The document's fields are the same on every row.
         const Record &head = doc.front().given;
         for (size_t i = 1; i < doc.size(); ++i)
-            for (const Field &field : m_spec.fields) {
+            for (const Field &field : m_kind.fields) {
                 const std::string name = field.name;
-                if (!isHeadField(m_spec.shape, name))
+                if (!isHeadField(m_kind.shape, name))
                     continue;
                 const auto it = head.values.find(name);
                 const auto other = doc[i].given.values.find(name);
@@ -412,7 +412,7 @@ private:
         std::sort(order.begin(), order.end());
 
         // The stored document, matched on its kind and number.
-        const bool invoice = m_spec.shape == Shape::Invoice;
+        const bool invoice = m_kind.shape == Shape::Invoice;
         const char *table = invoice ? "fatura" : "tahsilat";
         const char *kindColumn = invoice ? "HAREKETTIPI" : "TURU";
         const QString evrakNo = head.text("EVRAKNO");
@@ -627,7 +627,7 @@ private:
                        const Record &stored, const Record &columns,
                        const std::vector<Record> &lines)
     {
-        const bool invoice = m_spec.shape == Shape::Invoice;
+        const bool invoice = m_kind.shape == Shape::Invoice;
         const char *lineTable = invoice ? "fatura_satir" : "tahsilat_satir";
         std::vector<std::string> lineColumns;
         for (const auto &[name, value] : lines.front().values)
@@ -1003,7 +1003,7 @@ private:
 
     Database &m_db;
     const ImportOptions &m_o;
-    const Spec &m_spec;
+    const DocumentKind &m_kind;
     ImportReport m_report;
     RejectsFile m_rejects;
     std::optional<FieldColumns> m_columns;
@@ -1023,14 +1023,14 @@ private:
 QStringList documentKinds()
 {
     QStringList names;
-    for (const Spec &s : specs())
+    for (const DocumentKind &s : documentKindTable())
         names << QString::fromLatin1(s.name);
     return names;
 }
 
 QString documentKindOfPrefix(const QString &prefix)
 {
-    for (const Spec &s : specs())
+    for (const DocumentKind &s : documentKindTable())
         if (prefix == QLatin1String(s.prefix))
             return QString::fromLatin1(s.name);
     return QString();
@@ -1038,16 +1038,16 @@ QString documentKindOfPrefix(const QString &prefix)
 
 bool isDocumentKind(const QString &kind)
 {
-    return specNamed(kind) != nullptr;
+    return documentKindNamed(kind) != nullptr;
 }
 
 QByteArray documentTemplate(const QString &kind)
 {
-    const Spec *spec = specNamed(kind);
-    if (!spec)
+    const DocumentKind *document = documentKindNamed(kind);
+    if (!document)
         throw ImportError("bilinmeyen tür: " + kind.toStdString());
     QStringList header, example;
-    for (const Field &f : spec->fields) {
+    for (const Field &f : document->fields) {
         header << QString::fromLatin1(f.name);
         example << csvCell(QString::fromUtf8(f.example));
     }
@@ -1057,10 +1057,10 @@ QByteArray documentTemplate(const QString &kind)
 
 ImportReport importDocuments(Database &db, const ImportOptions &options)
 {
-    const Spec *spec = specNamed(options.kind);
-    if (!spec)
+    const DocumentKind *kind = documentKindNamed(options.kind);
+    if (!kind)
         throw ImportError("bilinmeyen tür: " + options.kind.toStdString());
-    DocumentImporter importer(db, options, *spec);
+    DocumentImporter importer(db, options, *kind);
     return importer.run();
 }
 
